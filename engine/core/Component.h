@@ -1,0 +1,78 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "engine/core/Object.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Engine;
+struct Collision;
+class Collider;
+
+// Every component class puts ENG_COMPONENT(ClassName) in its body: it gives the engine a way
+// to copy the most derived type when a hierarchy is cloned.
+#define ENG_COMPONENT(ClassName)                                                       \
+public:                                                                                \
+    std::unique_ptr<::eng::Component> CloneComponent() const override {               \
+        return std::make_unique<ClassName>(*this);                                     \
+    }                                                                                  \
+    const char* TypeName() const override { return #ClassName; }                       \
+                                                                                       \
+private:
+
+// A piece of behaviour or data attached to a game object. The engine calls the virtual
+// callbacks in the order the object system defines (see Engine).
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override = default;
+
+    virtual std::unique_ptr<Component> CloneComponent() const = 0;
+    virtual const char* TypeName() const = 0;
+
+    // Callbacks; all optional.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnTriggerEnter(Collider*) {}
+    virtual void OnPreCull() {}
+
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool awoken() const { return awoken_; }
+    bool started() const { return started_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Copying the component's data is done by the copy constructor; these are engine state.
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyQueued_ = false;
+    int activeIndex_ = -1;        // slot in the engine's list of running components
+};
+
+}  // namespace eng

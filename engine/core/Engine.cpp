@@ -1,0 +1,514 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "engine/core/Application.h"
+#include "engine/core/CloneContext.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+namespace {
+Engine* g_current = nullptr;
+}
+
+void InstallDefaultSystems(Engine& engine);  // DefaultSystems.cpp
+
+Engine::Engine() : previous_(g_current) {
+    g_current = this;
+    InstallDefaultSystems(*this);
+}
+
+Engine::~Engine() {
+    // Quitting: OnDestroy still runs, but Application::isPlaying() reads false.
+    bool wasPlaying = Application::isPlaying();
+    Application::SetPlaying(false);
+    UnloadScene();
+    templates_.clear();
+    systems_.clear();
+    Application::SetPlaying(wasPlaying);
+    g_current = previous_;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::NewObject(const std::string& name, Transform* parent, bool isTemplate) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(this, name, isTemplate));
+    GameObject* raw = go.get();
+    if (isTemplate) templates_.push_back(std::move(go));
+    else objects_.push_back(std::move(go));
+    if (parent) {
+        raw->transform_->parent_ = parent;
+        parent->children_.push_back(raw->transform_);
+    }
+    return raw;
+}
+
+GameObject* Engine::CreateObject(const std::string& name, Transform* parent) {
+    if (parent && parent->gameObject()->isTemplate()) return CreateTemplate(name, parent);
+    GameObject* go = NewObject(name, parent, false);
+    UpdateActive(go, !parent || parent->gameObject()->activeInHierarchy_);
+    return go;
+}
+
+GameObject* Engine::CreateTemplate(const std::string& name, Transform* parent, bool sceneOwned) {
+    GameObject* go = NewObject(name, parent, true);
+    go->dontDestroyOnLoad = !sceneOwned;
+    return go;
+}
+
+GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map) {
+    GameObject* copy = NewObject(original->name, nullptr, false);
+    copy->constructing_ = true;
+    copy->tag = original->tag;
+    copy->layer = original->layer;
+    copy->isStatic = original->isStatic;
+    copy->activeSelf_ = original->activeSelf_;
+    map[original] = copy;
+    const Transform* ot = original->transform_;
+    Transform* ct = copy->transform_;
+    ct->localPosition_ = ot->localPosition_;
+    ct->localRotation_ = ot->localRotation_;
+    ct->localScale_ = ot->localScale_;
+    map[ot] = ct;
+    for (auto& c : original->components_) {
+        if (c.get() == ot) continue;
+        std::unique_ptr<Component> cc = c->CloneComponent();
+        if (typeid(*cc) != typeid(*c))
+            Log::Error(std::string("Component class lacks ENG_COMPONENT, clone sliced: ") + typeid(*c).name());
+        cc->gameObject_ = copy;
+        map[c.get()] = cc.get();
+        copy->components_.push_back(std::move(cc));
+    }
+    for (Transform* child : ot->children_) {
+        GameObject* cchild = CloneHierarchy(child->gameObject(), map);
+        cchild->transform_->parent_ = ct;
+        ct->children_.push_back(cchild->transform_);
+    }
+    return copy;
+}
+
+GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
+                                    const Vector3* position, const Quaternion* rotation) {
+    if (!original || !original->alive()) {
+        Log::Error("Instantiate: the original is null");
+        return nullptr;
+    }
+    if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
+    std::map<const Object*, Object*> map;
+    CloneContext ctx;
+    CloneContext* outer = CloneContext::current;
+    CloneContext::current = &ctx;
+    GameObject* root = CloneHierarchy(original, map);
+    CloneContext::current = outer;
+    for (RefBase* r : ctx.pending) {
+        auto it = map.find(r->rawTarget());
+        if (it != map.end()) r->assign(it->second);
+    }
+    Transform* t = root->transform_;
+    if (parent) {
+        Vector3 wp = original->transform_->position();
+        Quaternion wr = original->transform_->rotation();
+        t->SetParent(parent, false);
+        if (worldPositionStays) t->SetPositionAndRotation(wp, wr);
+    }
+    if (position && rotation) t->SetPositionAndRotation(*position, *rotation);
+    t->Touch();
+    // Everything is in place: now the copy may wake (Awake sees its final pose).
+    root->VisitHierarchy(true, [](GameObject* g) {
+        g->constructing_ = false;
+        return true;
+    });
+    UpdateActive(root, !parent || parent->gameObject()->activeInHierarchy_);
+    return root;
+}
+
+GameObject* Engine::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    return InstantiateImpl(original, parent, worldPositionStays, nullptr, nullptr);
+}
+
+GameObject* Engine::Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    return InstantiateImpl(original, parent, false, &position, &rotation);
+}
+
+Component* Engine::CorrespondingComponent(const Component* original, GameObject* clone) const {
+    // The original's object became the clone's root; its components keep their order.
+    if (!clone) return nullptr;
+    const auto& src = original->gameObject()->components_;
+    for (size_t i = 0; i < src.size() && i < clone->components_.size(); ++i)
+        if (src[i].get() == original) return clone->components_[i].get();
+    return nullptr;
+}
+
+void Engine::Destroy(Object* object, float delay) {
+    if (!object || !object->alive()) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        if (go->destroyQueued_) return;
+        if (delay <= 0.0f) go->destroyQueued_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroying a transform is not allowed; destroy its object instead");
+            return;
+        }
+        if (c->destroyQueued_) return;
+        if (delay <= 0.0f) c->destroyQueued_ = true;
+    }
+    destroys_.push_back({RefBase(object), clock_.time + std::max(0.0f, delay)});
+}
+
+GameObject* Engine::Find(const std::string& name) const {
+    for (auto& g : objects_)
+        if (g && !g->destroyQueued_ && g->activeInHierarchy_ && g->name == name) return g.get();
+    return nullptr;
+}
+
+size_t Engine::objectCount() const {
+    size_t n = 0;
+    for (auto& g : objects_)
+        if (g) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::OnComponentAttached(GameObject* go, Component* c) {
+    if (go->template_ || go->constructing_) return;
+    if (go->activeInHierarchy_) {
+        Wake(c);
+        if (c->enabled_ && c->alive() && go->activeInHierarchy_) EnableComponent(c);
+    }
+}
+
+void Engine::OnComponentEnabledChanged(Component* c) {
+    GameObject* go = c->gameObject_;
+    if (!go || go->template_ || go->constructing_ || !go->activeInHierarchy_) return;
+    if (c->enabled_ && !c->enabledCalled_) EnableComponent(c);
+    else if (!c->enabled_ && c->enabledCalled_) DisableComponent(c, false);
+}
+
+void Engine::Wake(Component* c) {
+    if (c->awoken_) return;
+    c->awoken_ = true;
+    c->Awake();
+}
+
+void Engine::EnableComponent(Component* c) {
+    if (c->enabledCalled_) return;
+    c->enabledCalled_ = true;
+    if (c->activeIndex_ < 0) {
+        c->activeIndex_ = static_cast<int>(running_.size());
+        running_.push_back(c);
+    }
+    if (!c->started_) pendingStart_.push_back(c);
+    for (auto& s : systems_) s->OnComponentEnabled(c);
+    c->OnEnable();
+}
+
+void Engine::DisableComponent(Component* c, bool objectDeactivated) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    if (c->activeIndex_ >= 0) {
+        running_[static_cast<size_t>(c->activeIndex_)] = nullptr;
+        c->activeIndex_ = -1;
+        runningHasHoles_ = true;
+    }
+    for (auto& s : systems_) s->OnComponentDisabled(c, objectDeactivated);
+    c->OnDisable();
+}
+
+void Engine::UpdateActive(GameObject* go, bool parentActive) {
+    if (go->template_ || go->constructing_) return;
+    bool now = go->activeSelf_ && parentActive && !go->destroyQueued_;
+    if (now != go->activeInHierarchy_) {
+        go->activeInHierarchy_ = now;
+        // Snapshot: callbacks may add components or children.
+        std::vector<Component*> comps;
+        comps.reserve(go->components_.size());
+        for (auto& c : go->components_) comps.push_back(c.get());
+        if (now) {
+            for (Component* c : comps) {
+                if (!go->activeInHierarchy_) break;  // a callback switched it off again
+                if (!c->alive()) continue;
+                Wake(c);
+                if (c->enabled_ && go->activeInHierarchy_) EnableComponent(c);
+            }
+        } else {
+            for (Component* c : comps)
+                if (c->alive()) DisableComponent(c, true);
+        }
+    } else if (!now) {
+        return;  // was inactive and stays inactive: so do the children
+    }
+    std::vector<Transform*> kids = go->transform_->children_;
+    for (Transform* t : kids)
+        if (t->parent_ == go->transform_) UpdateActive(t->gameObject(), go->activeInHierarchy_);
+}
+
+void Engine::RefreshActive(GameObject* go) {
+    Transform* p = go->transform_->parent_;
+    UpdateActive(go, !p || p->gameObject()->activeInHierarchy_);
+}
+
+void Engine::OnParentChanged(GameObject* go) { RefreshActive(go); }
+
+void Engine::RunPendingStarts() {
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch) {
+            if (!c || c->started_ || !c->enabledCalled_) continue;
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::CompactRunning() {
+    if (!runningHasHoles_ || iterating_ > 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < running_.size(); ++r) {
+        if (Component* c = running_[r]) {
+            c->activeIndex_ = static_cast<int>(w);
+            running_[w++] = c;
+        }
+    }
+    running_.resize(w);
+    runningHasHoles_ = false;
+}
+
+// ---------------------------------------------------------------- destroy
+
+void Engine::DestroyNow(Object* o) {
+    if (!o || !o->alive()) return;
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        GameObject* go = c->gameObject_;
+        DisableComponent(c, false);
+        if (c->awoken_) c->OnDestroy();
+        for (auto& s : systems_) s->OnComponentDestroyed(c);
+        std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
+        c->MarkDead();
+        auto& v = go->components_;
+        auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
+        if (it != v.end()) v.erase(it);
+        return;
+    }
+    auto* go = static_cast<GameObject*>(o);
+    std::vector<GameObject*> all;
+    go->VisitHierarchy(true, [&](GameObject* g) {
+        all.push_back(g);
+        return true;
+    });
+    for (GameObject* g : all) {
+        g->destroyQueued_ = true;
+        if (g->activeInHierarchy_) {
+            g->activeInHierarchy_ = false;
+            for (auto& c : g->components_) DisableComponent(c.get(), true);
+        }
+    }
+    for (GameObject* g : all)
+        for (auto& c : g->components_)
+            if (c->awoken_) c->OnDestroy();
+    for (GameObject* g : all)
+        for (auto& c : g->components_) {
+            for (auto& s : systems_) s->OnComponentDestroyed(c.get());
+            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+        }
+    if (Transform* p = go->transform_->parent_) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), go->transform_), sib.end());
+        go->transform_->parent_ = nullptr;
+    }
+    for (GameObject* g : all) {
+        for (auto& c : g->components_) c->MarkDead();
+        g->MarkDead();
+    }
+    for (GameObject* g : all) FreeObject(g);
+}
+
+void Engine::FreeObject(GameObject* go) {
+    auto& list = go->template_ ? templates_ : objects_;
+    for (auto& p : list)
+        if (p.get() == go) {
+            p.reset();
+            return;
+        }
+}
+
+void Engine::ApplyDestroys(bool all) {
+    if (destroys_.empty()) return;
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (auto& d : destroys_) {
+        if (all || d.at <= clock_.time + 1e-9) due.push_back(d);
+        else later.push_back(d);
+    }
+    destroys_.swap(later);
+    for (auto& d : due) DestroyNow(d.target.object());
+    auto compact = [](std::vector<std::unique_ptr<GameObject>>& v) {
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    };
+    compact(objects_);
+    compact(templates_);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+void Engine::LoadScene(const std::string& name) {
+    if (!scenes_.count(name)) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been registered");
+        return;
+    }
+    pendingScene_ = name;
+}
+
+void Engine::UnloadScene() {
+    destroys_.clear();
+    std::vector<GameObject*> roots;
+    for (auto& g : objects_)
+        if (g && !g->transform_->parent_ && !g->dontDestroyOnLoad) roots.push_back(g.get());
+    for (auto& g : templates_)
+        if (g && !g->transform_->parent_ && !g->dontDestroyOnLoad) roots.push_back(g.get());
+    for (GameObject* r : roots) DestroyNow(r);
+    auto compact = [](std::vector<std::unique_ptr<GameObject>>& v) {
+        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+    };
+    compact(objects_);
+    compact(templates_);
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+    CompactRunning();
+    for (auto& s : systems_) s->OnSceneUnloaded();
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        Log::Error("Scene '" + name + "' couldn't be loaded because it has not been registered");
+        return false;
+    }
+    pendingScene_.clear();
+    UnloadScene();
+    sceneName_ = name;
+    it->second(*this);
+    return true;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::Frame(float realDeltaSeconds) {
+    if (!(realDeltaSeconds >= 0.0f) || std::isinf(realDeltaSeconds)) realDeltaSeconds = 0.0f;
+    float unscaled = std::min(realDeltaSeconds, maximumDeltaTime);
+    clock_.realtime += realDeltaSeconds;
+    clock_.unscaledDeltaTime = unscaled;
+    clock_.unscaledTime += unscaled;
+    clock_.deltaTime = unscaled * timeScale_;
+    clock_.time += clock_.deltaTime;
+    ++clock_.frameCount;
+
+    ++iterating_;
+    for (auto& s : systems_) s->BeginFrame();
+    RunPendingStarts();
+
+    accumulator_ += clock_.deltaTime;
+    int steps = 0;
+    while (accumulator_ + 1e-7 >= fixedDeltaTime && steps < maxFixedStepsPerFrame) {
+        clock_.inFixed = true;
+        size_t n = running_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = running_[i]; c && c->started_) c->FixedUpdate();
+        for (auto& s : systems_) s->FixedStep(fixedDeltaTime);
+        clock_.inFixed = false;
+        clock_.fixedTime += fixedDeltaTime;
+        accumulator_ -= fixedDeltaTime;
+        ++steps;
+        RunPendingStarts();
+    }
+    if (steps == maxFixedStepsPerFrame && accumulator_ >= fixedDeltaTime) accumulator_ = 0;  // give up catching up
+    fixedStepsLastFrame_ = steps;
+
+    RunPendingStarts();
+    {
+        size_t n = running_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = running_[i]; c && c->started_) c->Update();
+    }
+    for (auto& s : systems_) s->AfterUpdate();
+    {
+        size_t n = running_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = running_[i]; c && c->started_) c->LateUpdate();
+    }
+    for (auto& s : systems_) s->Render();
+    for (auto& s : systems_) s->EndOfFrame();
+    --iterating_;
+
+    ApplyDestroys(false);
+    CompactRunning();
+    if (!pendingScene_.empty()) {
+        std::string name;
+        name.swap(pendingScene_);
+        LoadSceneNow(name);
+    }
+}
+
+// ---------------------------------------------------------------- facades
+
+void SceneManager::LoadScene(const std::string& name) {
+    if (Engine* e = Engine::Current()) e->LoadScene(name);
+}
+std::string SceneManager::GetActiveSceneName() {
+    Engine* e = Engine::Current();
+    return e ? e->activeSceneName() : std::string();
+}
+
+GameObject* Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    return Engine::Current()->Instantiate(original, parent, worldPositionStays);
+}
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    return Engine::Current()->Instantiate(original, position, rotation, parent);
+}
+void Destroy(Object* object, float delay) {
+    if (Engine* e = Engine::Current()) e->Destroy(object, delay);
+}
+
+// ---------------------------------------------------------------- Time
+
+namespace {
+const Engine::Clock& clk() {
+    static Engine::Clock none;
+    Engine* e = Engine::Current();
+    return e ? e->clock() : none;
+}
+}  // namespace
+float Time::deltaTime() {
+    Engine* e = Engine::Current();
+    if (!e) return 0.0f;
+    return e->clock().inFixed ? e->fixedDeltaTime : e->clock().deltaTime;
+}
+float Time::unscaledDeltaTime() { return clk().unscaledDeltaTime; }
+float Time::fixedDeltaTime() {
+    Engine* e = Engine::Current();
+    return e ? e->fixedDeltaTime : 0.02f;
+}
+float Time::time() { return static_cast<float>(clk().time); }
+float Time::unscaledTime() { return static_cast<float>(clk().unscaledTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(clk().realtime); }
+float Time::fixedTime() { return static_cast<float>(clk().fixedTime); }
+float Time::timeScale() {
+    Engine* e = Engine::Current();
+    return e ? e->timeScale() : 1.0f;
+}
+void Time::SetTimeScale(float scale) {
+    if (Engine* e = Engine::Current()) e->SetTimeScale(scale);
+}
+long Time::frameCount() { return clk().frameCount; }
+bool Time::inFixedTimeStep() { return clk().inFixed; }
+
+}  // namespace eng

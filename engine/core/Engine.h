@@ -1,0 +1,202 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/EngineSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+// The object system and frame loop. One engine is current at a time (the app's, or a test's);
+// the static facades (Time, SceneManager, Instantiate, Destroy) talk to it.
+//
+// One frame: run pending Starts; FixedUpdate + physics step + collision events as many
+// times as the accumulated scaled time asks (bounded); pending Starts again; Update; timed
+// sequences and tweens; LateUpdate; render; end-of-frame waits; then deferred destroys and a
+// pending scene load.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // --- objects
+    GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+    // A template lives outside the scene: it never runs and is never drawn, but its fields can be
+    // read and it can be cloned. Templates survive scene loads unless `sceneOwned`.
+    GameObject* CreateTemplate(const std::string& name, Transform* parent = nullptr, bool sceneOwned = true);
+
+    // Deep copy of the hierarchy with its components; references into the copied hierarchy
+    // are pointed at the copies. The copy is a scene object and wakes at once when active.
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+    GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation,
+                   Transform* parent = nullptr) {
+        if (!component) return nullptr;
+        GameObject* g = Instantiate(component->gameObject(), position, rotation, parent);
+        return static_cast<T*>(CorrespondingComponent(component, g));
+    }
+    template <class T>
+        requires std::is_base_of_v<Component, T>
+    T* Instantiate(const T* component, Transform* parent = nullptr, bool worldPositionStays = false) {
+        if (!component) return nullptr;
+        GameObject* g = Instantiate(component->gameObject(), parent, worldPositionStays);
+        return static_cast<T*>(CorrespondingComponent(component, g));
+    }
+
+    // Deferred to the end of the frame, or `delay` seconds of game time later.
+    void Destroy(Object* object, float delay = 0.0f);
+
+    GameObject* Find(const std::string& name) const;  // active scene objects only
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& g : objects_) {
+            if (!g || g->destroyQueued_) continue;
+            if (!includeInactive && !g->activeInHierarchy_) continue;
+            for (auto* c : g->GetComponents<T>()) out.push_back(c);
+        }
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        auto all = FindObjectsOfType<T>(includeInactive);
+        return all.empty() ? nullptr : all.front();
+    }
+    size_t objectCount() const;
+
+    // --- scenes
+    using SceneBuilder = std::function<void(Engine&)>;
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    // Loads at the end of the current frame.
+    void LoadScene(const std::string& name);
+    // Tears down the current scene and builds `name` now (start-up and tests).
+    bool LoadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const { return sceneName_; }
+    bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+
+    // --- time and the loop
+    void Frame(float realDeltaSeconds);
+    void SetTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // longest frame the game clock accepts
+    int maxFixedStepsPerFrame = 8;
+
+    struct Clock {
+        double time = 0, unscaledTime = 0, realtime = 0, fixedTime = 0;
+        float deltaTime = 0, unscaledDeltaTime = 0;
+        long frameCount = 0;
+        bool inFixed = false;
+    };
+    const Clock& clock() const { return clock_; }
+    float timeScale() const { return timeScale_; }
+    int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+
+    // --- systems
+    template <class T, class... Args>
+    T* AddSystem(Args&&... args) {
+        auto s = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = s.get();
+        systemIndex_[std::type_index(typeid(T))] = raw;
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class T>
+    T* GetSystem() const {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // Callback into every running component (used by systems, e.g. OnPreCull).
+    template <class Fn>
+    void ForEachRunning(Fn&& fn) {
+        size_t n = running_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = running_[i]) fn(c);
+    }
+
+    // --- used by GameObject, Component and Transform
+    void OnParentChanged(GameObject* go);
+    void RefreshActive(GameObject* go);
+    void OnComponentAttached(GameObject* go, Component* c);
+    void OnComponentEnabledChanged(Component* c);
+
+private:
+    Component* CorrespondingComponent(const Component* original, GameObject* clone) const;
+    GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
+                                const Vector3* position, const Quaternion* rotation);
+    GameObject* NewObject(const std::string& name, Transform* parent, bool isTemplate);
+    GameObject* CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map);
+    void UpdateActive(GameObject* go, bool parentActive);
+    void Wake(Component* c);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c, bool objectDeactivated);
+    void RunPendingStarts();
+    void ApplyDestroys(bool all);
+    void DestroyNow(Object* o);
+    void FreeObject(GameObject* go);
+    void CompactRunning();
+    void UnloadScene();
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<GameObject>> templates_;
+    std::vector<Component*> running_;
+    bool runningHasHoles_ = false;
+    int iterating_ = 0;
+    std::vector<Component*> pendingStart_;
+
+    struct PendingDestroy {
+        RefBase target;
+        double at;
+    };
+    std::vector<PendingDestroy> destroys_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::string pendingScene_;
+
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::type_index, EngineSystem*> systemIndex_;
+
+    Clock clock_;
+    float timeScale_ = 1.0f;
+    double accumulator_ = 0;
+    int fixedStepsLastFrame_ = 0;
+    Engine* previous_ = nullptr;
+};
+
+// Facades over the current engine.
+class SceneManager {
+public:
+    static void LoadScene(const std::string& name);
+    static std::string GetActiveSceneName();
+};
+
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) {
+    return Engine::Current()->Instantiate(component, position, rotation, parent);
+}
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T* component, Transform* parent = nullptr, bool worldPositionStays = false) {
+    return Engine::Current()->Instantiate(component, parent, worldPositionStays);
+}
+void Destroy(Object* object, float delay = 0.0f);
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Engine.h"
+
+namespace eng {
+
+GameObject::GameObject(Engine* engine, std::string n, bool isTemplate)
+    : name(std::move(n)), engine_(engine), template_(isTemplate) {
+    auto t = std::make_unique<Transform>();
+    t->gameObject_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    if (!template_) return activeInHierarchy_;
+    for (const GameObject* g = this; g; g = g->parentObject())
+        if (!g->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (engine_ && !template_) engine_->RefreshActive(this);
+}
+
+GameObject* GameObject::parentObject() const {
+    return transform_->parent_ ? transform_->parent_->gameObject() : nullptr;
+}
+
+std::vector<GameObject*> GameObject::children() const {
+    std::vector<GameObject*> out;
+    out.reserve(transform_->children_.size());
+    for (Transform* t : transform_->children_) out.push_back(t->gameObject());
+    return out;
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(c));
+    if (engine_) engine_->OnComponentAttached(this, raw);
+}
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+const std::string& Component::name() const {
+    static const std::string none;
+    return gameObject_ ? gameObject_->name : none;
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (gameObject_ && gameObject_->engine()) gameObject_->engine()->OnComponentEnabledChanged(this);
+}
+
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
+
+}  // namespace eng

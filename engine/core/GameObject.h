@@ -1,0 +1,124 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+class Engine;
+
+// An object of the scene (or a template kept outside it): a name, a tag, a physics/render
+// layer, an active flag, a static flag, a transform and components.
+class GameObject : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool isStatic = false;
+    bool dontDestroyOnLoad = false;
+
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    Transform* transform() const { return transform_; }
+    Engine* engine() const { return engine_; }
+    bool isTemplate() const { return template_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    // Active itself and all its parents. For templates this is the chain of active flags,
+    // although a template never runs.
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Adds a component; on an active scene object it is woken and enabled at once.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        AttachComponent(std::move(c));
+        return raw;
+    }
+
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then children depth first. Inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        T* found = nullptr;
+        VisitHierarchy(includeInactive, [&](GameObject* g) {
+            if (!found) found = g->GetComponent<T>();
+            return found == nullptr;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        VisitHierarchy(includeInactive, [&](GameObject* g) {
+            for (auto* c : g->GetComponents<T>()) out.push_back(c);
+            return true;
+        });
+        return out;
+    }
+    // Self first, then each parent up to the root.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* g = this; g; g = g->parentObject())
+            if (auto* t = g->GetComponent<T>()) return t;
+        return nullptr;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    GameObject* parentObject() const;
+    // Child objects of the transform, in order.
+    std::vector<GameObject*> children() const;
+
+    // Visits self and descendants depth first; `fn` returns false to stop.
+    template <class Fn>
+    bool VisitHierarchy(bool includeInactive, Fn&& fn) const {
+        if (!includeInactive && !activeInHierarchy()) return true;
+        if (!fn(const_cast<GameObject*>(this))) return false;
+        for (Transform* t : transform_->children_)
+            if (!t->gameObject()->VisitHierarchy(includeInactive, fn)) return false;
+        return true;
+    }
+
+private:
+    friend class Engine;
+    friend class Transform;
+    GameObject(Engine* engine, std::string name, bool isTemplate);
+    void AttachComponent(std::unique_ptr<Component> c);
+
+    Engine* engine_ = nullptr;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;  // cached for scene objects
+    bool template_ = false;
+    bool destroyQueued_ = false;
+    bool constructing_ = false;       // being cloned: no callbacks yet
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace eng

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string> g_events;
+
+struct Recorder : Component {
+    ENG_COMPONENT(Recorder)
+public:
+    std::string id;
+    void Awake() override { g_events.push_back(id + ".Awake"); }
+    void OnEnable() override { g_events.push_back(id + ".OnEnable"); }
+    void Start() override { g_events.push_back(id + ".Start"); }
+    void Update() override { g_events.push_back(id + ".Update"); }
+    void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
+    void FixedUpdate() override { g_events.push_back(id + ".FixedUpdate"); }
+    void OnDisable() override { g_events.push_back(id + ".OnDisable"); }
+    void OnDestroy() override { g_events.push_back(id + ".OnDestroy"); }
+};
+
+Recorder* addRecorder(GameObject* go, const std::string& id) {
+    auto* r = go->AddComponent<Recorder>();
+    r->id = id;  // Awake already ran with an empty id on an active object: tests that care use templates
+    return r;
+}
+
+// A template with a recorder whose id is set before any callback can run.
+GameObject* recorderTemplate(Engine& e, const std::string& id, bool active = true) {
+    GameObject* t = e.CreateTemplate(id);
+    t->AddComponent<Recorder>()->id = id;
+    t->SetActive(active);
+    return t;
+}
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_events.clear(); }
+    Engine engine;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ActiveCloneWakesAtOnceAndStartsBeforeFirstUpdate) {
+    GameObject* tpl = recorderTemplate(engine, "a");
+    EXPECT_TRUE(g_events.empty()) << "templates never run";
+    engine.Instantiate(tpl);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    engine.Frame(0.01f);  // shorter than the fixed step: no FixedUpdate yet
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+    g_events.clear();
+    engine.Frame(0.01f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveCloneDefersAwakeUntilActivated) {
+    GameObject* tpl = recorderTemplate(engine, "b", false);
+    GameObject* clone = engine.Instantiate(tpl);
+    engine.Frame(0.02f);
+    EXPECT_TRUE(g_events.empty());
+    clone->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+    clone->SetActive(false);
+    clone->SetActive(true);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Awake", "b.OnEnable", "b.OnDisable", "b.OnEnable"}));
+    g_events.clear();
+    engine.Frame(0.001f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"b.Start", "b.Update", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ParentSwitchReachesChildrenAndDisabledComponentsStayQuiet) {
+    GameObject* root = engine.CreateObject("root");
+    GameObject* child = engine.CreateObject("child", root->transform());
+    Recorder* r = addRecorder(child, "c");
+    engine.Frame(0.001f);
+    g_events.clear();
+    root->SetActive(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"c.OnDisable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    engine.Frame(0.001f);
+    EXPECT_EQ(g_events.size(), 1u) << "inactive objects get no Update";
+    r->SetEnabled(false);
+    root->SetActive(true);
+    EXPECT_EQ(g_events.size(), 1u) << "a disabled component is not enabled with its object";
+    r->SetEnabled(true);
+    EXPECT_EQ(g_events.back(), "c.OnEnable");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndReferencesReadNullAfterwards) {
+    GameObject* tpl = recorderTemplate(engine, "d");
+    GameObject* go = engine.Instantiate(tpl);
+    GameObject* child = engine.CreateObject("kid", go->transform());
+    Ref<GameObject> ref(go);
+    Ref<GameObject> childRef(child);
+    Ref<Recorder> compRef(go->GetComponent<Recorder>());
+    engine.Frame(0.001f);
+    g_events.clear();
+    engine.Destroy(go);
+    EXPECT_TRUE(ref) << "still there until the end of the frame";
+    engine.Frame(0.001f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(compRef.get(), nullptr);
+    ASSERT_GE(g_events.size(), 2u);
+    EXPECT_EQ(g_events[g_events.size() - 2], "d.OnDisable");
+    EXPECT_EQ(g_events.back(), "d.OnDestroy");
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
+    GameObject* go = engine.CreateObject("x");
+    Ref<GameObject> ref(go);
+    engine.Destroy(go, 0.5f);
+    for (int i = 0; i < 4; ++i) engine.Frame(0.1f);
+    EXPECT_TRUE(ref);
+    engine.Frame(0.1f);
+    engine.Frame(0.01f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
+    GameObject* go = engine.CreateObject("x");
+    Recorder* r = addRecorder(go, "r");
+    engine.Frame(0.001f);
+    engine.Destroy(r);
+    engine.Frame(0.001f);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_NE(go->transform(), nullptr);
+}
+
+namespace {
+struct Linker : Component {
+    ENG_COMPONENT(Linker)
+public:
+    Ref<GameObject> inside;
+    Ref<Transform> insideTransform;
+    Ref<Linker> self;
+    Ref<GameObject> outside;
+    std::vector<Ref<Transform>> list;
+    int value = 0;
+};
+}  // namespace
+
+TEST_F(LifecycleTest, CloneRemapsInternalReferencesAndKeepsOutsideOnes) {
+    GameObject* outside = engine.CreateObject("outside");
+    GameObject* tpl = engine.CreateTemplate("tpl");
+    GameObject* child = engine.CreateTemplate("child", tpl->transform());
+    GameObject* grandchild = engine.CreateTemplate("grandchild", child->transform());
+    child->transform()->SetLocalPosition({1, 2, 3});
+    auto* l = tpl->AddComponent<Linker>();
+    l->inside = grandchild;
+    l->insideTransform = child->transform();
+    l->self = l;
+    l->outside = outside;
+    l->list = {child->transform(), grandchild->transform()};
+    l->value = 7;
+
+    GameObject* copy = engine.Instantiate(tpl, Vector3{10, 0, 0}, IdentityQuat());
+    auto* cl = copy->GetComponent<Linker>();
+    ASSERT_NE(cl, nullptr);
+    EXPECT_EQ(cl->value, 7);
+    Transform* cchild = copy->transform()->Find("child");
+    ASSERT_NE(cchild, nullptr);
+    EXPECT_EQ(cl->insideTransform.get(), cchild);
+    EXPECT_EQ(cl->inside.get(), cchild->Find("grandchild")->gameObject());
+    EXPECT_EQ(cl->self.get(), cl);
+    EXPECT_EQ(cl->outside.get(), outside);
+    ASSERT_EQ(cl->list.size(), 2u);
+    EXPECT_EQ(cl->list[0].get(), cchild);
+    EXPECT_EQ(cl->list[1].get(), cchild->Find("grandchild"));
+    EXPECT_EQ(cchild->position(), (Vector3{11, 2, 3}));
+    // the template is untouched and still readable
+    EXPECT_EQ(l->inside.get(), grandchild);
+    EXPECT_TRUE(tpl->isTemplate());
+    EXPECT_FALSE(copy->isTemplate());
+}
+
+TEST_F(LifecycleTest, InstantiateByComponentReturnsTheCopiesComponent) {
+    GameObject* tpl = engine.CreateTemplate("tpl");
+    tpl->AddComponent<Recorder>()->id = "x";
+    auto* l = tpl->AddComponent<Linker>();
+    l->value = 3;
+    Linker* copy = engine.Instantiate(l, Vector3{0, 5, 0}, IdentityQuat());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, l);
+    EXPECT_EQ(copy->value, 3);
+    EXPECT_EQ(copy->transform()->position().y, 5.0f);
+}
+
+TEST_F(LifecycleTest, ComponentSearchesFollowTheHierarchy) {
+    GameObject* root = engine.CreateObject("root");
+    GameObject* a = engine.CreateObject("a", root->transform());
+    GameObject* b = engine.CreateObject("b", a->transform());
+    b->AddComponent<Linker>()->value = 1;
+    GameObject* c = engine.CreateObject("c", root->transform());
+    c->AddComponent<Linker>()->value = 2;
+    c->SetActive(false);
+    EXPECT_EQ(root->GetComponentsInChildren<Linker>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Linker>(true).size(), 2u);
+    EXPECT_EQ(root->GetComponentInChildren<Linker>()->value, 1);
+    EXPECT_EQ(b->GetComponentInParent<Transform>(), b->transform());
+    EXPECT_EQ(root->GetComponentInParent<Linker>(), nullptr);
+    EXPECT_EQ(b->GetComponentInParent<Linker>()->value, 1);
+    EXPECT_EQ(root->transform()->Find("a/b"), b->transform());
+}
+
+TEST_F(LifecycleTest, ReparentingKeepsWorldPoseOrLocalPoseByArgument) {
+    GameObject* p = engine.CreateObject("p");
+    p->transform()->SetPosition({10, 0, 0});
+    p->transform()->SetRotation(Euler(0, 90, 0));
+    GameObject* a = engine.CreateObject("a");
+    a->transform()->SetPosition({1, 2, 3});
+    a->transform()->SetParent(p->transform(), true);
+    Vector3 pos = a->transform()->position();
+    EXPECT_NEAR(pos.x, 1, 1e-4);
+    EXPECT_NEAR(pos.y, 2, 1e-4);
+    EXPECT_NEAR(pos.z, 3, 1e-4);
+    GameObject* b = engine.CreateObject("b");
+    b->transform()->SetPosition({0, 0, 1});
+    b->transform()->SetParent(p->transform(), false);
+    pos = b->transform()->position();  // local (0,0,1) under a parent turned 90 degrees about y
+    EXPECT_NEAR(pos.x, 11, 1e-4);
+    EXPECT_NEAR(pos.z, 0, 1e-4);
+    // moving the parent moves the child's world pose
+    p->transform()->SetPosition({20, 0, 0});
+    EXPECT_NEAR(b->transform()->position().x, 21, 1e-4);
+}
+
+TEST_F(LifecycleTest, LookAtPointsForwardAtTheTarget) {
+    GameObject* a = engine.CreateObject("a");
+    a->transform()->SetPosition({0, 0, 0});
+    a->transform()->LookAt({10, 0, 0});
+    Vector3 f = a->transform()->forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+TEST_F(LifecycleTest, SceneReloadDestroysObjectsAndKeepsStatics) {
+    static int builds = 0;  // static state survives reloads
+    builds = 0;
+    engine.RegisterScene("S", [](Engine& e) {
+        ++builds;
+        GameObject* t = e.CreateTemplate("rec");
+        t->AddComponent<Recorder>()->id = "s";
+        e.Instantiate(t);
+    });
+    ASSERT_TRUE(engine.LoadSceneNow("S"));
+    engine.Frame(0.001f);
+    Ref<GameObject> first(engine.Find("rec"));
+    ASSERT_TRUE(first);
+    g_events.clear();
+    engine.LoadScene("S");
+    EXPECT_TRUE(first) << "the load happens at the end of the frame";
+    engine.Frame(0.001f);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(builds, 2);
+    auto at = std::find(g_events.begin(), g_events.end(), "s.OnDisable");
+    ASSERT_NE(at, g_events.end());
+    EXPECT_EQ(std::vector<std::string>(at, g_events.end()),
+              (std::vector<std::string>{"s.OnDisable", "s.OnDestroy", "s.Awake", "s.OnEnable"}));
+    EXPECT_NE(engine.Find("rec"), nullptr);
+}
+
+TEST_F(LifecycleTest, UnknownSceneIsRefusedWithALogLine) {
+    EXPECT_FALSE(engine.LoadSceneNow("Nope"));
+}
+
+TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
+    struct Case {
+        std::vector<float> frames;
+        std::vector<int> steps;
+    };
+    const Case cases[] = {
+        {{0.02f, 0.02f, 0.02f}, {1, 1, 1}},
+        {{0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
+        {{0.05f, 0.05f}, {2, 3}},
+        {{1.0f}, {8}},  // the frame is clamped to a third of a second and catch-up is bounded
+        {{0.0f, 0.019f, 0.001f}, {0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            e.Frame(c.frames[i]);
+            EXPECT_EQ(e.fixedStepsLastFrame(), c.steps[i]) << "frame " << i << " of case starting " << c.frames[0];
+        }
+    }
+}
+
+TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {
+    Engine e;
+    e.SetTimeScale(0.5f);
+    e.Frame(0.1f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    EXPECT_FLOAT_EQ(Time::time(), 0.05f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 0.1f);
+    EXPECT_EQ(e.fixedStepsLastFrame(), 2);
+    e.SetTimeScale(0.0f);
+    e.Frame(0.1f);
+    EXPECT_EQ(e.fixedStepsLastFrame(), 0);
+    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
+}
