@@ -1,0 +1,84 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/detail/PhysicsInternal.h"
+
+namespace eng {
+
+namespace {
+physics_detail::WorldImpl* World() {
+    Engine* e = Engine::Current();
+    PhysicsWorld* pw = e ? e->GetSystem<PhysicsWorld>() : nullptr;
+    return pw ? &pw->impl() : nullptr;
+}
+}  // namespace
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      LayerMask layerMask) {
+    hit = RaycastHit{};
+    auto* w = World();
+    return w && w->Raycast(origin, direction, maxDistance, layerMask.value, &hit, nullptr);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask) {
+    auto* w = World();
+    return w && w->Raycast(origin, direction, maxDistance, layerMask.value, nullptr, nullptr);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                            LayerMask layerMask) {
+    std::vector<RaycastHit> out;
+    if (auto* w = World()) w->Raycast(origin, direction, maxDistance, layerMask.value, nullptr, &out);
+    return out;
+}
+
+bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance, LayerMask layerMask) {
+    hit = RaycastHit{};
+    auto* w = World();
+    return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask.value, hit);
+}
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (auto* w = World()) w->IgnoreCollision(a, b, ignore);
+}
+
+bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
+    auto* w = World();
+    return w && w->IsIgnored(a, b);
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+    if (auto* w = World()) w->IgnoreLayerCollision(layer1, layer2, ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+    auto* w = World();
+    return w && w->LayersIgnored(layer1, layer2);
+}
+
+Vector3 Physics::gravity() {
+    auto* w = World();
+    return w ? w->gravity : Vector3(0.0f, -9.81f, 0.0f);
+}
+
+void Physics::SetGravity(const Vector3& g) {
+    if (!physics_detail::IsFinite(g)) return;
+    if (auto* w = World()) w->gravity = g;
+}
+
+bool Physics::queriesHitTriggers() {
+    auto* w = World();
+    return w && w->queriesHitTriggers;
+}
+
+void Physics::SetQueriesHitTriggers(bool hit) {
+    if (auto* w = World()) w->queriesHitTriggers = hit;
+}
+
+void Physics::SyncTransforms() {
+    if (auto* w = World()) w->SyncTransforms();
+}
+
+}  // namespace eng

@@ -1,0 +1,53 @@
+#pragma once
+#include <limits>
+#include <vector>
+
+#include "engine/physics/PhysicsTypes.h"
+
+namespace eng {
+
+// Queries and settings of the current engine's physics world.
+//
+// Ray and sphere casts see the world as the last physics step left it, plus objects switched on or
+// off since and rigid bodies moved by code; a static collider moved by code is seen from the next
+// step (or after SyncTransforms). Layer masks are bit masks of GameObject::layer (an int works
+// too). A ray that starts inside a convex collider does not hit that collider. Triggers are not
+// hit unless SetQueriesHitTriggers(true).
+class Physics {
+public:
+    static constexpr int IgnoreRaycastLayer = 2;
+    static constexpr int AllLayers = ~0;
+    static constexpr int DefaultRaycastLayers = ~(1 << IgnoreRaycastLayer);
+    static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+    // First hit along the ray (direction need not be unit length).
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                        float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);
+    static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
+                        LayerMask layerMask = DefaultRaycastLayers);
+    // Every collider along the ray (its nearest point each), nearest first.
+    static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                              float maxDistance = Infinity,
+                                              LayerMask layerMask = DefaultRaycastLayers);
+    // A sphere swept along the ray; colliders that the sphere overlaps at its start are not reported.
+    static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);
+
+    // The pair stops (or starts again) colliding from the next step. Kept until either collider is
+    // destroyed, also while one of them is switched off.
+    static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
+    static bool GetIgnoreCollision(Collider* a, Collider* b);
+    // Layers 0..31; a layer may ignore itself.
+    static void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    static bool GetIgnoreLayerCollision(int layer1, int layer2);
+
+    static Vector3 gravity();
+    static void SetGravity(const Vector3& g);
+    static bool queriesHitTriggers();
+    static void SetQueriesHitTriggers(bool hit);
+
+    // Pushes every transform change to the physics world now (otherwise done at each step).
+    static void SyncTransforms();
+};
+
+}  // namespace eng

@@ -1,0 +1,246 @@
+#pragma once
+// Bullet-side records of the physics module. Only the physics .cpp files include this.
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/MeshData.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace eng::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 ToGlm(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion ToGlm(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+bool IsFinite(const Vector3& v);
+bool IsFinite(const Quaternion& q);
+
+struct BodyRec;
+struct ColliderRec;
+class WorldImpl;
+
+enum class ShapeKind { Box, Sphere, Capsule, Mesh };
+// Where a collider lives in the Bullet world:
+//   Static   its own static object
+//   Child    a child shape of its body's compound
+//   Follower its own kinematic object that rides on a body (triggers and meshes on bodies)
+enum class Placement { None, Static, Child, Follower };
+
+// User pointer of every Bullet collision object: either a body (compound) or one collider.
+struct ObjTag {
+    BodyRec* body = nullptr;
+    ColliderRec* collider = nullptr;
+};
+
+// Triangle data and bounding volume tree shared by every mesh collider using the same mesh.
+struct MeshShape {
+    std::weak_ptr<MeshData> source;
+    uint64_t version = 0;
+    std::vector<btScalar> vertices;  // xyz
+    std::vector<int> indices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+// The authored collider settings; compared at each step to notice edits.
+struct ShapeSettings {
+    ShapeKind kind = ShapeKind::Box;
+    Vector3 center{0.0f};
+    Vector3 size{0.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    int direction = 1;
+    const MeshData* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    bool trigger = false;
+    int layer = 0;
+    float friction = 0.0f;
+    float bounciness = 0.0f;
+};
+bool SameSettings(const ShapeSettings& a, const ShapeSettings& b);
+bool SameVector(const Vector3& a, const Vector3& b);  // bitwise
+
+struct ColliderRec {
+    WorldImpl* world = nullptr;
+    Collider* col = nullptr;
+    std::shared_ptr<ObjectLife> life;
+    ShapeKind kind = ShapeKind::Box;
+    uint64_t id = 0;
+    bool registered = false;  // enabled in an active object, as the engine told us
+
+    Placement placement = Placement::None;
+    BodyRec* owner = nullptr;
+    int childIndex = -1;  // index in the owner's compound
+
+    ShapeSettings applied;
+    Vector3 appliedScale{1.0f};
+    float volume = 0.0f;
+    uint64_t version = ~0ull;  // world version (static, follower) or version relative to the body (child)
+    const Transform* parent = nullptr;  // a re-parent need not change the version sum
+    btTransform localInBody = btTransform::getIdentity();  // child: shape pose relative to the body object
+    bool warned = false;
+
+    // Destroyed in reverse order: object, then shape, then the mesh it points into.
+    std::shared_ptr<MeshShape> mesh;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    ObjTag tag;
+};
+
+struct BodyRec {
+    WorldImpl* world = nullptr;
+    Rigidbody* rb = nullptr;
+    std::shared_ptr<ObjectLife> life;
+    uint64_t id = 0;
+    bool registered = false;
+    bool inWorld = false;
+    bool shapeDirty = true;
+
+    std::vector<ColliderRec*> children;   // by id
+    std::vector<ColliderRec*> compound;   // by compound index
+    std::vector<ColliderRec*> followers;  // by id
+
+    // Settings as applied to Bullet.
+    float mass = 1.0f;
+    bool kinematic = false;
+    int constraints = 0;
+    bool detect = true;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    Vector3 com{0.0f};
+    Vector3 inertia{0.1f};
+    Vector3 scale{1.0f};  // lossy scale of the body object when the shape was built
+
+    // Accumulated until the next step.
+    Vector3 force{0.0f}, accel{0.0f}, torque{0.0f}, angAccel{0.0f};
+    bool pendingForces = false;
+
+    Vector3 preVelocity{0.0f};  // what the body carried into the last step
+    btVector3 preOrigin{0, 0, 0};  // where it started the last step
+    float sweepRadius = 0.0f;   // continuous detection: radius of the swept sphere
+    bool stepped = false;       // was awake for the last step
+    uint64_t trVersion = ~0ull;
+    const Transform* parent = nullptr;
+    bool hasMoveTarget = false;
+    Vector3 movePosition{0.0f};
+    Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool warned = false;
+
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    ObjTag tag;
+};
+
+struct PairKey {
+    uint64_t a = 0, b = 0;  // collider ids, a < b
+    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+    bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
+
+class WorldImpl {
+public:
+    WorldImpl();
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    // Engine notifications.
+    void Enabled(Component* c);
+    void Disabled(Component* c);
+    void Destroyed(Component* c);
+    void SceneUnloaded();
+
+    void Step(float dt);
+
+    // Adds and removes Bullet objects for components switched on or off since the last call.
+    void Refresh();
+    // Brings the Bullet world up to date with objects switched on or off and bodies moved by code.
+    void PrepareQuery();
+    void SyncTransforms();
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit* hit,
+                 std::vector<RaycastHit>* all);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
+                    RaycastHit& hit);
+
+    void IgnoreCollision(Collider* a, Collider* b, bool ignore);
+    bool IsIgnored(Collider* a, Collider* b) const;
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool LayersIgnored(int a, int b) const;
+
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    bool queriesHitTriggers = false;
+
+    PhysicsWorld::Stats stats() const;
+
+    // Used by the components.
+    void BodyMoved(BodyRec* b);        // the body's transform was set by code: teleport
+    void RebuildBody(BodyRec* b);      // shape, centre of mass and inertia again
+    void ApplyMass(BodyRec* b);
+    Vector3 LinearFactor(const BodyRec* b) const;
+    Vector3 AngularFactor(const BodyRec* b) const;
+    Bounds ColliderBounds(const ColliderRec* c) const;
+
+    // Used by the Bullet callbacks.
+    bool PairIgnored(const ColliderRec* a, const ColliderRec* b) const;
+    bool NeedPair(const ObjTag& a, const ObjTag& b) const;
+    bool Queryable(const ColliderRec* c, int layerMask) const;
+    bool AnyQueryable(const ObjTag& t, int layerMask) const;
+    ColliderRec* Resolve(const ObjTag* t, int childIndex) const;
+    Vector3 MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, const Vector3& fallback) const;
+
+private:
+    void CreateBullet();
+    void DestroyBullet();
+    ColliderRec* RecOf(Collider* c);
+    BodyRec* RecOf(Rigidbody* rb);
+    void AddBody(BodyRec* b);
+    void RemoveBody(BodyRec* b);
+    void Attach(ColliderRec* c, Placement p, BodyRec* owner);
+    void Detach(ColliderRec* c);
+    void CreateObject(ColliderRec* c);
+    void PlaceObject(ColliderRec* c);
+    bool BuildShape(ColliderRec* c, const Vector3& lossyScale);
+    std::shared_ptr<MeshShape> MeshShapeFor(ColliderRec* c, const MeshPtr& mesh);
+    ShapeSettings ReadSettings(const ColliderRec* c) const;
+    void ApplyBodySettings(BodyRec* b);
+    void SyncBodies();
+    void SyncStatics();
+    void IntegrateForces(float dt);
+    void WriteBack();
+    void SweepFastBody(BodyRec* b);
+    void Events();
+    void RefreshProxy(btCollisionObject* o);
+    void RefreshPairsOf(ColliderRec* a, ColliderRec* b);
+    void LogOnce(bool& flag, const std::string& text);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders_;  // by id
+    std::vector<std::unique_ptr<BodyRec>> bodies_;         // by id
+    uint64_t nextId_ = 1;
+    bool structDirty_ = false;
+
+    std::unordered_set<PairKey, PairKeyHash> ignored_;
+    uint32_t layerMatrix_[32] = {};
+    std::vector<PairKey> touching_;  // sorted
+    std::unordered_map<const MeshData*, std::weak_ptr<MeshShape>> meshes_;
+};
+
+}  // namespace eng::physics_detail

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsTestUtil.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace eng;
+using namespace phys_test;
+
+namespace {
+
+class QueryTest : public ::testing::Test {
+protected:
+    Engine engine;
+};
+
+// Boxes stacked below the ray on layers 3 (top), 5 and 8 (bottom).
+TEST_F(QueryTest, RaysHitOnlyLayersInTheMaskAndTheNearestFirst) {
+    StaticBox(engine, "top", {0, 6, 0}, {2, 1, 2}, 3);
+    StaticBox(engine, "middle", {0, 3, 0}, {2, 1, 2}, 5);
+    StaticBox(engine, "bottom", {0, 0, 0}, {2, 1, 2}, 8);
+    struct Case {
+        int mask;
+        const char* expected;  // nullptr: no hit
+        float y;
+    };
+    const Case cases[] = {
+        {Physics::AllLayers, "top", 6.5f},
+        {1 << 5, "middle", 3.5f},
+        {(1 << 5) | (1 << 8), "middle", 3.5f},
+        {1 << 8, "bottom", 0.5f},
+        {1 << 4, nullptr, 0},
+        {0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        RaycastHit hit;
+        bool got = Physics::Raycast({0.3f, 20, 0.2f}, {0, -2, 0}, hit, 100.0f, c.mask);
+        ASSERT_EQ(got, c.expected != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->gameObject()->name, c.expected);
+        EXPECT_NEAR(hit.point.y, c.y, 1e-4f);
+        EXPECT_NEAR(hit.distance, 20.0f - c.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, 1.0f, 1e-5f);
+        EXPECT_EQ(hit.transform.get(), hit.collider->transform()) << "static: the collider's own transform";
+        EXPECT_EQ(hit.rigidbody.get(), nullptr);
+    }
+    EXPECT_FALSE(Physics::Raycast({0, 20, 0}, vec3::down, 13.0f)) << "maximum distance";
+    EXPECT_TRUE(Physics::Raycast({0, 20, 0}, vec3::down, 13.6f));
+    EXPECT_FALSE(Physics::Raycast({0, 20, 0}, vec3::zero)) << "no direction";
+
+    auto all = Physics::RaycastAll({0, 20, 0}, vec3::down);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].collider->gameObject()->name, "top");
+    EXPECT_EQ(all[2].collider->gameObject()->name, "bottom");
+    EXPECT_LT(all[0].distance, all[1].distance);
+}
+
+TEST_F(QueryTest, RaysStartingInsideAShapeAndTriggers) {
+    StaticBox(engine, "floor", {0, 0, 0}, {10, 1, 10});
+    GameObject* zone = StaticBox(engine, "zone", {0, 3, 0}, {4, 2, 4});
+    zone->GetComponent<BoxCollider>()->isTrigger = true;
+    StaticMesh(engine, "water", FlatQuad(5), {0, -3, 0});
+
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 0.5f, 1e-4f) << "triggers are not hit by default";
+    Physics::SetQueriesHitTriggers(true);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 4.0f, 1e-4f);
+    Physics::SetQueriesHitTriggers(false);
+
+    EXPECT_NEAR(RayDownY({0, 0.2f, 0}), -3.0f, 1e-4f) << "the box the ray starts in is not hit";
+    GameObject* hull = engine.CreateObject("hull");
+    hull->transform()->SetPosition({8, 5, 0});
+    hull->AddComponent<CapsuleCollider>()->direction = 2;
+    hull->AddComponent<Rigidbody>()->useGravity = false;
+    for (float z : {-0.9f, 0.0f, 0.9f})
+        EXPECT_FALSE(Physics::Raycast({8, 5, z}, vec3::up, 0.6f)) << "a ray from inside the hull, z " << z;
+    EXPECT_TRUE(Physics::Raycast({8, 5, -3}, vec3::forward, 3.0f)) << "the hull from outside";
+    RaycastHit up;
+    ASSERT_TRUE(Physics::Raycast({0, -4, 0}, vec3::up, up));
+    EXPECT_NEAR(up.point.y, -3.0f, 1e-4f) << "meshes are hit from both sides";
+    EXPECT_NEAR(up.normal.y, -1.0f, 1e-5f) << "normal faces the ray";
+
+    RaycastHit s;
+    ASSERT_TRUE(Physics::SphereCast({0, 10, 0}, 0.5f, vec3::down, s));
+    EXPECT_NEAR(s.distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(s.point.y, 0.5f, 1e-3f);
+}
+
+// The wave collider grows from flat to full height while the game scales its transform's y.
+TEST_F(QueryTest, MeshColliderFollowsItsScaleFromZero) {
+    GameObject* wave = StaticMesh(engine, "wave", Ridge(), {0, 1, 20});
+    wave->transform()->SetLocalScale({1, 0, 1});
+    engine.Frame(0.02f);
+    EXPECT_NEAR(RayDownY({0, 10, 20}), 1.0f, 0.01f) << "a zero scale lies flat";
+
+    // Something resting on the flattened wave survives its growth.
+    GameObject* g = engine.CreateObject("boat");
+    g->transform()->SetPosition({0, 2, 20});
+    g->AddComponent<CapsuleCollider>()->direction = 2;
+    g->AddComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeRotation;
+    // The wave rises a little every frame, as the track piece drives it.
+    float h = 0.0f;
+    for (float target : {0.25f, 0.5f, 1.0f}) {
+        SCOPED_TRACE(target);
+        while (h < target) {
+            h = std::min(target, h + 0.01f);
+            wave->transform()->SetLocalScale({1, h, 1});
+            engine.Frame(0.02f);
+        }
+        Steps(engine, 20);
+        EXPECT_NEAR(RayDownY({0.5f, 10, 18}), 1.0f + 3.0f * h, 1e-3f);
+        EXPECT_NEAR(g->transform()->position().y, 1.0f + 3.0f * h + 0.5f, 0.05f) << "lifted by the wave";
+        RaycastHit slope;
+        ASSERT_TRUE(Physics::Raycast({-2, 10, 15}, vec3::down, slope));
+        EXPECT_NEAR(slope.point.y, 1.0f + 1.5f * h, 1e-3f);
+        Vector3 n = Normalized({-3.0f * h, 2.0f, 0.0f});
+        EXPECT_NEAR(slope.normal.x, n.x, 1e-4f) << "normal of the scaled slope";
+        EXPECT_NEAR(slope.normal.y, n.y, 1e-4f);
+    }
+    wave->transform()->SetLocalScale({1, 0, 1});
+    Steps(engine, 2);
+    EXPECT_NEAR(RayDownY({0, 10, 15}), 1.0f, 0.01f);
+
+    wave->transform()->SetLocalScale({-1, 0.5f, 1});  // mirrored
+    Steps(engine, 1);
+    RaycastHit mirrored;
+    ASSERT_TRUE(Physics::Raycast({-2, 10, 15}, vec3::down, mirrored));
+    EXPECT_NEAR(mirrored.point.y, 1.75f, 1e-3f);
+    EXPECT_NEAR(mirrored.normal.x, Normalized({-1.5f, 2.0f, 0.0f}).x, 1e-4f);
+}
+
+TEST_F(QueryTest, SwitchedOffObjectsLeaveTheWorldAndComeBack) {
+    GameObject* piece = StaticBox(engine, "piece", {0, 0, 0}, {4, 1, 4});
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, vec3::down));
+    piece->SetActive(false);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, vec3::down)) << "gone at once";
+    piece->transform()->SetPosition({10, 0, 0});
+    piece->SetActive(true);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, vec3::down));
+    EXPECT_TRUE(Physics::Raycast({10, 5, 0}, vec3::down)) << "back at its current pose";
+
+    piece->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({10, 5, 0}, vec3::down));
+    piece->GetComponent<BoxCollider>()->SetEnabled(true);
+    EXPECT_TRUE(Physics::Raycast({10, 5, 0}, vec3::down));
+
+    GameObject* tpl = engine.CreateTemplate("ramp");
+    tpl->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    tpl->transform()->SetPosition({-10, 0, 0});
+    Steps(engine, 2);
+    EXPECT_FALSE(Physics::Raycast({-10, 5, 0}, vec3::down)) << "templates never enter the world";
+    GameObject* clone = engine.Instantiate(tpl);
+    EXPECT_TRUE(Physics::Raycast({-10, 5, 0}, vec3::down));
+    engine.Destroy(clone);
+    engine.Frame(0.02f);
+    EXPECT_FALSE(Physics::Raycast({-10, 5, 0}, vec3::down)) << "destroyed";
+
+    // A static collider moved by code: seen from the next step, or at once after SyncTransforms.
+    piece->transform()->SetPosition({20, 0, 0});
+    Physics::SyncTransforms();
+    EXPECT_TRUE(Physics::Raycast({20, 5, 0}, vec3::down));
+}
+
+// A scene reload rebuilds the physics world; objects kept across it come back in it.
+TEST_F(QueryTest, SceneReloadKeepsSurvivorsInTheWorld) {
+    engine.RegisterScene("race", [](Engine& e) { StaticBox(e, "piece", {0, 0, 0}, {4, 1, 4}); });
+    engine.LoadSceneNow("race");
+    GameObject* dock = StaticBox(engine, "dock", {10, 0, 0}, {4, 1, 4});
+    dock->dontDestroyOnLoad = true;
+    Rigidbody* crate = Ball(engine, "crate", {10, 3, 0});
+    crate->gameObject()->dontDestroyOnLoad = true;
+    Steps(engine, 5);
+    engine.LoadSceneNow("race");
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, vec3::down)) << "the new scene's piece";
+    RaycastHit top;
+    ASSERT_TRUE(Physics::Raycast({10, 5, 0}, vec3::down, top));
+    EXPECT_EQ(top.rigidbody.get(), crate) << "the kept crate";
+    Steps(engine, 100);
+    EXPECT_NEAR(crate->transform()->position().y, 1.0f, 0.02f) << "landed on the kept dock";
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>()->stats().staticColliders, 2);
+}
+
+}  // namespace
