@@ -1,0 +1,142 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Screen.h"
+
+namespace eng {
+
+namespace {
+std::vector<Camera*>& registry() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+int g_targetWidth = 0, g_targetHeight = 0;
+int targetWidth() { return g_targetWidth > 0 ? g_targetWidth : Screen::width; }
+int targetHeight() { return g_targetHeight > 0 ? g_targetHeight : Screen::height; }
+}  // namespace
+
+Camera::Camera(const Camera& o)
+    : Component(o),
+      fieldOfView(o.fieldOfView),
+      nearClipPlane(o.nearClipPlane),
+      farClipPlane(o.farClipPlane),
+      orthographic(o.orthographic),
+      orthographicSize(o.orthographicSize),
+      clearFlags(o.clearFlags),
+      backgroundColor(o.backgroundColor),
+      cullingMask(o.cullingMask),
+      depth(o.depth),
+      rect(o.rect),
+      allowFog(o.allowFog),
+      drawOverUI(o.drawOverUI),
+      aspectOverride_(o.aspectOverride_) {}
+
+void Camera::SetTargetSize(int width, int height) {
+    g_targetWidth = std::max(width, 0);
+    g_targetHeight = std::max(height, 0);
+}
+
+Camera* Camera::main() {
+    Engine* e = Engine::Current();
+    for (Camera* c : registry())
+        if (c->gameObject()->engine() == e && c->gameObject()->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+std::vector<Camera*> Camera::allCameras() { return EnabledCameras(Engine::Current()); }
+
+std::vector<Camera*> Camera::EnabledCameras(const Engine* e) {
+    std::vector<Camera*> out;
+    for (Camera* c : registry())
+        if (c->gameObject()->engine() == e) out.push_back(c);
+    return out;
+}
+
+void Camera::OnEnable() {
+    auto& r = registry();
+    if (std::find(r.begin(), r.end(), this) == r.end()) r.push_back(this);
+}
+
+void Camera::OnDisable() {
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+int Camera::pixelWidth() const {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(targetWidth()) * std::clamp(rect.z, 0.0f, 1.0f))));
+}
+
+int Camera::pixelHeight() const {
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(targetHeight()) * std::clamp(rect.w, 0.0f, 1.0f))));
+}
+
+float Camera::aspect() const {
+    if (aspectOverride_ > 0.0f) return aspectOverride_;
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+void Camera::SetAspect(float a) { aspectOverride_ = (std::isfinite(a) && a > 0.0f) ? a : 0.0f; }
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    Transform* t = transform();
+    Matrix4x4 pose = glm::translate(Matrix4x4(1.0f), t->position()) * glm::mat4_cast(t->rotation());
+    return glm::scale(Matrix4x4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
+}
+
+Matrix4x4 Camera::ProjectionFor(float a) const {
+    if (!(a > 0.0f) || !std::isfinite(a)) a = 1.0f;
+    float n = std::isfinite(nearClipPlane) ? std::max(nearClipPlane, 1e-4f) : 0.3f;
+    float f = std::isfinite(farClipPlane) ? std::max(farClipPlane, n + 1e-3f) : 1000.0f;
+    if (orthographic) {
+        float h = std::isfinite(orthographicSize) && orthographicSize != 0.0f ? orthographicSize : 5.0f;
+        return glm::ortho(-h * a, h * a, -h, h, n, f);
+    }
+    float fov = std::isfinite(fieldOfView) ? std::clamp(fieldOfView, 0.01f, 179.0f) : 60.0f;
+    return glm::perspective(glm::radians(fov), a, n, f);
+}
+
+Matrix4x4 Camera::cullingMatrix() const {
+    return customCulling_ ? culling_ : projectionMatrix() * worldToCameraMatrix();
+}
+
+void Camera::SetCullingMatrix(const Matrix4x4& m) {
+    culling_ = m;
+    customCulling_ = true;
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+    Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
+    Vector4 clip = projectionMatrix() * view;
+    float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+    return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -view.z);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    Vector3 v = WorldToViewportPoint(world);
+    float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
+    return Vector3(x0 + v.x * static_cast<float>(pixelWidth()), y0 + v.y * static_cast<float>(pixelHeight()), v.z);
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
+    // Clip depth of a point v.z in front of the camera.
+    Matrix4x4 proj = projectionMatrix();
+    Vector4 viewPoint(0.0f, 0.0f, -v.z, 1.0f);
+    Vector4 clipDepth = proj * viewPoint;
+    float ndcZ = std::fabs(clipDepth.w) > 1e-12f ? clipDepth.z / clipDepth.w : 0.0f;
+    Vector4 ndc(v.x * 2.0f - 1.0f, v.y * 2.0f - 1.0f, ndcZ, 1.0f);
+    Vector4 world = glm::inverse(proj * worldToCameraMatrix()) * ndc;
+    return std::fabs(world.w) > 1e-12f ? Vector3(world) / world.w : Vector3(world);
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
+    float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
+    return ViewportToWorldPoint(Vector3((s.x - x0) / static_cast<float>(pixelWidth()),
+                                        (s.y - y0) / static_cast<float>(pixelHeight()), s.z));
+}
+
+}  // namespace eng

@@ -1,0 +1,85 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Color.h"
+#include "engine/math/LayerMask.h"
+#include "engine/math/Vector.h"
+
+namespace eng {
+
+class Engine;
+
+enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+
+// A camera. It looks along its transform's +z with +x to the right of the picture. Cameras draw
+// in order of `depth`: a background camera (low depth) clears to its colour and draws the sky
+// layer; the main camera clears only depth and draws the world over it.
+//
+// Camera space follows the usual GL convention (x right, y up, looking down -z), so
+// worldToCameraMatrix flips z; the projection maps depth to -1..1. A culling matrix set by a
+// component in OnPreCull replaces projection x worldToCamera for culling only.
+class Camera : public Component {
+    ENG_COMPONENT(Camera)
+public:
+    Camera() = default;
+    Camera(const Camera& o);
+
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;  // half the view height in world units
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;  // Skybox clears like SolidColor
+    Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
+    LayerMask cullingMask = -1;  // bit n set: layer n is drawn
+    float depth = 0.0f;
+    Vector4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // viewport: x, y from the bottom-left, width, height in 0..1
+    bool allowFog = true;
+    // Drawn after the interface (3D models shown inside interface panels).
+    bool drawOverUI = false;
+
+    // The first enabled camera tagged "MainCamera" of the current engine, else null.
+    static Camera* main();
+    // Enabled cameras of the current engine, in the order they were switched on.
+    static std::vector<Camera*> allCameras();
+    static std::vector<Camera*> EnabledCameras(const Engine* engine);
+
+    // Picture size in pixels: the camera's rect of the current render target (the screen).
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;
+    void SetAspect(float aspect);  // fixed aspect; ResetAspect goes back to the target's
+    void ResetAspect() { aspectOverride_ = 0.0f; }
+
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 projectionMatrix() const { return ProjectionFor(aspect()); }
+    Matrix4x4 ProjectionFor(float aspect) const;
+    // The matrix whose frustum culls this camera's renderers.
+    Matrix4x4 cullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4& m);
+    void ResetCullingMatrix() { customCulling_ = false; }
+    bool hasCustomCullingMatrix() const { return customCulling_; }
+
+    // Viewport: x, y in 0..1 from the bottom-left of the camera's rect; z = distance in front
+    // of the camera in world units (negative behind it).
+    Vector3 WorldToViewportPoint(const Vector3& world) const;
+    // Screen pixels, origin bottom-left; z as above.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+
+    // Size of what the cameras draw into; 0 means the screen (Screen::width/height). The
+    // renderer sets it while drawing into a picture of another size.
+    static void SetTargetSize(int width, int height);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    float aspectOverride_ = 0.0f;
+    bool customCulling_ = false;
+    Matrix4x4 culling_{1.0f};
+};
+
+}  // namespace eng

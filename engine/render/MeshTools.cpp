@@ -1,0 +1,345 @@
+#include "engine/render/MeshTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace eng::meshes {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// Builds triangles with a known outward direction; the winding is fixed up so that every
+// triangle is clockwise seen from outside.
+struct Soup {
+    std::vector<Vector3> p;
+    std::vector<Vector2> uv;
+    std::vector<uint32_t> idx;
+
+    uint32_t vertex(const Vector3& pos, const Vector2& t) {
+        p.push_back(pos);
+        uv.push_back(t);
+        return static_cast<uint32_t>(p.size() - 1);
+    }
+    void tri(uint32_t a, uint32_t b, uint32_t c, const Vector3& outward) {
+        Vector3 n = glm::cross(p[b] - p[a], p[c] - p[a]);
+        if (glm::dot(n, outward) < 0.0f) std::swap(b, c);
+        idx.insert(idx.end(), {a, b, c});
+    }
+    // Four corners in order around the quad.
+    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d, const Vector3& outward) {
+        tri(a, b, c, outward);
+        tri(a, c, d, outward);
+    }
+    MeshPtr finish(const char* name, const Vector4& color, bool flat) {
+        auto m = std::make_shared<MeshData>();
+        m->name = name;
+        m->positions = std::move(p);
+        m->uv = std::move(uv);
+        m->indices = std::move(idx);
+        if (flat) FlatShade(*m);
+        else ComputeNormals(*m);
+        SetColor(*m, color);
+        return m;
+    }
+};
+
+Vector3 centroid(const Soup& s, uint32_t a, uint32_t b, uint32_t c) { return (s.p[a] + s.p[b] + s.p[c]) / 3.0f; }
+
+}  // namespace
+
+MeshPtr Box(const Vector3& size, const Vector4& color) {
+    Soup s;
+    Vector3 h = size * 0.5f;
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        // Two axes in the face plane.
+        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        Vector3 v = glm::cross(n, u);
+        Vector3 c = n * h;
+        Vector3 du = u * h, dv = v * h;
+        uint32_t a = s.vertex(c - du - dv, {0, 0});
+        uint32_t b = s.vertex(c + du - dv, {1, 0});
+        uint32_t d = s.vertex(c + du + dv, {1, 1});
+        uint32_t e = s.vertex(c - du + dv, {0, 1});
+        s.quad(a, b, d, e, n);
+    }
+    return s.finish("Box", color, true);
+}
+
+MeshPtr Cylinder(float radius, float height, int segments, const Vector4& color) {
+    segments = std::max(segments, 3);
+    Soup s;
+    float y0 = -height * 0.5f, y1 = height * 0.5f;
+    uint32_t top = s.vertex({0, y1, 0}, {0.5f, 0.5f});
+    uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vector3 r0(std::cos(a0) * radius, 0, std::sin(a0) * radius);
+        Vector3 r1(std::cos(a1) * radius, 0, std::sin(a1) * radius);
+        float u0 = static_cast<float>(i) / static_cast<float>(segments);
+        float u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
+        uint32_t a = s.vertex(r0 + Vector3(0, y0, 0), {u0, 0});
+        uint32_t b = s.vertex(r1 + Vector3(0, y0, 0), {u1, 0});
+        uint32_t c = s.vertex(r1 + Vector3(0, y1, 0), {u1, 1});
+        uint32_t d = s.vertex(r0 + Vector3(0, y1, 0), {u0, 1});
+        s.quad(a, b, c, d, (r0 + r1) * 0.5f);
+        s.tri(top, d, c, {0, 1, 0});
+        s.tri(bottom, a, b, {0, -1, 0});
+    }
+    return s.finish("Cylinder", color, true);
+}
+
+MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
+    segments = std::max(segments, 3);
+    Soup s;
+    float y0 = -height * 0.5f;
+    uint32_t tip = s.vertex({0, height * 0.5f, 0}, {0.5f, 1});
+    uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        float a1 = 2.0f * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+        Vector3 r0(std::cos(a0) * radius, y0, std::sin(a0) * radius);
+        Vector3 r1(std::cos(a1) * radius, y0, std::sin(a1) * radius);
+        uint32_t a = s.vertex(r0, {static_cast<float>(i) / static_cast<float>(segments), 0});
+        uint32_t b = s.vertex(r1, {static_cast<float>(i + 1) / static_cast<float>(segments), 0});
+        Vector3 side = (r0 + r1) * 0.5f;
+        s.tri(tip, a, b, Vector3(side.x, radius * radius / std::max(height, 1e-4f), side.z));
+        s.tri(bottom, a, b, {0, -1, 0});
+    }
+    return s.finish("Cone", color, true);
+}
+
+MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
+    subdivisions = std::clamp(subdivisions, 0, 4);
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::vector<Vector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& p : v) p = glm::normalize(p);
+    std::vector<uint32_t> f = {0, 11, 5, 0, 5,  1,  0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                               4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                               6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
+    for (int s = 0; s < subdivisions; ++s) {
+        std::map<std::pair<uint32_t, uint32_t>, uint32_t> mid;
+        auto midpoint = [&](uint32_t a, uint32_t b) {
+            auto key = std::minmax(a, b);
+            auto it = mid.find(key);
+            if (it != mid.end()) return it->second;
+            v.push_back(glm::normalize(v[a] + v[b]));
+            uint32_t i = static_cast<uint32_t>(v.size() - 1);
+            mid[key] = i;
+            return i;
+        };
+        std::vector<uint32_t> next;
+        for (size_t i = 0; i + 2 < f.size(); i += 3) {
+            uint32_t a = f[i], b = f[i + 1], c = f[i + 2];
+            uint32_t ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+            next.insert(next.end(), {a, ab, ca, b, bc, ab, c, ca, bc, ab, bc, ca});
+        }
+        f.swap(next);
+    }
+    Soup soup;
+    for (auto& p : v) {
+        Vector2 uv(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
+        soup.vertex(p * radius, uv);
+    }
+    for (size_t i = 0; i + 2 < f.size(); i += 3) soup.tri(f[i], f[i + 1], f[i + 2], centroid(soup, f[i], f[i + 1], f[i + 2]));
+    return soup.finish("Sphere", color, true);
+}
+
+MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector4& color) {
+    cellsX = std::max(cellsX, 1);
+    cellsZ = std::max(cellsZ, 1);
+    Soup s;
+    for (int z = 0; z <= cellsZ; ++z)
+        for (int x = 0; x <= cellsX; ++x) {
+            float u = static_cast<float>(x) / static_cast<float>(cellsX);
+            float v = static_cast<float>(z) / static_cast<float>(cellsZ);
+            s.vertex({(u - 0.5f) * width, 0, (v - 0.5f) * depth}, {u, v});
+        }
+    auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cellsX + 1) + x); };
+    for (int z = 0; z < cellsZ; ++z)
+        for (int x = 0; x < cellsX; ++x) s.quad(at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z + 1), {0, 1, 0});
+    MeshPtr m = s.finish("Plane", color, false);
+    for (auto& n : m->normals) n = Vector3(0, 1, 0);
+    return m;
+}
+
+MeshPtr Quad(float width, float height, const Vector4& color) {
+    Soup s;
+    float hw = width * 0.5f, hh = height * 0.5f;
+    uint32_t a = s.vertex({-hw, -hh, 0}, {0, 0});
+    uint32_t b = s.vertex({hw, -hh, 0}, {1, 0});
+    uint32_t c = s.vertex({hw, hh, 0}, {1, 1});
+    uint32_t d = s.vertex({-hw, hh, 0}, {0, 1});
+    s.quad(a, b, c, d, {0, 0, -1});
+    return s.finish("Quad", color, true);
+}
+
+void FlatShade(MeshData& mesh) {
+    Sanitize(mesh);
+    MeshData out;
+    out.name = mesh.name;
+    size_t n = mesh.indices.size();
+    out.positions.reserve(n);
+    out.normals.reserve(n);
+    out.colors.reserve(n);
+    out.uv.reserve(n);
+    out.indices.reserve(n);
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
+        Vector3 nrm = glm::cross(b - a, c - a);
+        float len = glm::length(nrm);
+        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+        for (uint32_t k : t) {
+            out.indices.push_back(static_cast<uint32_t>(out.positions.size()));
+            out.positions.push_back(mesh.positions[k]);
+            out.normals.push_back(nrm);
+            out.colors.push_back(mesh.colors.empty() ? kWhite : mesh.colors[k]);
+            out.uv.push_back(mesh.uv.empty() ? Vector2(0.0f) : mesh.uv[k]);
+        }
+    }
+    out.version = mesh.version + 1;
+    mesh = std::move(out);
+}
+
+void ComputeNormals(MeshData& mesh) {
+    Sanitize(mesh);
+    mesh.normals.assign(mesh.positions.size(), Vector3(0.0f));
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+        Vector3 n = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+        mesh.normals[a] += n;
+        mesh.normals[b] += n;
+        mesh.normals[c] += n;
+    }
+    for (auto& n : mesh.normals) {
+        float len = glm::length(n);
+        n = len > 1e-12f ? n / len : Vector3(0, 1, 0);
+    }
+    ++mesh.version;
+}
+
+void SetColor(MeshData& mesh, const Vector4& color) {
+    mesh.colors.assign(mesh.positions.size(), color);
+    ++mesh.version;
+}
+
+void ColorBy(MeshData& mesh, const std::function<Vector4(const Vector3&, const Vector3&)>& fn) {
+    mesh.colors.resize(mesh.positions.size());
+    bool normals = mesh.normals.size() == mesh.positions.size();
+    for (size_t i = 0; i < mesh.positions.size(); ++i)
+        mesh.colors[i] = fn(mesh.positions[i], normals ? mesh.normals[i] : Vector3(0.0f));
+    ++mesh.version;
+}
+
+void Transform(MeshData& mesh, const Matrix4x4& m) {
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+    for (auto& p : mesh.positions) p = Vector3(m * Vector4(p, 1.0f));
+    for (auto& n : mesh.normals) {
+        Vector3 t = nm * n;
+        float len = glm::length(t);
+        n = len > 1e-12f ? t / len : Vector3(0, 1, 0);
+    }
+    // A mirroring matrix turns every triangle inside out: swap two corners to keep the winding.
+    if (glm::determinant(glm::mat3(m)) < 0.0f)
+        for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
+    ++mesh.version;
+}
+
+void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
+    MeshData src = srcIn;
+    Sanitize(src);
+    Transform(src, matrix);
+    size_t base = dst.positions.size();
+    // dst's own attribute arrays are either empty or one per position; repair a stray size
+    // without rescanning its indices (appending many parts must stay linear).
+    if (!dst.normals.empty() && dst.normals.size() != base) dst.normals.resize(base, Vector3(0, 1, 0));
+    if (!dst.colors.empty() && dst.colors.size() != base) dst.colors.resize(base, kWhite);
+    if (!dst.uv.empty() && dst.uv.size() != base) dst.uv.resize(base, Vector2(0.0f));
+    bool fresh = base == 0;
+    bool wantNormals = fresh || !dst.normals.empty() || !src.normals.empty();
+    bool wantColors = fresh || !dst.colors.empty() || !src.colors.empty();
+    bool wantUV = fresh || !dst.uv.empty() || !src.uv.empty();
+    if (wantNormals) dst.normals.resize(base, Vector3(0, 1, 0));
+    if (wantColors) dst.colors.resize(base, kWhite);
+    if (wantUV) dst.uv.resize(base, Vector2(0.0f));
+    dst.positions.insert(dst.positions.end(), src.positions.begin(), src.positions.end());
+    size_t total = dst.positions.size();
+    if (wantNormals) {
+        if (src.normals.empty()) dst.normals.resize(total, Vector3(0, 1, 0));
+        else dst.normals.insert(dst.normals.end(), src.normals.begin(), src.normals.end());
+    }
+    if (wantColors) {
+        if (src.colors.empty()) dst.colors.resize(total, kWhite);
+        else dst.colors.insert(dst.colors.end(), src.colors.begin(), src.colors.end());
+    }
+    if (wantUV) {
+        if (src.uv.empty()) dst.uv.resize(total, Vector2(0.0f));
+        else dst.uv.insert(dst.uv.end(), src.uv.begin(), src.uv.end());
+    }
+    dst.indices.reserve(dst.indices.size() + src.indices.size());
+    for (uint32_t i : src.indices) dst.indices.push_back(static_cast<uint32_t>(base) + i);
+    ++dst.version;
+}
+
+MeshPtr Merge(const std::vector<Part>& parts) {
+    auto m = std::make_shared<MeshData>();
+    m->name = "Merged";
+    for (const Part& p : parts)
+        if (p.mesh) Append(*m, *p.mesh, p.matrix);
+    return m;
+}
+
+void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
+    if (mesh.positions.empty()) {
+        min = max = Vector3(0.0f);
+        return;
+    }
+    min = max = mesh.positions[0];
+    for (const auto& p : mesh.positions) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+}
+
+bool Sanitize(MeshData& mesh) {
+    bool ok = true;
+    size_t n = mesh.positions.size();
+    if (mesh.indices.size() % 3 != 0) {
+        mesh.indices.resize(mesh.indices.size() - mesh.indices.size() % 3);
+        ok = false;
+    }
+    std::vector<uint32_t> kept;
+    bool dropped = false;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        if (mesh.indices[i] >= n || mesh.indices[i + 1] >= n || mesh.indices[i + 2] >= n) {
+            dropped = true;
+            continue;
+        }
+        kept.insert(kept.end(), {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
+    }
+    if (dropped) {
+        mesh.indices.swap(kept);
+        ok = false;
+    }
+    if (!mesh.normals.empty() && mesh.normals.size() != n) {
+        mesh.normals.resize(n, Vector3(0, 1, 0));
+        ok = false;
+    }
+    if (!mesh.colors.empty() && mesh.colors.size() != n) {
+        mesh.colors.resize(n, kWhite);
+        ok = false;
+    }
+    if (!mesh.uv.empty() && mesh.uv.size() != n) {
+        mesh.uv.resize(n, Vector2(0.0f));
+        ok = false;
+    }
+    if (!ok) ++mesh.version;
+    return ok;
+}
+
+}  // namespace eng::meshes

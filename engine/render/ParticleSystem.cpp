@@ -1,0 +1,276 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Physics.h"
+
+namespace eng {
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+float sample(const MinMaxFloat& v) { return v.constant() ? v.min : Random::Range(v.min, v.max); }
+
+bool twoSided(const MinMaxGradient& g) {
+    return g.mode == MinMaxGradient::Mode::TwoColors || g.mode == MinMaxGradient::Mode::TwoGradients;
+}
+}  // namespace
+
+ParticleSystem::ParticleSystem(const ParticleSystem& o)
+    : Renderer(o),
+      main(o.main),
+      emission(o.emission),
+      shape(o.shape),
+      colorOverLifetime(o.colorOverLifetime),
+      sizeOverLifetime(o.sizeOverLifetime) {}
+
+template <class Fn>
+void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn&& fn) {
+    if (!withChildren || !gameObject()) {
+        fn(this);
+        return;
+    }
+    for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true)) fn(p);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) {
+        p->paused_ = false;
+        if (p->state_ == State::Playing) return;
+        p->state_ = State::Playing;
+        p->emitting_ = true;
+        p->time_ = 0.0f;
+        p->delayLeft_ = std::max(p->main.startDelay, 0.0f);
+        p->emitCarry_ = 0.0;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    ForSelfAndChildren(withChildren, [behavior](ParticleSystem* p) {
+        p->state_ = State::Stopped;
+        p->emitting_ = false;
+        p->paused_ = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->particles_.clear();
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->paused_ = true; });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
+}
+
+void ParticleSystem::Emit(int count) {
+    if (count > 0) Spawn(count);
+}
+
+void ParticleSystem::OnEnable() {
+    if (main.playOnAwake) Play(false);
+}
+
+void ParticleSystem::OnDisable() {
+    state_ = State::Stopped;
+    emitting_ = false;
+    paused_ = false;
+    particles_.clear();
+}
+
+void ParticleSystem::Update() { Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+
+void ParticleSystem::Simulate(float seconds) {
+    if (paused_ || !std::isfinite(seconds)) return;
+    float dt = seconds * std::max(main.simulationSpeed, 0.0f);
+    if (dt <= 0.0f) return;
+
+    // Move and age the living particles first; the new ones start where they are born.
+    Vector3 g = Physics::gravity() * main.gravityModifier;
+    if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
+        g = glm::inverse(transform()->rotation()) * g;
+    float keep = std::max(0.0f, 1.0f - std::max(main.drag, 0.0f) * dt);
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity += g * dt;
+        p.velocity *= keep;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    if (state_ == State::Playing && emitting_) {
+        float t = dt;
+        if (delayLeft_ > 0.0f) {
+            float used = std::min(delayLeft_, t);
+            delayLeft_ -= used;
+            t -= used;
+        }
+        float duration = std::max(main.duration, 0.001f);
+        // Several loops may pass in one long step; each gets its rate and its bursts.
+        for (int guard = 0; t > 0.0f && guard < 1000; ++guard) {
+            float end = std::min(time_ + t, duration);
+            float step = end - time_;
+            EmitOver(time_, end);
+            t -= step;
+            time_ = end;
+            if (time_ >= duration) {
+                if (main.loop) {
+                    time_ = 0.0f;
+                } else {
+                    emitting_ = false;
+                    break;
+                }
+            }
+            if (step <= 0.0f) break;
+        }
+    }
+    if (state_ == State::Playing && !emitting_ && particles_.empty()) state_ = State::Stopped;
+}
+
+void ParticleSystem::EmitOver(float from, float to) {
+    if (!emission.enabled) return;
+    if (emission.rateOverTime > 0.0f && std::isfinite(emission.rateOverTime)) {
+        emitCarry_ += static_cast<double>(emission.rateOverTime) * static_cast<double>(to - from);
+        // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10.
+        double n = std::floor(emitCarry_ + 1e-4);
+        if (n > 0.0) {
+            emitCarry_ = std::max(0.0, emitCarry_ - n);
+            Spawn(static_cast<int>(std::min(n, 1e6)));
+        }
+    }
+    for (const ParticleBurst& b : emission.bursts) {
+        int cycles = std::max(b.cycles, 1);
+        for (int k = 0; k < cycles; ++k) {
+            float at = b.time + static_cast<float>(k) * std::max(b.interval, 0.0f);
+            if (at >= from && at < to) Spawn(b.count);
+        }
+    }
+}
+
+void ParticleSystem::Spawn(int count) {
+    int room = std::max(main.maxParticles, 0) - static_cast<int>(particles_.size());
+    count = std::min(count, room);
+    if (count <= 0) return;
+    float runFraction = std::clamp(time_ / std::max(main.duration, 0.001f), 0.0f, 1.0f);
+    bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        p.lifetime = std::max(sample(main.startLifetime), 0.0f);
+        float speed = sample(main.startSpeed);
+        p.size = std::max(sample(main.startSize), 0.0f);
+        p.rotation = sample(main.startRotation);
+        p.color = main.startColor.Evaluate(runFraction, twoSided(main.startColor) ? Random::value() : 0.0f);
+
+        Vector3 pos(0.0f), dir(0.0f, 0.0f, 1.0f);
+        if (shape.enabled) {
+            switch (shape.shapeType) {
+                case ParticleShape::Point:
+                    break;
+                case ParticleShape::Cone: {
+                    float a = Random::Range(0.0f, 360.0f) * kPi / 180.0f;
+                    float r = std::sqrt(Random::value());
+                    pos = Vector3(std::cos(a), std::sin(a), 0.0f) * (shape.radius * r);
+                    float tilt = std::clamp(shape.angle, 0.0f, 90.0f) * r * kPi / 180.0f;
+                    dir = Vector3(std::cos(a) * std::sin(tilt), std::sin(a) * std::sin(tilt), std::cos(tilt));
+                    break;
+                }
+                case ParticleShape::Sphere:
+                case ParticleShape::Hemisphere: {
+                    float z = Random::Range(-1.0f, 1.0f);
+                    float phi = Random::Range(0.0f, 360.0f) * kPi / 180.0f;
+                    float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
+                    if (shape.shapeType == ParticleShape::Hemisphere) z = std::fabs(z);
+                    dir = Vector3(s * std::cos(phi), s * std::sin(phi), z);
+                    pos = dir * (shape.radius * Random::value());
+                    break;
+                }
+                case ParticleShape::Box:
+                    pos = Vector3(Random::Range(-0.5f, 0.5f), Random::Range(-0.5f, 0.5f), Random::Range(-0.5f, 0.5f)) *
+                          shape.boxSize;
+                    break;
+            }
+        }
+        p.velocity = dir * speed;
+        p.position = pos;
+        if (world) {
+            p.position = transform()->TransformPoint(pos);
+            p.velocity = transform()->rotation() * p.velocity;
+        }
+        particles_.push_back(p);
+    }
+}
+
+Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World || !gameObject()) return p.position;
+    return Vector3(transform()->localToWorldMatrix() * Vector4(p.position, 1.0f));
+}
+
+Color ParticleSystem::CurrentColor(const Particle& p) const {
+    if (!colorOverLifetime.enabled) return p.color;
+    float t = p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f;
+    return p.color * colorOverLifetime.color.Evaluate(t);
+}
+
+float ParticleSystem::CurrentSize(const Particle& p) const {
+    if (!sizeOverLifetime.enabled || sizeOverLifetime.size.length() == 0) return p.size;
+    float t = p.lifetime > 0.0f ? p.age / p.lifetime : 1.0f;
+    return p.size * std::max(sizeOverLifetime.size.Evaluate(t), 0.0f);
+}
+
+Bounds ParticleSystem::bounds() const {
+    Bounds b;
+    if (particles_.empty()) {
+        b.center = gameObject() ? transform()->position() : Vector3(0.0f);
+        return b;
+    }
+    float biggest = 0.0f;
+    Vector3 lo(0.0f), hi(0.0f);
+    bool first = true;
+    for (const Particle& p : particles_) {
+        Vector3 w = WorldPosition(p);
+        lo = first ? w : glm::min(lo, w);
+        hi = first ? w : glm::max(hi, w);
+        first = false;
+        biggest = std::max(biggest, p.size);
+    }
+    Vector3 s = gameObject() ? glm::abs(transform()->lossyScale()) : Vector3(1.0f);
+    float pad = biggest * std::max(s.x, std::max(s.y, s.z));
+    b.SetMinMax(lo - Vector3(pad), hi + Vector3(pad));
+    return b;
+}
+
+MaterialPtr ParticleSystem::DefaultMaterial() const {
+    static MaterialPtr m = [] {
+        MaterialPtr mat = Material::Create("Particles", "Default-Particle");
+        mat->SetMainTexture(SoftDiscTexture());
+        return mat;
+    }();
+    return m;
+}
+
+TexturePtr SoftDiscTexture() {
+    static TexturePtr t = [] {
+        auto tex = std::make_shared<Texture>();
+        tex->name = "SoftDisc";
+        tex->width = tex->height = 64;
+        tex->pixels.resize(64 * 64 * 4);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                float dx = (static_cast<float>(x) + 0.5f) / 32.0f - 1.0f;
+                float dy = (static_cast<float>(y) + 0.5f) / 32.0f - 1.0f;
+                float d = std::sqrt(dx * dx + dy * dy);
+                float a = std::clamp((1.0f - d) / 0.45f, 0.0f, 1.0f);
+                a = a * a * (3.0f - 2.0f * a);
+                uint8_t* px = tex->at(x, y);
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<uint8_t>(std::lround(a * 255.0f));
+            }
+        return tex;
+    }();
+    return t;
+}
+
+}  // namespace eng

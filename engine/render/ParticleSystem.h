@@ -1,0 +1,148 @@
+#pragma once
+#include <vector>
+
+#include "engine/math/AnimationCurve.h"
+#include "engine/math/Gradient.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+// A value that is either fixed or drawn between two ends for each new particle.
+struct MinMaxFloat {
+    float min = 0.0f, max = 0.0f;
+    MinMaxFloat() = default;
+    MinMaxFloat(float v) : min(v), max(v) {}
+    MinMaxFloat(float a, float b) : min(a), max(b) {}
+    bool constant() const { return min == max; }
+};
+
+enum class ParticleSystemSimulationSpace { Local, World };
+enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
+enum class ParticleShape { Point, Cone, Sphere, Hemisphere, Box };
+
+struct ParticleBurst {
+    float time = 0.0f;  // seconds into the system's run
+    int count = 10;
+    int cycles = 1;           // how many times it fires
+    float interval = 0.01f;   // seconds between cycles
+};
+
+struct Particle {
+    Vector3 position{0.0f};  // in the simulation space
+    Vector3 velocity{0.0f};
+    float age = 0.0f;
+    float lifetime = 1.0f;
+    float size = 1.0f;
+    float rotation = 0.0f;  // degrees, around the view axis
+    Color color = color::white;
+};
+
+// Particles simulated on the CPU in game time, drawn as camera-facing quads. The simulation
+// draws its random numbers from eng::Random and nothing else does, so a run is the same with
+// and without a window. Like the engine's other components it runs in Update while active.
+class ParticleSystem : public Renderer {
+    ENG_COMPONENT(ParticleSystem)
+public:
+    ParticleSystem() = default;
+    // Copies the settings; the copy starts with no particles and not playing.
+    ParticleSystem(const ParticleSystem& o);
+
+    struct MainModule {
+        float duration = 5.0f;
+        bool loop = true;
+        float startDelay = 0.0f;
+        MinMaxFloat startLifetime{5.0f};
+        MinMaxFloat startSpeed{5.0f};
+        MinMaxFloat startSize{1.0f};
+        MinMaxFloat startRotation{0.0f};
+        MinMaxGradient startColor{color::white};
+        float gravityModifier = 0.0f;
+        float drag = 0.0f;  // velocity lost per second, as a fraction
+        ParticleSystemSimulationSpace simulationSpace = ParticleSystemSimulationSpace::Local;
+        float simulationSpeed = 1.0f;
+        bool useUnscaledTime = false;
+        bool playOnAwake = true;
+        int maxParticles = 1000;
+    } main;
+
+    struct EmissionModule {
+        bool enabled = true;
+        float rateOverTime = 10.0f;
+        std::vector<ParticleBurst> bursts;
+    } emission;
+
+    struct ShapeModule {
+        bool enabled = true;
+        ParticleShape shapeType = ParticleShape::Cone;
+        float angle = 25.0f;   // cone opening, degrees
+        float radius = 1.0f;   // cone base, sphere
+        Vector3 boxSize{1.0f};
+    } shape;
+
+    struct ColorOverLifetimeModule {
+        bool enabled = false;
+        Gradient color;  // multiplies the start colour, over each particle's life
+    } colorOverLifetime;
+
+    struct SizeOverLifetimeModule {
+        bool enabled = false;
+        AnimationCurve size;  // multiplies the start size, over each particle's life (0..1)
+    } sizeOverLifetime;
+
+    // Starts (or resumes) the run; a system that is playing keeps going. Children's systems too
+    // when asked (the usual way effects are built).
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Pause(bool withChildren = true);
+    void Clear(bool withChildren = true);
+    // Emits `count` particles now, whether playing or not.
+    void Emit(int count);
+    // Advances the simulation by `seconds` of its own time (Update does this every frame).
+    void Simulate(float seconds);
+
+    // Playing: started and not stopped, including a finished one-shot whose particles still live.
+    bool isPlaying() const { return state_ == State::Playing; }
+    bool isEmitting() const { return state_ == State::Playing && emitting_; }
+    bool isPaused() const { return paused_; }
+    bool isStopped() const { return state_ == State::Stopped && particles_.empty(); }
+    bool IsAlive() const { return isPlaying() || !particles_.empty(); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    // Seconds into the current loop.
+    float time() const { return time_; }
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    Bounds bounds() const override;
+    // World position of a particle.
+    Vector3 WorldPosition(const Particle& p) const;
+    // Colour and size of a particle now (start values times the over-lifetime modules).
+    Color CurrentColor(const Particle& p) const;
+    float CurrentSize(const Particle& p) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+protected:
+    MaterialPtr DefaultMaterial() const override;
+
+private:
+    enum class State { Stopped, Playing };
+    void Spawn(int count);
+    void EmitOver(float from, float to);
+    template <class Fn>
+    void ForSelfAndChildren(bool withChildren, Fn&& fn);
+
+    State state_ = State::Stopped;
+    bool paused_ = false;
+    bool emitting_ = false;
+    float time_ = 0.0f;
+    float delayLeft_ = 0.0f;
+    double emitCarry_ = 0.0;
+    bool firstStep_ = true;
+    std::vector<Particle> particles_;
+};
+
+// A soft white disc (alpha falls off towards the edge): particles and blob shadows use it.
+TexturePtr SoftDiscTexture();
+
+}  // namespace eng

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshTools.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/StaticBatching.h"
+
+using namespace eng;
+
+namespace {
+
+// The race camera's culling: a huge box around the camera, so nothing near the course is culled.
+struct WideCulling : Component {
+    ENG_COMPONENT(WideCulling)
+public:
+    int calls = 0;
+    long lastFrame = -1;
+    void OnPreCull() override {
+        ++calls;
+        auto* cam = GetComponent<Camera>();
+        cam->SetCullingMatrix(glm::ortho(-99999.0f, 99999.0f, -99999.0f, 99999.0f, 0.001f, 99999.0f) *
+                              glm::translate(Matrix4x4(1.0f), Vector3(0.0f, 0.0f, -99999.0f / 2.0f)) *
+                              cam->worldToCameraMatrix());
+    }
+    void OnDisable() override {
+        if (auto* cam = GetComponent<Camera>()) cam->ResetCullingMatrix();
+    }
+};
+
+struct RenderFrames : ::testing::Test {
+    Engine engine;
+    RenderSystem* rs = nullptr;
+    Camera* cam = nullptr;
+    MaterialPtr paint = Material::Create("Standard", "paint");
+    MeshPtr box = meshes::Box(Vector3(1.0f));
+
+    void SetUp() override {
+        Screen::SetSize(270, 480);
+        rs = engine.AddSystem<RenderSystem>(engine, std::make_unique<NullRenderBackend>(true, 270, 480));
+        GameObject* c = engine.CreateObject("Main Camera");
+        c->transform()->SetPosition(Vector3(0.0f, 2.0f, -10.0f));
+        cam = c->AddComponent<Camera>();
+    }
+    MeshRenderer* cube(const Vector3& at, Transform* parent = nullptr, MaterialPtr m = nullptr) {
+        GameObject* go = engine.CreateObject("cube", parent);
+        go->transform()->SetPosition(at);
+        go->AddComponent<MeshFilter>(box);
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(m ? m : paint);
+        return r;
+    }
+    const RenderStats& frame() {
+        engine.Frame(1.0f / 60.0f);
+        return rs->stats();
+    }
+};
+
+TEST_F(RenderFrames, TheFrustumOfTheCullingMatrixDecides) {
+    MeshRenderer* ahead = cube({0, 0, 10});
+    MeshRenderer* behind = cube({0, 0, -30});
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.drawCalls, 1);
+    EXPECT_EQ(s.renderersCulled, 1);
+    EXPECT_EQ(s.triangles, 12);
+    EXPECT_TRUE(ahead->isVisible());
+    EXPECT_FALSE(behind->isVisible());
+
+    auto* wide = cam->gameObject()->AddComponent<WideCulling>();
+    frame();
+    EXPECT_EQ(wide->calls, 1) << "once per camera per frame";
+    EXPECT_EQ(rs->stats().drawCalls, 2);
+    EXPECT_EQ(rs->stats().renderersCulled, 0);
+    EXPECT_TRUE(behind->isVisible());
+
+    // Switching the component off resets the matrix to the camera's own.
+    wide->SetEnabled(false);
+    frame();
+    EXPECT_EQ(rs->stats().drawCalls, 1);
+    EXPECT_EQ(wide->calls, 1);
+
+    // A matrix that looks the other way culls what the camera sees.
+    Matrix4x4 turned = cam->projectionMatrix() * glm::rotate(Matrix4x4(1.0f), glm::radians(180.0f), Vector3(0, 1, 0)) *
+                       cam->worldToCameraMatrix();
+    cam->SetCullingMatrix(turned);
+    frame();
+    EXPECT_FALSE(ahead->isVisible());
+    EXPECT_TRUE(behind->isVisible());
+}
+
+TEST_F(RenderFrames, LayersMasksAndSwitchedOffRenderersAreNotDrawn) {
+    MeshRenderer* a = cube({0, 0, 10});
+    MeshRenderer* b = cube({1, 0, 10});
+    b->gameObject()->layer = 9;
+    cam->cullingMask = ~(1 << 9);
+    EXPECT_EQ(frame().drawCalls, 1);
+    a->SetEnabled(false);
+    EXPECT_EQ(frame().drawCalls, 0);
+    a->SetEnabled(true);
+    a->visibleInCulling = false;
+    EXPECT_EQ(frame().drawCalls, 0);
+    a->visibleInCulling = true;
+    // Each camera draws what its own mask lets through; a disabled camera draws nothing.
+    GameObject* c2 = engine.CreateObject("second");
+    c2->transform()->SetPosition(Vector3(0, 2, -10));
+    auto* second = c2->AddComponent<Camera>();
+    EXPECT_EQ(frame().cameras, 2);
+    EXPECT_EQ(rs->stats().drawCalls, 3);
+    second->SetEnabled(false);
+    EXPECT_EQ(frame().drawCalls, 1);
+    Destroy(a->gameObject());
+    frame();
+    EXPECT_EQ(frame().drawCalls, 0);
+}
+
+TEST_F(RenderFrames, StaticBatchingCombinesNeighboursIntoOneDraw) {
+    GameObject* root = engine.CreateObject("track");
+    std::vector<MeshRenderer*> rs40;
+    for (int i = 0; i < 40; ++i) {
+        MeshRenderer* r = cube({static_cast<float>(i % 5) - 2.0f, 0.0f, 5.0f + static_cast<float>(i)}, root->transform());
+        r->gameObject()->isStatic = true;
+        rs40.push_back(r);
+    }
+    MeshRenderer* moving = cube({0, 3, 8}, root->transform());  // not static: stays on its own
+    MaterialPtr other = Material::Create("Unlit", "other");
+    MeshRenderer* odd = cube({0, -2, 8}, root->transform(), other);
+    odd->gameObject()->isStatic = true;
+    rs40[7]->gameObject()->SetActive(false);  // inactive ones are combined too
+
+    EXPECT_EQ(frame().drawCalls, 41);
+    EXPECT_EQ(StaticBatching::Combine(root), 2);
+    EXPECT_TRUE(rs40[0]->isPartOfStaticBatch());
+    EXPECT_FALSE(moving->isPartOfStaticBatch());
+    EXPECT_EQ(StaticBatching::Combine(root), 0) << "nothing is combined twice";
+
+    // 6 in front of the hole, 33 after it, the other material, the moving cube.
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.drawCalls, 4);
+    EXPECT_EQ(s.batchedDrawCalls, 3);
+    EXPECT_EQ(s.triangles, 41 * 12);
+
+    rs40[7]->gameObject()->SetActive(true);
+    EXPECT_EQ(frame().drawCalls, 3);
+
+    // Combined geometry stays where it was; moving the object does not move its bounds.
+    Bounds before = rs40[3]->bounds();
+    rs40[3]->transform()->SetPosition(Vector3(100, 100, 100));
+    EXPECT_EQ(rs40[3]->bounds(), before);
+
+    // A member whose material changed is drawn alone, with its material.
+    rs40[20]->material()->SetColor(color::red);
+    EXPECT_EQ(frame().drawCalls, 5);
+
+    Destroy(rs40[0]->gameObject());
+    Destroy(root);
+    frame();
+    EXPECT_EQ(frame().drawCalls, 0);
+}
+
+TEST_F(RenderFrames, ParticlesDrawAsOneQuadEachWhenAlive) {
+    GameObject* t = engine.CreateTemplate("fx");
+    auto* tps = t->AddComponent<ParticleSystem>();
+    tps->emission.rateOverTime = 0.0f;
+    tps->shape.enabled = false;
+    tps->main.startSpeed = 0.0f;
+    GameObject* go = engine.Instantiate(t, Vector3(0, 0, 10), IdentityQuat());
+    auto* ps = go->GetComponent<ParticleSystem>();
+    EXPECT_EQ(frame().drawCalls, 0) << "no particles, no draw";
+    ps->Emit(5);
+    const RenderStats& s = frame();
+    EXPECT_EQ(s.drawCalls, 1);
+    EXPECT_EQ(s.triangles, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraSpace, PlusXIsRightPlusYIsUpAndDepthIsDistanceAhead) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    GameObject* go = engine.CreateObject("cam");
+    go->tag = "MainCamera";
+    auto* cam = go->AddComponent<Camera>();
+    go->transform()->SetPosition(Vector3(1, 2, 3));
+    go->transform()->SetRotation(Euler(22, -6, -2));
+    Vector3 fwd = go->transform()->forward(), right = go->transform()->right(), up = go->transform()->up();
+    Vector3 centre = cam->WorldToViewportPoint(Vector3(1, 2, 3) + fwd * 10.0f);
+    EXPECT_NEAR(centre.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(centre.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(centre.z, 10.0f, 1e-3f);
+    EXPECT_GT(cam->WorldToViewportPoint(Vector3(1, 2, 3) + fwd * 10.0f + right).x, 0.5f);
+    EXPECT_GT(cam->WorldToViewportPoint(Vector3(1, 2, 3) + fwd * 10.0f + up).y, 0.5f);
+    EXPECT_LT(cam->WorldToViewportPoint(Vector3(1, 2, 3) - fwd * 10.0f).z, 0.0f) << "behind";
+
+    // The right edge of the view at the vertical field of view's aspect.
+    float halfWidth = 10.0f * std::tan(glm::radians(30.0f)) * cam->aspect();
+    EXPECT_NEAR(cam->WorldToViewportPoint(Vector3(1, 2, 3) + fwd * 10.0f + right * halfWidth).x, 1.0f, 1e-3f);
+    Vector3 screen = cam->WorldToScreenPoint(Vector3(1, 2, 3) + fwd * 10.0f);
+    EXPECT_NEAR(screen.x, 270.0f, 0.01f);
+    EXPECT_NEAR(screen.y, 480.0f, 0.01f);
+    Vector3 back = cam->ScreenToWorldPoint(Vector3(100, 700, 25));
+    Vector3 again = cam->WorldToScreenPoint(back);
+    EXPECT_NEAR(again.x, 100.0f, 0.01f);
+    EXPECT_NEAR(again.y, 700.0f, 0.01f);
+    EXPECT_NEAR(again.z, 25.0f, 0.01f);
+
+    EXPECT_EQ(Camera::main(), cam);
+    go->tag = "Untagged";
+    EXPECT_EQ(Camera::main(), nullptr);
+    cam->fieldOfView = std::numeric_limits<float>::quiet_NaN();
+    Matrix4x4 p = cam->projectionMatrix();
+    EXPECT_TRUE(std::isfinite(p[0][0]));
+}
+
+}  // namespace

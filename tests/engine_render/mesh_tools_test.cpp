@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/MeshTools.h"
+
+using namespace eng;
+
+namespace {
+
+// Every triangle of a closed shape around the origin must wind clockwise seen from outside,
+// which makes its cross product point away from the centre; flat normals must match it.
+void expectOutwardFlat(const MeshData& m, const char* what) {
+    ASSERT_EQ(m.indices.size() % 3, 0u) << what;
+    ASSERT_EQ(m.normals.size(), m.positions.size()) << what;
+    ASSERT_EQ(m.colors.size(), m.positions.size()) << what;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        Vector3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        Vector3 n = glm::cross(b - a, c - a);
+        Vector3 centre = (a + b + c) / 3.0f;
+        EXPECT_GT(glm::dot(n, centre), 0.0f) << what << " triangle " << i / 3;
+        EXPECT_GT(glm::dot(glm::normalize(n), m.normals[m.indices[i]]), 0.999f) << what << " triangle " << i / 3;
+    }
+}
+
+TEST(MeshTools, PrimitivesAreClosedOutwardAndSized) {
+    struct Case {
+        const char* name;
+        MeshPtr mesh;
+        Vector3 min, max;
+        size_t triangles;
+    };
+    const Case cases[] = {
+        {"box", meshes::Box(Vector3(2, 4, 6)), {-1, -2, -3}, {1, 2, 3}, 12},
+        {"cylinder", meshes::Cylinder(1.0f, 2.0f, 4), {-1, -1, -1}, {1, 1, 1}, 16},
+        {"cone", meshes::Cone(1.0f, 3.0f, 6), {-1, -1.5f, -0.866f}, {1, 1.5f, 0.866f}, 12},
+        {"sphere", meshes::Sphere(2.0f, 1), {-2, -2, -2}, {2, 2, 2}, 80},
+    };
+    for (const Case& c : cases) {
+        expectOutwardFlat(*c.mesh, c.name);
+        EXPECT_EQ(c.mesh->triangleCount(), c.triangles) << c.name;
+        Vector3 lo, hi;
+        meshes::LocalBounds(*c.mesh, lo, hi);
+        EXPECT_NEAR(glm::length(lo - c.min), 0.0f, 0.15f) << c.name;
+        EXPECT_NEAR(glm::length(hi - c.max), 0.0f, 0.15f) << c.name;
+    }
+}
+
+TEST(MeshTools, PlaneGridFacesUpWithUvAcrossAndAlong) {
+    MeshPtr g = meshes::PlaneGrid(10.0f, 20.0f, 4, 3, Vector4(0, 0, 1, 1));
+    EXPECT_EQ(g->positions.size(), 20u);
+    EXPECT_EQ(g->triangleCount(), 24u);
+    for (size_t i = 0; i < g->indices.size(); i += 3) {
+        Vector3 a = g->positions[g->indices[i]], b = g->positions[g->indices[i + 1]], c = g->positions[g->indices[i + 2]];
+        EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f);
+    }
+    EXPECT_EQ(g->uv.front(), Vector2(0, 0));
+    EXPECT_EQ(g->uv.back(), Vector2(1, 1));
+    EXPECT_EQ(g->positions.back(), Vector3(5, 0, 10));
+    EXPECT_EQ(g->colors[3], Vector4(0, 0, 1, 1));
+}
+
+TEST(MeshTools, MergeTransformsAndMirrorKeepsWinding) {
+    MeshPtr box = meshes::Box(Vector3(1.0f));
+    MeshPtr merged = meshes::Merge({{box, glm::translate(Matrix4x4(1.0f), Vector3(5, 0, 0))},
+                                    {box, glm::scale(Matrix4x4(1.0f), Vector3(-2, 1, 1))}});
+    EXPECT_EQ(merged->positions.size(), 2 * box->positions.size());
+    EXPECT_EQ(merged->triangleCount(), 24u);
+    Vector3 lo, hi;
+    meshes::LocalBounds(*merged, lo, hi);
+    EXPECT_EQ(lo, Vector3(-1, -0.5f, -0.5f));
+    EXPECT_EQ(hi, Vector3(5.5f, 0.5f, 0.5f));
+    // The mirrored copy (second half) still winds outward about its own centre.
+    for (size_t i = 36; i < merged->indices.size(); i += 3) {
+        Vector3 a = merged->positions[merged->indices[i]], b = merged->positions[merged->indices[i + 1]],
+                c = merged->positions[merged->indices[i + 2]];
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), (a + b + c) / 3.0f), 0.0f);
+    }
+    // A part without colours next to one with colours comes out white.
+    MeshData plain;
+    plain.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    plain.indices = {0, 1, 2};
+    meshes::Append(*merged, plain);
+    EXPECT_EQ(merged->colors.size(), merged->positions.size());
+    EXPECT_EQ(merged->colors.back(), Vector4(1.0f));
+}
+
+TEST(MeshTools, SanitizeRepairsBrokenMeshes) {
+    MeshData m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.indices = {0, 1, 2, 0, 7, 1, 2};  // a triangle past the vertices and a stray index
+    m.colors = {{1, 1, 1, 1}};
+    EXPECT_FALSE(meshes::Sanitize(m));
+    EXPECT_EQ(m.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(m.colors.size(), 3u);
+    EXPECT_TRUE(meshes::Sanitize(m));
+    meshes::FlatShade(m);
+    EXPECT_EQ(m.normals[0], Vector3(0, 0, 1));
+}
+
+}  // namespace

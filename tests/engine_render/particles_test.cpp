@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Random.h"
+#include "engine/render/ParticleSystem.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct ParticleSim : ::testing::Test {
+    Engine engine;
+    void SetUp() override { Random::InitState(7); }
+
+    // A system made on a template so its settings are in place before it wakes.
+    ParticleSystem* make(const std::function<void(ParticleSystem&)>& setup) {
+        GameObject* t = engine.CreateTemplate("fx");
+        auto* ps = t->AddComponent<ParticleSystem>();
+        ps->shape.enabled = false;
+        ps->main.startSpeed = 0.0f;
+        setup(*ps);
+        return engine.Instantiate(t)->GetComponent<ParticleSystem>();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+    }
+};
+
+TEST_F(ParticleSim, RateOverTimeEmitsThatManyPerSecond) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.emission.rateOverTime = 10.0f;
+        p.main.startLifetime = 100.0f;
+        p.main.duration = 100.0f;
+    });
+    EXPECT_TRUE(ps->isPlaying()) << "plays on waking by default";
+    frames(60);
+    EXPECT_EQ(ps->particleCount(), 10);
+    frames(90);
+    EXPECT_EQ(ps->particleCount(), 25);
+    ps->emission.rateOverTime = 0.0f;
+    frames(60);
+    EXPECT_EQ(ps->particleCount(), 25);
+}
+
+TEST_F(ParticleSim, BurstsFireOncePerLoopAndRespectTheCap) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.emission.rateOverTime = 0.0f;
+        p.emission.bursts = {{0.0f, 30, 1, 0.0f}, {0.5f, 5, 2, 0.25f}};
+        p.main.duration = 1.0f;
+        p.main.loop = true;
+        p.main.startLifetime = 100.0f;
+        p.main.maxParticles = 60;
+    });
+    frames(1);
+    EXPECT_EQ(ps->particleCount(), 30);
+    frames(50);  // 0.85 s: the second burst fired at 0.5 and 0.75 s
+    EXPECT_EQ(ps->particleCount(), 40);
+    frames(19);  // the next loop has started: 30 more, but only 20 fit
+    EXPECT_EQ(ps->particleCount(), 60);
+}
+
+TEST_F(ParticleSim, ParticlesDieAtTheEndOfTheirLifetimeAndAOneShotStops) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.emission.rateOverTime = 0.0f;
+        p.emission.bursts = {{0.0f, 8, 1, 0.0f}};
+        p.main.loop = false;
+        p.main.duration = 0.2f;
+        p.main.startLifetime = 0.5f;
+    });
+    frames(1);
+    EXPECT_EQ(ps->particleCount(), 8);
+    frames(28);  // about 0.48 s old
+    EXPECT_EQ(ps->particleCount(), 8);
+    EXPECT_TRUE(ps->isPlaying()) << "a finished one-shot plays on while its particles live";
+    EXPECT_FALSE(ps->isEmitting());
+    frames(3);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_TRUE(ps->isStopped());
+}
+
+TEST_F(ParticleSim, GravityPullsDownAndLocalSpaceFollowsTheTransform) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.emission.rateOverTime = 0.0f;
+        p.main.gravityModifier = 1.0f;
+        p.main.startLifetime = 10.0f;
+    });
+    ps->Emit(1);
+    frames(60);
+    ASSERT_EQ(ps->particleCount(), 1);
+    const Particle& p = ps->particles()[0];
+    EXPECT_NEAR(p.velocity.y, -9.81f, 0.01f);
+    EXPECT_NEAR(p.position.y, -0.5f * 9.81f, 0.2f) << "one second of free fall";
+
+    ps->transform()->SetPosition(Vector3(10.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(ps->WorldPosition(ps->particles()[0]).x, 10.0f, 1e-4f);
+    ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+    EXPECT_NEAR(ps->WorldPosition(ps->particles()[0]).x, 0.0f, 1e-4f);
+}
+
+TEST_F(ParticleSim, StopClearAndReplayAndSwitchingOff) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.emission.rateOverTime = 60.0f;
+        p.main.startLifetime = 10.0f;
+    });
+    frames(10);
+    int n = ps->particleCount();
+    EXPECT_GT(n, 0);
+    ps->Stop();
+    EXPECT_FALSE(ps->isPlaying());
+    frames(10);
+    EXPECT_EQ(ps->particleCount(), n) << "stopping ends emission; the living particles stay";
+    ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->Play();
+    frames(1);
+    EXPECT_EQ(ps->particleCount(), 1);
+    ps->gameObject()->SetActive(false);
+    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_FALSE(ps->isPlaying());
+}
+
+TEST_F(ParticleSim, PlayReachesChildSystemsAndStartColorsComeFromTheTwoColours) {
+    GameObject* t = engine.CreateTemplate("fx");
+    auto* parent = t->AddComponent<ParticleSystem>();
+    parent->main.playOnAwake = false;
+    GameObject* child = engine.CreateTemplate("child", t->transform());
+    auto* kid = child->AddComponent<ParticleSystem>();
+    kid->main.playOnAwake = false;
+    kid->main.startColor = MinMaxGradient(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+    kid->emission.rateOverTime = 600.0f;
+    GameObject* go = engine.Instantiate(t);
+    auto* p = go->GetComponent<ParticleSystem>();
+    auto* k = go->transform()->GetChild(0)->gameObject()->GetComponent<ParticleSystem>();
+    EXPECT_FALSE(k->isPlaying());
+    p->Play();
+    EXPECT_TRUE(k->isPlaying());
+    frames(6);
+    ASSERT_GE(k->particleCount(), 50);
+    bool mixed = false;
+    for (const Particle& q : k->particles()) {
+        EXPECT_NEAR(q.color.r + q.color.b, 1.0f, 1e-4f);
+        EXPECT_EQ(q.color.g, 0.0f);
+        if (q.color.r > 0.2f && q.color.r < 0.8f) mixed = true;
+    }
+    EXPECT_TRUE(mixed);
+}
+
+TEST_F(ParticleSim, SameSeedSameParticles) {
+    auto run = [&](uint32_t seed) {
+        Random::InitState(seed);
+        ParticleSystem* ps = make([](ParticleSystem& p) {
+            p.shape.enabled = true;
+            p.main.startSpeed = MinMaxFloat(2.0f, 6.0f);
+            p.main.startSize = MinMaxFloat(0.2f, 1.0f);
+            p.emission.rateOverTime = 100.0f;
+        });
+        frames(30);
+        std::vector<float> out;
+        for (const Particle& q : ps->particles()) out.insert(out.end(), {q.position.x, q.position.y, q.position.z, q.size});
+        Destroy(ps->gameObject());
+        frames(1);
+        return out;
+    };
+    EXPECT_EQ(run(3), run(3));
+    EXPECT_NE(run(3), run(4));
+}
+
+TEST_F(ParticleSim, OddSettingsNeitherCrashNorRunAway) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.main.duration = 0.0f;
+        p.main.maxParticles = -5;
+        p.emission.rateOverTime = 1e9f;
+        p.main.startLifetime = -1.0f;
+        p.emission.bursts = {{0.0f, 1000000, -3, -1.0f}};
+    });
+    frames(3);
+    EXPECT_EQ(ps->particleCount(), 0);
+    ps->main.maxParticles = 100;
+    ps->main.startLifetime = 1.0f;
+    ps->Simulate(1e30f);
+    ps->Simulate(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_LE(ps->particleCount(), 100);
+}
+
+}  // namespace
