@@ -1,0 +1,547 @@
+#include "engine/ui/Font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "engine/core/FileUtil.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+// ---------------------------------------------------------------- UTF-8
+
+uint32_t DecodeUtf8(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    int extra = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+        ++i;
+        return c;
+    } else if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    if (i + extra >= s.size()) {
+        i = s.size();
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char b = byte(i + k);
+        if ((b & 0xC0) != 0x80) {
+            i += k;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
+}
+
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+std::vector<int> WantedCodepoints() {
+    std::vector<int> cps;
+    for (int c = 0x20; c <= 0x7E; ++c) cps.push_back(c);
+    for (int c = 0xA0; c <= 0xFF; ++c) cps.push_back(c);
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122, 0x2190, 0x2191,
+                  0x2192, 0x2193, 0x2212, 0x221E})
+        cps.push_back(c);
+    return cps;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& name) {
+    auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        Log::Error("Font file not found: " + path);
+        return nullptr;
+    }
+    auto font = std::shared_ptr<Font>(new Font());
+    font->name_ = name;
+    font->path_ = path;
+    font->data_ = std::move(*bytes);
+    auto info = std::make_shared<stbtt_fontinfo>();
+    const unsigned char* data = font->data_.data();
+    int offset = font->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(info.get(), data, offset)) {
+        Log::Error("Not a readable font file: " + path);
+        return nullptr;
+    }
+    font->info_ = info;
+    font->emScale_ = stbtt_ScaleForMappingEmToPixels(info.get(), 1.0f);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(info.get(), &asc, &desc, &gap);
+    font->ascent_ = asc * font->emScale_;
+    font->descent_ = desc * font->emScale_;
+    font->lineGap_ = gap * font->emScale_;
+
+    std::vector<int> cps;
+    for (int c : WantedCodepoints())
+        if (c == ' ' || stbtt_FindGlyphIndex(info.get(), c) != 0) cps.push_back(c);
+    std::vector<stbtt_packedchar> packed(cps.size());
+
+    static const int sizes[][2] = {{1024, 1024}, {2048, 1024}, {2048, 2048}};
+    std::vector<unsigned char> alpha;
+    int w = 0, h = 0;
+    bool ok = false;
+    for (auto& sz : sizes) {
+        w = sz[0];
+        h = sz[1];
+        alpha.assign(static_cast<size_t>(w) * h, 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, alpha.data(), w, h, 0, 4, nullptr)) continue;
+        stbtt_pack_range range{};
+        range.font_size = STBTT_POINT_SIZE(kBakeSize);
+        range.array_of_unicode_codepoints = cps.data();
+        range.num_chars = static_cast<int>(cps.size());
+        range.chardata_for_range = packed.data();
+        ok = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+    }
+    if (!ok) {
+        Log::Error("Font glyphs do not fit the atlas: " + path);
+        return nullptr;
+    }
+
+    auto tex = std::make_shared<Texture>();
+    tex->name = "FontAtlas:" + name;
+    tex->width = w;
+    tex->height = h;
+    tex->pixels.resize(static_cast<size_t>(w) * h * 4);
+    for (size_t p = 0; p < alpha.size(); ++p) {
+        tex->pixels[p * 4 + 0] = 255;
+        tex->pixels[p * 4 + 1] = 255;
+        tex->pixels[p * 4 + 2] = 255;
+        tex->pixels[p * 4 + 3] = alpha[p];
+    }
+    tex->linearFilter = true;
+    tex->mipmaps = true;
+    font->atlas_ = tex;
+
+    for (size_t k = 0; k < cps.size(); ++k) {
+        const stbtt_packedchar& pch = packed[k];
+        Glyph g;
+        g.uvMin = {pch.x0 / float(w), pch.y0 / float(h)};
+        g.uvMax = {pch.x1 / float(w), pch.y1 / float(h)};
+        g.offset0 = Vector2(pch.xoff, pch.yoff) / kBakeSize;
+        g.offset1 = Vector2(pch.xoff2, pch.yoff2) / kBakeSize;
+        g.advance = pch.xadvance / kBakeSize;
+        g.index = stbtt_FindGlyphIndex(info.get(), cps[k]);
+        font->glyphs_[static_cast<uint32_t>(cps[k])] = g;
+    }
+    return font;
+}
+
+const Font::Glyph* Font::Find(uint32_t cp) const {
+    if (cp == 0xA0) cp = ' ';
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return &it->second;
+    it = glyphs_.find('?');
+    return it != glyphs_.end() ? &it->second : nullptr;
+}
+
+float Font::Advance(uint32_t codepoint, float size) const {
+    const Glyph* g = Find(codepoint);
+    return g ? g->advance * size : 0.0f;
+}
+
+float Font::Kerning(const Glyph* a, const Glyph* b) const {
+    if (!a || !b || !info_) return 0.0f;
+    auto* info = static_cast<stbtt_fontinfo*>(info_.get());
+    return stbtt_GetGlyphKernAdvance(info, a->index, b->index) * emScale_;
+}
+
+// ---------------------------------------------------------------- rich text
+
+namespace {
+
+enum class TagType { Size, Color, Bold, Italic };
+
+struct Item {
+    bool isTag = false;
+    uint32_t cp = 0;
+    // tag
+    TagType type = TagType::Size;
+    bool closing = false;
+    float size = 0;
+    Vector4 color{1.0f};
+    size_t srcBegin = 0, srcEnd = 0;
+    bool literal = false;
+};
+
+bool ParseNumber(std::string_view v, float& out) {
+    if (v.empty() || v.size() > 12) return false;
+    for (char c : v)
+        if (!((c >= '0' && c <= '9') || c == '.')) return false;
+    double d = 0;
+    auto r = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return false;
+    if (!(d > 0) || !std::isfinite(d) || d > 10000) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseColor(std::string_view v, Vector4& out) {
+    if (!v.empty() && v[0] == '#') {
+        v.remove_prefix(1);
+        if (v.size() != 6 && v.size() != 8) return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (size_t k = 0; k < v.size(); k += 2) {
+            int hi = HexDigit(v[k]), lo = HexDigit(v[k + 1]);
+            if (hi < 0 || lo < 0) return false;
+            ch[k / 2] = (hi * 16 + lo) / 255.0f;
+        }
+        out = {ch[0], ch[1], ch[2], ch[3]};
+        return true;
+    }
+    static const std::map<std::string_view, Vector4> names = {
+        {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},  {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+    };
+    auto it = names.find(v);
+    if (it == names.end()) return false;
+    out = it->second;
+    return true;
+}
+
+// A tag starting at s[i] == '<'; false when the text there is not a well-formed tag.
+bool ParseTag(std::string_view s, size_t i, Item& tag) {
+    size_t close = s.find('>', i);
+    if (close == std::string_view::npos) return false;
+    std::string_view body = s.substr(i + 1, close - i - 1);
+    tag.isTag = true;
+    tag.srcBegin = i;
+    tag.srcEnd = close + 1;
+    if (!body.empty() && body[0] == '/') {
+        tag.closing = true;
+        body.remove_prefix(1);
+        if (body == "size") tag.type = TagType::Size;
+        else if (body == "color") tag.type = TagType::Color;
+        else if (body == "b") tag.type = TagType::Bold;
+        else if (body == "i") tag.type = TagType::Italic;
+        else return false;
+        return true;
+    }
+    if (body == "b") {
+        tag.type = TagType::Bold;
+        return true;
+    }
+    if (body == "i") {
+        tag.type = TagType::Italic;
+        return true;
+    }
+    if (body.substr(0, 5) == "size=") {
+        tag.type = TagType::Size;
+        return ParseNumber(body.substr(5), tag.size);
+    }
+    if (body.substr(0, 6) == "color=") {
+        tag.type = TagType::Color;
+        std::string_view v = body.substr(6);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        return ParseColor(v, tag.color);
+    }
+    return false;
+}
+
+void AppendLiteral(std::string_view s, std::vector<Item>& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        Item c;
+        c.cp = DecodeUtf8(s, i);
+        out.push_back(c);
+    }
+}
+
+// Text -> characters and tags; unmatched tags become literal characters.
+std::vector<Item> Tokenise(std::string_view s, bool rich) {
+    std::vector<Item> items;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (rich && s[i] == '<') {
+            Item tag;
+            if (ParseTag(s, i, tag)) {
+                items.push_back(tag);
+                i = tag.srcEnd;
+                continue;
+            }
+        }
+        Item c;
+        c.cp = DecodeUtf8(s, i);
+        items.push_back(c);
+    }
+    if (!rich) return items;
+    std::vector<size_t> open;
+    for (size_t k = 0; k < items.size(); ++k) {
+        Item& it = items[k];
+        if (!it.isTag) continue;
+        if (!it.closing) {
+            open.push_back(k);
+        } else if (!open.empty() && items[open.back()].type == it.type) {
+            open.pop_back();
+        } else {
+            it.literal = true;
+        }
+    }
+    for (size_t k : open) items[k].literal = true;
+    std::vector<Item> out;
+    out.reserve(items.size());
+    for (const Item& it : items) {
+        if (it.isTag && it.literal) AppendLiteral(s.substr(it.srcBegin, it.srcEnd - it.srcBegin), out);
+        else out.push_back(it);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSettings& settings) const {
+    TextLayout result;
+    if (!(size > 0) || !std::isfinite(size)) return result;
+
+    struct Ch {
+        uint32_t cp;
+        float size;
+        Vector4 color;
+        const Glyph* g;
+        float adv;  // advance including the kerning with the previous character of the line
+        bool tagged;
+    };
+    std::vector<Ch> chars;
+    {
+        std::vector<float> sizes{size};
+        std::vector<Vector4> colors{settings.color};
+        for (const Item& it : Tokenise(text, settings.richText)) {
+            if (it.isTag) {
+                if (it.type == TagType::Size) {
+                    if (!it.closing) sizes.push_back(it.size);
+                    else if (sizes.size() > 1) sizes.pop_back();
+                } else if (it.type == TagType::Color) {
+                    if (it.closing) {
+                        if (colors.size() > 1) colors.pop_back();
+                    } else colors.push_back(Vector4(it.color.x, it.color.y, it.color.z, it.color.w * settings.color.w));
+                }
+                continue;
+            }
+            if (it.cp == '\r') continue;
+            chars.push_back({it.cp, sizes.back(), colors.back(), it.cp == '\n' ? nullptr : Find(it.cp), 0.0f,
+                             colors.size() > 1});
+        }
+    }
+
+    auto isSpace = [](uint32_t cp) { return cp == ' ' || cp == '\t'; };
+    float wrapWidth = settings.wrap ? settings.box.x : 0.0f;
+    struct Line {
+        size_t begin, end;
+    };
+    std::vector<Line> lines;
+    auto advanceOf = [&](size_t i, size_t lineBegin) {
+        Ch& c = chars[i];
+        if (!c.g) return 0.0f;
+        float a = c.g->advance * c.size;
+        if (i > lineBegin) a += Kerning(chars[i - 1].g, c.g) * c.size;
+        return a;
+    };
+    size_t lineBegin = 0, lastSpace = std::string::npos;
+    float x = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i].cp == '\n') {
+            lines.push_back({lineBegin, i});
+            lineBegin = i + 1;
+            x = 0;
+            lastSpace = std::string::npos;
+            continue;
+        }
+        float adv = advanceOf(i, lineBegin);
+        if (wrapWidth > 0 && !isSpace(chars[i].cp) && i > lineBegin && x + adv > wrapWidth + 0.001f) {
+            if (lastSpace != std::string::npos && lastSpace >= lineBegin) {
+                lines.push_back({lineBegin, lastSpace});
+                lineBegin = lastSpace + 1;
+            } else {
+                lines.push_back({lineBegin, i});
+                lineBegin = i;
+            }
+            lastSpace = std::string::npos;
+            x = 0;
+            for (size_t k = lineBegin; k < i; ++k) x += advanceOf(k, lineBegin);
+            adv = advanceOf(i, lineBegin);
+        }
+        if (isSpace(chars[i].cp)) lastSpace = i;
+        x += adv;
+    }
+    lines.push_back({lineBegin, chars.size()});
+
+    // Metrics per line: the largest size on it sets its height.
+    struct LineMetrics {
+        float width, height, ascent;
+    };
+    std::vector<LineMetrics> metrics;
+    float totalH = 0, maxW = 0;
+    for (const Line& ln : lines) {
+        float biggest = 0, w = 0, pen = 0;
+        for (size_t k = ln.begin; k < ln.end; ++k) {
+            chars[k].adv = advanceOf(k, ln.begin);
+            biggest = std::max(biggest, chars[k].size);
+            pen += chars[k].adv;
+            if (!isSpace(chars[k].cp)) w = pen;
+        }
+        if (biggest == 0) biggest = ln.end < chars.size() ? chars[ln.end].size : ln.begin > 0 ? chars[ln.begin - 1].size : size;
+        LineMetrics m{w, LineHeight(biggest) * settings.lineSpacing, Ascent(biggest)};
+        metrics.push_back(m);
+        totalH += m.height;
+        maxW = std::max(maxW, w);
+    }
+    // The last line needs its full height, not the spacing below it.
+    result.size = {maxW, totalH};
+    result.lineCount = static_cast<int>(lines.size());
+
+    int col = static_cast<int>(settings.alignment) % 3;
+    int row = static_cast<int>(settings.alignment) / 3;
+    float fx = col * 0.5f, fy = row * 0.5f;
+    float top = settings.box.y > 0 ? (settings.box.y - totalH) * fy : -totalH * fy;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const Line& ln = lines[li];
+        const LineMetrics& m = metrics[li];
+        float left = settings.box.x > 0 ? (settings.box.x - m.width) * fx : -m.width * fx;
+        float baseline = top + m.ascent;
+        float pen = left;
+        for (size_t k = ln.begin; k < ln.end; ++k) {
+            const Ch& c = chars[k];
+            pen += c.adv - (c.g ? c.g->advance * c.size : 0.0f);  // kerning first
+            if (c.g && c.g->uvMax.x > c.g->uvMin.x && !isSpace(c.cp)) {
+                GlyphQuad q;
+                q.min = Vector2(pen, baseline) + c.g->offset0 * c.size;
+                q.max = Vector2(pen, baseline) + c.g->offset1 * c.size;
+                q.uvMin = c.g->uvMin;
+                q.uvMax = c.g->uvMax;
+                q.color = c.color;
+                q.colorTag = c.tagged;
+                q.codepoint = c.cp;
+                q.line = static_cast<int>(li);
+                result.quads.push_back(q);
+            }
+            pen += c.g ? c.g->advance * c.size : 0.0f;
+        }
+        top += m.height;
+    }
+    return result;
+}
+
+Vector2 Font::Measure(std::string_view text, float size, bool richText) const {
+    TextLayoutSettings s;
+    s.wrap = false;
+    s.richText = richText;
+    return Layout(text, size, s).size;
+}
+
+// ---------------------------------------------------------------- the game's faces
+
+namespace {
+
+struct FaceInfo {
+    const char* name;
+    const char* path;
+};
+const FaceInfo kFaces[] = {
+    {"Comfortaa-Bold", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"},
+    {"LeagueSpartan-Black", "/usr/share/fonts/opentype/league-spartan/LeagueSpartan-Black.otf"},
+    {"Roboto-Black", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Black.ttf"},
+    {"OpenSans-ExtraBold", "/usr/share/fonts/truetype/open-sans/OpenSans-ExtraBold.ttf"},
+    {"DejaVuSans-Bold", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+};
+const char* kFallbacks[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+
+struct FontCache {
+    std::map<std::string, FontPtr> byPath;  // null entries: tried and failed
+    bool fallbackTried = false;
+    FontPtr fallback;
+};
+FontCache& Cache() {
+    static FontCache c;
+    return c;
+}
+
+FontPtr Fallback() {
+    FontCache& c = Cache();
+    if (!c.fallbackTried) {
+        c.fallbackTried = true;
+        for (const char* p : kFallbacks) {
+            if (auto f = Font::Load(p, "DejaVuSans-Bold")) {
+                c.fallback = f;
+                break;
+            }
+        }
+        if (!c.fallback) Log::Error("No font could be loaded: text is not drawn");
+    }
+    return c.fallback;
+}
+
+FontPtr LoadCached(const std::string& path, const std::string& name) {
+    FontCache& c = Cache();
+    auto it = c.byPath.find(path);
+    if (it == c.byPath.end()) {
+        FontPtr f = Font::Load(path, name);  // logs its own line when it fails
+        it = c.byPath.emplace(path, f).first;
+    }
+    return it->second ? it->second : Fallback();
+}
+
+}  // namespace
+
+FontPtr Fonts::Get(Face face) {
+    const FaceInfo& f = kFaces[static_cast<int>(face)];
+    return LoadCached(f.path, f.name);
+}
+
+FontPtr Fonts::Get(std::string_view faceName) {
+    for (const FaceInfo& f : kFaces)
+        if (faceName == f.name) return LoadCached(f.path, f.name);
+    Log::Error("Unknown font face: " + std::string(faceName));
+    return Default();
+}
+
+FontPtr Fonts::FromFile(const std::string& path) {
+    std::string name = path;
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    if (auto dot = name.find_last_of('.'); dot != std::string::npos) name = name.substr(0, dot);
+    return LoadCached(path, name);
+}
+
+void Fonts::Clear() {
+    FontCache& c = Cache();
+    c.byPath.clear();
+    c.fallback = nullptr;
+    c.fallbackTried = false;
+}
+
+}  // namespace eng

@@ -1,0 +1,195 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+RectTransform::RectTransform(const RectTransform& o)
+    : Component(o),
+      anchorMin_(o.anchorMin_),
+      anchorMax_(o.anchorMax_),
+      pivot_(o.pivot_),
+      anchoredPosition_(o.anchoredPosition()),
+      sizeDelta_(o.sizeDelta_),
+      writtenLocal_(o.writtenLocal_),
+      written_(o.written_),
+      rootSized_(o.rootSized_) {}
+
+void RectTransform::Awake() { SyncTransform(); }
+
+RectTransform* RectTransform::parentRectTransform() const {
+    Transform* t = transform();
+    Transform* p = t ? t->parent() : nullptr;
+    return p ? p->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRect() const {
+    RectTransform* p = parentRectTransform();
+    return p ? p->rect() : Rect{};
+}
+
+Rect RectTransform::rect() const {
+    Vector2 size = sizeDelta_;
+    if (!rootSized_) {
+        Rect p = parentRect();
+        size += (anchorMax_ - anchorMin_) * p.size();
+    }
+    return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
+}
+
+Vector2 RectTransform::ReferencePoint(const Rect& parent) const {
+    Vector2 aMin = parent.min() + anchorMin_ * parent.size();
+    Vector2 aMax = parent.min() + anchorMax_ * parent.size();
+    return aMin + (aMax - aMin) * pivot_;
+}
+
+void RectTransform::TakeOverTransformMove() const {
+    Transform* t = transform();
+    if (!t || !written_ || rootSized_) return;
+    Vector2 local(t->localPosition().x, t->localPosition().y);
+    if (local != writtenLocal_) {
+        anchoredPosition_ += local - writtenLocal_;
+        writtenLocal_ = local;
+    }
+}
+
+Vector2 RectTransform::anchoredPosition() const {
+    TakeOverTransformMove();
+    return anchoredPosition_;
+}
+
+Vector3 RectTransform::anchoredPosition3D() const {
+    Vector2 a = anchoredPosition();
+    Transform* t = transform();
+    return {a.x, a.y, t ? t->localPosition().z : 0.0f};
+}
+
+Vector2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
+Vector2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta_ * (Vector2(1.0f) - pivot_); }
+
+void RectTransform::SetAnchorMin(const Vector2& v) {
+    TakeOverTransformMove();
+    anchorMin_ = v;
+    SyncHierarchy();
+}
+void RectTransform::SetAnchorMax(const Vector2& v) {
+    TakeOverTransformMove();
+    anchorMax_ = v;
+    SyncHierarchy();
+}
+void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
+    TakeOverTransformMove();
+    if (min == anchorMin_ && max == anchorMax_) return;
+    anchorMin_ = min;
+    anchorMax_ = max;
+    SyncHierarchy();
+}
+void RectTransform::SetPivot(const Vector2& v) {
+    TakeOverTransformMove();
+    if (v == pivot_) return;
+    pivot_ = v;
+    SyncHierarchy();
+}
+void RectTransform::SetAnchoredPosition(const Vector2& v) {
+    TakeOverTransformMove();
+    anchoredPosition_ = v;
+    SyncTransform();
+}
+void RectTransform::SetAnchoredPosition3D(const Vector3& v) {
+    SetAnchoredPosition(Vector2(v.x, v.y));
+    if (Transform* t = transform()) {
+        Vector3 p = t->localPosition();
+        if (p.z != v.z) t->SetLocalPosition({p.x, p.y, v.z});
+    }
+}
+void RectTransform::SetSizeDelta(const Vector2& v) {
+    TakeOverTransformMove();
+    if (v == sizeDelta_) return;
+    sizeDelta_ = v;
+    SyncHierarchy();
+}
+void RectTransform::SetOffsetMin(const Vector2& v) {
+    TakeOverTransformMove();
+    Vector2 offset = v - (anchoredPosition_ - sizeDelta_ * pivot_);
+    sizeDelta_ -= offset;
+    anchoredPosition_ += offset * (Vector2(1.0f) - pivot_);
+    SyncHierarchy();
+}
+void RectTransform::SetOffsetMax(const Vector2& v) {
+    TakeOverTransformMove();
+    Vector2 offset = v - (anchoredPosition_ + sizeDelta_ * (Vector2(1.0f) - pivot_));
+    sizeDelta_ += offset;
+    anchoredPosition_ += offset * pivot_;
+    SyncHierarchy();
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    int i = static_cast<int>(axis);
+    Rect p = parentRect();
+    Vector2 sd = sizeDelta_;
+    sd[i] = size - p.size()[i] * (anchorMax_[i] - anchorMin_[i]);
+    SetSizeDelta(sd);
+}
+
+void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    TakeOverTransformMove();
+    int axis = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    bool fromEnd = edge == Edge::Top || edge == Edge::Right;
+    float anchor = fromEnd ? 1.0f : 0.0f;
+    float pos = fromEnd ? -inset - size * (1.0f - pivot_[axis]) : inset + size * pivot_[axis];
+    if (anchorMin_[axis] == anchor && anchorMax_[axis] == anchor && sizeDelta_[axis] == size &&
+        anchoredPosition_[axis] == pos && written_)
+        return;
+    anchorMin_[axis] = anchor;
+    anchorMax_[axis] = anchor;
+    sizeDelta_[axis] = size;
+    anchoredPosition_[axis] = pos;
+    SyncHierarchy();
+}
+
+void RectTransform::Stretch() {
+    TakeOverTransformMove();
+    anchorMin_ = Vector2(0.0f);
+    anchorMax_ = Vector2(1.0f);
+    sizeDelta_ = Vector2(0.0f);
+    anchoredPosition_ = Vector2(0.0f);
+    SyncHierarchy();
+}
+
+void RectTransform::GetWorldCorners(Vector3 out[4]) const {
+    Rect r = rect();
+    Transform* t = transform();
+    Vector3 c[4] = {{r.xMin(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}};
+    for (int i = 0; i < 4; ++i) out[i] = t ? t->TransformPoint(c[i]) : c[i];
+}
+
+void RectTransform::SetRootRect(const Vector2& size) {
+    bool becameRoot = !rootSized_;
+    rootSized_ = true;
+    if (sizeDelta_ != size || becameRoot) {
+        sizeDelta_ = size;
+        SyncHierarchy();
+    }
+}
+
+void RectTransform::SyncTransform() {
+    Transform* t = transform();
+    if (!t || rootSized_) return;
+    TakeOverTransformMove();
+    Vector2 local = ReferencePoint(parentRect()) + anchoredPosition_;
+    const Vector3& cur = t->localPosition();
+    if (cur.x != local.x || cur.y != local.y) t->SetLocalPosition({local.x, local.y, cur.z});
+    writtenLocal_ = local;
+    written_ = true;
+}
+
+void RectTransform::SyncHierarchy() {
+    SyncTransform();
+    Transform* t = transform();
+    if (!t) return;
+    for (Transform* c : t->children())
+        if (auto* rt = c->gameObject()->GetComponent<RectTransform>()) rt->SyncHierarchy();
+}
+
+}  // namespace eng

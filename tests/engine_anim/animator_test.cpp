@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorPresets.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+using namespace eng;
+
+namespace {
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    Animator* Make(AnimatorControllerPtr c, Animator::UpdateMode mode = Animator::UpdateMode::Normal) {
+        GameObject* go = engine.CreateObject("Animated");
+        go->AddComponent<RectTransform>();
+        return AttachAnimator(go, std::move(c), mode);
+    }
+    void Run(float seconds, float step = 0.05f) {
+        for (float t = 0; t < seconds - 1e-4f; t += step) engine.Frame(step);
+    }
+    float ScaleX(Animator* a) { return a->transform()->localScale().x; }
+    Engine engine;
+};
+
+// Idle --"Go"--> Pulse (0.5 s, scale 1 -> 2) --end--> Idle.
+std::shared_ptr<AnimatorController> PulseController() {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip pulse("Pulse");
+    pulse.Scale(AnimationCurve::Linear(0, 1, 0.5f, 2));
+    c->AddState("Idle").AddState("Pulse", std::move(pulse));
+    c->AddTransition("Idle", "Pulse").OnTrigger("Go");
+    c->AddTransition("Pulse", "Idle").AtEnd();
+    return c;
+}
+
+}  // namespace
+
+TEST_F(AnimatorTest, ATriggerIsUsedUpByOneTransition) {
+    Animator* a = Make(PulseController());
+    EXPECT_TRUE(a->IsInState("Idle"));
+    a->SetTrigger("Go");
+    a->SetTrigger("Go");  // twice before a frame: still one pulse
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Pulse"));
+    EXPECT_FALSE(a->GetTrigger("Go"));
+    Run(0.5f);
+    EXPECT_TRUE(a->IsInState("Idle"));
+    EXPECT_NEAR(ScaleX(a), 2.0f, 1e-4f) << "the last pose stays";
+    Run(0.5f);
+    EXPECT_TRUE(a->IsInState("Idle")) << "no second pulse";
+
+    // Set while no transition can take it, it waits until one can (or it is reset).
+    a->Play("Pulse");
+    a->SetTrigger("Go");
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->GetTrigger("Go"));
+    Run(0.6f);
+    EXPECT_TRUE(a->IsInState("Pulse")) << "Idle took the waiting trigger";
+    a->ResetTrigger("Go");
+    Run(0.6f);
+    EXPECT_TRUE(a->IsInState("Idle"));
+    EXPECT_FALSE(a->GetTrigger("Go"));
+}
+
+TEST_F(AnimatorTest, ABoolHoldsUntilChanged) {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip on("On");
+    on.Scale(AnimationCurve::Constant(0, 0.1f, 3));
+    c->AddState("Off").AddState("On", std::move(on));
+    c->AddTransition("", "On").WhenBool("Visible", true);
+    c->AddTransition("", "Off").WhenBool("Visible", false);
+    Animator* a = Make(c);
+    a->SetBool("Visible", true);
+    Run(1.0f);
+    EXPECT_TRUE(a->IsInState("On"));
+    EXPECT_TRUE(a->GetBool("Visible"));
+    EXPECT_FLOAT_EQ(ScaleX(a), 3.0f);
+    a->SetBool("Visible", false);
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Off"));
+    Run(1.0f);
+    EXPECT_TRUE(a->IsInState("Off"));
+}
+
+TEST_F(AnimatorTest, RealTimeAnimatorsRunWhileTheGameIsPaused) {
+    Animator* real = Make(PulseController(), Animator::UpdateMode::UnscaledTime);
+    Animator* game = Make(PulseController(), Animator::UpdateMode::Normal);
+    engine.SetTimeScale(0.0f);
+    real->SetTrigger("Go");
+    game->SetTrigger("Go");
+    Run(0.25f);
+    EXPECT_NEAR(ScaleX(real), 1.4f, 1e-3f);  // 0.2 s in: the first frame starts the state
+    EXPECT_NEAR(ScaleX(game), 1.0f, 1e-6f);
+    EXPECT_TRUE(game->IsInState("Pulse")) << "the transition itself needs no time";
+}
+
+TEST_F(AnimatorTest, UnknownNamesAndMissingControllersAreIgnored) {
+    Animator* a = Make(PulseController());
+    a->SetTrigger("Nope");
+    a->SetBool("Nope", true);
+    a->SetFloat("Go", 3.0f);  // wrong type
+    a->SetInteger("Nope", 2);
+    a->Play("NoSuchState");
+    EXPECT_FALSE(a->GetBool("Nope"));
+    EXPECT_EQ(a->GetFloat("Go"), 0.0f);
+    EXPECT_FALSE(a->HasParameter("Nope"));
+    EXPECT_TRUE(a->HasParameter("Go"));
+    EXPECT_TRUE(a->IsInState("Idle"));
+
+    Animator* bare = Make(nullptr);
+    bare->SetTrigger("Open");
+    bare->Play("Open");
+    engine.Frame(0.05f);
+    EXPECT_EQ(bare->currentStateName(), "");
+}
+
+TEST_F(AnimatorTest, FloatsIntsExitTimesAndBlends) {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip big("Big");
+    big.Scale(AnimationCurve::Constant(0, 1, 4));
+    c->AddState("Small").AddState("Big", std::move(big));
+    c->AddTransition("Small", "Big").WhenFloatGreater("Speed", 0.5f).WhenInt("Gear", 2).Duration(0.2f);
+    Animator* a = Make(c);
+    a->SetFloat("Speed", 1.0f);
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Small")) << "both conditions must hold";
+    a->SetInteger("Gear", 2);
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Big"));
+    EXPECT_TRUE(a->isInTransition());
+    engine.Frame(0.1f);  // half-way through the 0.2 s blend from scale 1 to 4
+    EXPECT_NEAR(ScaleX(a), 2.5f, 1e-3f);
+    engine.Frame(0.1f);
+    EXPECT_FALSE(a->isInTransition());
+    EXPECT_NEAR(ScaleX(a), 4.0f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, PlayJumpsAndSwitchingOffStartsOver) {
+    Animator* a = Make(PulseController());
+    a->Play("Pulse", 0, 0.5f);
+    EXPECT_NEAR(ScaleX(a), 1.5f, 1e-4f) << "the pose shows at once";
+    EXPECT_NEAR(a->normalizedTime(), 0.5f, 1e-5f);
+    a->SetTrigger("Go");
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);
+    EXPECT_TRUE(a->IsInState("Idle"));
+    EXPECT_FALSE(a->GetTrigger("Go"));
+
+    a->keepStateOnDisable = true;
+    a->Play("Pulse");
+    a->gameObject()->SetActive(false);
+    a->gameObject()->SetActive(true);
+    EXPECT_TRUE(a->IsInState("Pulse"));
+}
+
+TEST_F(AnimatorTest, EventsFireOnceAsTheClipPassesThem) {
+    int hits = 0;
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip clip("Clip");
+    clip.Scale(AnimationCurve::Linear(0, 1, 1, 2)).Event(0.3f, [&hits](GameObject&) { ++hits; });
+    c->AddState("Clip", std::move(clip));
+    Animator* a = Make(c);
+    Run(0.25f);
+    EXPECT_EQ(hits, 0);
+    EXPECT_TRUE(a->IsInState("Clip"));
+    Run(1.0f);
+    EXPECT_EQ(hits, 1);
+}
+
+TEST_F(AnimatorTest, ClonesAnimateOnTheirOwn) {
+    GameObject* tpl = engine.CreateTemplate("Coin");
+    tpl->AddComponent<RectTransform>();
+    tpl->AddComponent<Animator>()->controller = PulseController();
+    GameObject* a = engine.Instantiate(tpl);
+    GameObject* b = engine.Instantiate(tpl);
+    a->GetComponent<Animator>()->SetTrigger("Go");
+    Run(0.3f);
+    EXPECT_GT(a->transform()->localScale().x, 1.2f);
+    EXPECT_FLOAT_EQ(b->transform()->localScale().x, 1.0f);
+    EXPECT_TRUE(b->GetComponent<Animator>()->IsInState("Idle"));
+}
+
+TEST_F(AnimatorTest, ScreenPresetOpensAndCloses) {
+    Animator* a = Make(AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), Animator::UpdateMode::UnscaledTime);
+    auto* group = a->gameObject()->AddComponent<CanvasGroup>();
+    engine.SetTimeScale(0.0f);
+    a->SetTrigger("Open");
+    engine.Frame(0.05f);
+    EXPECT_NEAR(group->alpha, 0.0f, 1e-5f);
+    Run(0.3f);
+    EXPECT_NEAR(group->alpha, 1.0f, 1e-5f);
+    EXPECT_NEAR(a->transform()->localScale().x, 1.0f, 1e-5f);
+    a->SetTrigger("Close");
+    Run(0.3f);
+    EXPECT_NEAR(group->alpha, 0.0f, 1e-5f);
+    EXPECT_TRUE(a->IsInState("Close"));
+}
+
+TEST_F(AnimatorTest, FadePresetGoesBlackThenBackWhenBothTriggersComeTogether) {
+    Animator* a = Make(AnimatorPresets::Fade(0.2f, 0.3f), Animator::UpdateMode::UnscaledTime);
+    auto* img = a->gameObject()->AddComponent<Image>();
+    img->color = Color(0, 0, 0, 0);
+    a->SetTrigger("FadeToBlack");
+    a->SetTrigger("FadeToGame");
+    float peak = 0;
+    std::vector<std::string> states;
+    for (int i = 0; i < 20; ++i) {
+        engine.Frame(0.05f);
+        peak = std::max(peak, img->color.a);
+        if (states.empty() || states.back() != a->currentStateName()) states.push_back(a->currentStateName());
+    }
+    EXPECT_NEAR(peak, 1.0f, 1e-5f);
+    EXPECT_NEAR(img->color.a, 0.0f, 1e-5f);
+    EXPECT_EQ(states, (std::vector<std::string>{"FadeToBlack", "FadeToGame"}));
+    EXPECT_EQ(img->color.r, 0.0f) << "only the alpha is animated";
+
+    // A lone "FadeToBlack" stays black (the scene reloads behind it).
+    a->SetTrigger("FadeToBlack");
+    Run(1.0f);
+    EXPECT_NEAR(img->color.a, 1.0f, 1e-5f);
+}
+
+TEST_F(AnimatorTest, PopFlashAndHidePresets) {
+    Animator* pop = Make(AnimatorPresets::Pop(0.35f, 1.2f));
+    pop->SetTrigger("Appear");
+    engine.Frame(0.05f);
+    EXPECT_NEAR(ScaleX(pop), 0.0f, 1e-5f);
+    float most = 0;
+    for (int i = 0; i < 10; ++i) {
+        engine.Frame(0.05f);
+        most = std::max(most, ScaleX(pop));
+    }
+    EXPECT_NEAR(most, 1.2f, 0.01f);
+    EXPECT_NEAR(ScaleX(pop), 1.0f, 1e-5f);
+
+    Animator* flash = Make(AnimatorPresets::Flash(0.3f, 1.25f));
+    flash->SetTrigger("Flash");
+    Run(0.15f);
+    EXPECT_GT(ScaleX(flash), 1.1f);
+    Run(0.3f);
+    EXPECT_NEAR(ScaleX(flash), 1.0f, 1e-5f);
+
+    Animator* panel = Make(AnimatorPresets::HideUnhide({0, 0}, {0, 300}, 0.25f));
+    auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
+    panel->SetTrigger("Hide");
+    Run(0.4f);
+    EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition(), Vector2(0, 300));
+    EXPECT_NEAR(group->alpha, 0.0f, 1e-5f);
+    panel->SetTrigger("Unhide");
+    Run(0.4f);
+    EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition(), Vector2(0, 0));
+    EXPECT_NEAR(group->alpha, 1.0f, 1e-5f);
+}

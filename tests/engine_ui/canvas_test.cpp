@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "UiTestFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/SpriteFactory.h"
+
+using namespace eng;
+
+namespace {
+
+struct Box {
+    float x0, y0, x1, y1;
+};
+Box Bounds(const UIDrawBatch& b, size_t firstVertex = 0, size_t count = 4) {
+    Box r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (size_t i = firstVertex; i < firstVertex + count && i < b.vertices.size(); ++i) {
+        r.x0 = std::min(r.x0, b.vertices[i].position.x);
+        r.y0 = std::min(r.y0, b.vertices[i].position.y);
+        r.x1 = std::max(r.x1, b.vertices[i].position.x);
+        r.y1 = std::max(r.y1, b.vertices[i].position.y);
+    }
+    return r;
+}
+
+class CanvasTest : public UiTest {};
+
+}  // namespace
+
+TEST_F(CanvasTest, ScalesFromTheReferenceResolution) {
+    struct Case {
+        int w, h;
+        float match;
+        float scale;
+        Vector2 canvasSize;
+    };
+    const Case cases[] = {
+        {540, 960, 0.0f, 0.5f, {1080, 1920}},
+        {1080, 1920, 0.0f, 1.0f, {1080, 1920}},
+        {1920, 1080, 0.0f, 1920.0f / 1080.0f, {1080, 607.5f}},   // landscape, matching width
+        {1920, 1080, 1.0f, 1080.0f / 1920.0f, {3413.33f, 1920}},  // landscape, matching height
+        {1920, 1080, 0.5f, 1.0f, {1920, 1080}},                    // halfway in log space
+    };
+    for (const Case& c : cases) {
+        Screen::SetSize(c.w, c.h);
+        Canvas* canvas = UIBuilder::CreateCanvas("Canvas", 0, nullptr, c.match);
+        ui().UpdateLayout();
+        std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match);
+        EXPECT_NEAR(canvas->currentScale(), c.scale, 1e-4f) << what;
+        EXPECT_NEAR(canvas->rectTransform()->width(), c.canvasSize.x, 0.02f) << what;
+        EXPECT_NEAR(canvas->rectTransform()->height(), c.canvasSize.y, 0.02f) << what;
+        // World x/y of the canvas are screen pixels: its centre is the screen's.
+        EXPECT_NEAR(canvas->transform()->position().x, c.w * 0.5f, 1e-3f) << what;
+        Destroy(canvas->gameObject());
+        Frame();
+    }
+}
+
+TEST_F(CanvasTest, DrawsInWindowPixelsFromTheTopLeft) {
+    Screen::SetSize(540, 960);
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    // 200 x 100 reference units in the top-left corner, 40 in from the left.
+    Image* img = UIBuilder::CreateImage("Corner", canvas->transform(), nullptr, {200, 100}, color::red);
+    img->rectTransform()->SetAnchors({0, 1}, {0, 1});
+    img->rectTransform()->SetPivot({0, 1});
+    img->rectTransform()->SetAnchoredPosition({40, 0});
+
+    UIDrawList list;
+    ui().BuildDrawList(540, 960, list);
+    ASSERT_EQ(list.batches.size(), 1u);
+    Box b = Bounds(list.batches[0]);
+    EXPECT_NEAR(b.x0, 20.0f, 1e-3f);
+    EXPECT_NEAR(b.y0, 0.0f, 1e-3f);
+    EXPECT_NEAR(b.x1, 120.0f, 1e-3f);
+    EXPECT_NEAR(b.y1, 50.0f, 1e-3f);
+    EXPECT_EQ(list.batches[0].vertices[0].color, Vector4(1, 0, 0, 1));
+    EXPECT_EQ(list.batches[0].texture, nullptr);
+
+    // A window twice the screen's size gets everything twice as large.
+    ui().BuildDrawList(1080, 1920, list);
+    Box big = Bounds(list.batches[0]);
+    EXPECT_NEAR(big.x1, 240.0f, 1e-3f);
+    EXPECT_NEAR(big.y1, 100.0f, 1e-3f);
+}
+
+TEST_F(CanvasTest, DrawOrderFollowsSortingThenHierarchy) {
+    Canvas* top = UIBuilder::CreateCanvas("Top", 5);
+    Canvas* bottom = UIBuilder::CreateCanvas("Bottom", 0);
+    auto addImage = [](Canvas* c, const char* name, Color col, Transform* under = nullptr) {
+        return UIBuilder::CreateImage(name, under ? under : c->transform(), nullptr, {10, 10}, col);
+    };
+    addImage(top, "T", Color(1, 0, 0, 1));
+    Image* parentImg = addImage(bottom, "B1", Color(0, 1, 0, 1));
+    addImage(bottom, "B1child", Color(0, 0, 1, 1), parentImg->transform());
+    addImage(bottom, "B2", Color(1, 1, 0, 1));
+    // A nested canvas that sorts on its own goes above the "Top" canvas.
+    Canvas* nested = UIBuilder::CreateCanvas("Nested", 10, parentImg->transform());
+    nested->overrideSorting = true;
+    addImage(nested, "N", Color(0, 1, 1, 1));
+
+    UIDrawList list;
+    ui().BuildDrawList(1080, 1920, list);
+    std::vector<Vector4> order;
+    for (auto& b : list.batches)
+        for (size_t i = 0; i < b.vertices.size(); i += 4) order.push_back(b.vertices[i].color);
+    std::vector<Vector4> want = {{0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {1, 0, 0, 1}, {0, 1, 1, 1}};
+    EXPECT_EQ(order, want);
+}
+
+TEST_F(CanvasTest, GroupsMultiplyAlphaAndHiddenThingsDoNotDraw) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* outer = UIBuilder::CreateStretched("Outer", canvas->transform());
+    outer->gameObject()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    RectTransform* inner = UIBuilder::CreateStretched("Inner", outer->transform());
+    auto* innerGroup = inner->gameObject()->AddComponent<CanvasGroup>();
+    innerGroup->alpha = 0.5f;
+    Image* img = UIBuilder::CreateImage("Img", inner->transform(), nullptr, {10, 10}, Color(1, 1, 1, 0.8f));
+    Image* off = UIBuilder::CreateImage("Off", inner->transform(), nullptr, {10, 10});
+    off->SetEnabled(false);
+    Image* inactive = UIBuilder::CreateImage("Inactive", inner->transform(), nullptr, {10, 10});
+    inactive->gameObject()->SetActive(false);
+
+    UIDrawList list;
+    ui().BuildDrawList(1080, 1920, list);
+    ASSERT_EQ(list.batches.size(), 1u);
+    ASSERT_EQ(list.batches[0].vertices.size(), 4u);
+    EXPECT_NEAR(list.batches[0].vertices[0].color.w, 0.2f, 1e-5f);
+    EXPECT_NEAR(CanvasGroup::EffectiveAlpha(img->gameObject()), 0.25f, 1e-6f);
+
+    innerGroup->ignoreParentGroups = true;
+    ui().BuildDrawList(1080, 1920, list);
+    EXPECT_NEAR(list.batches[0].vertices[0].color.w, 0.4f, 1e-5f);
+
+    innerGroup->alpha = 0.0f;  // fully transparent: nothing to draw
+    ui().BuildDrawList(1080, 1920, list);
+    EXPECT_TRUE(list.batches.empty());
+}
+
+TEST_F(CanvasTest, ElementsSharingATextureShareABatch) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    SpritePtr coin = SpriteFactory::Coin();
+    UIBuilder::CreateImage("A", canvas->transform(), coin, {50, 50});
+    UIBuilder::CreateImage("B", canvas->transform(), coin, {50, 50});
+    UIBuilder::CreateImage("C", canvas->transform(), SpriteFactory::Crown(), {50, 50});
+    UIDrawList list;
+    ui().BuildDrawList(1080, 1920, list);
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[0].texture, coin->texture);
+    EXPECT_EQ(list.batches[0].indices.size(), 12u);
+    for (uint32_t i : list.batches[0].indices) EXPECT_LT(i, list.batches[0].vertices.size());
+}
+
+TEST_F(CanvasTest, BatchesJoinOnlyWhenNothingInBetweenOverlaps) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    SpritePtr green = SpriteFactory::Button(SpriteFactory::ButtonColor::Green);
+    // Three buttons in a row, each with a label: the button faces share one draw, the labels another.
+    for (const char* name : {"B0", "B1", "B2"}) {
+        float i = static_cast<float>(name[1] - '0');
+        auto* b = UIBuilder::CreateButton(name, canvas->transform(), green, nullptr, {300, 120}, "GO");
+        b->GetComponent<RectTransform>()->SetAnchoredPosition({-350.0f + 350.0f * i, 0});
+    }
+    UIDrawList list;
+    ui().BuildDrawList(1080, 1920, list);
+    ASSERT_EQ(list.batches.size(), 2u);
+    EXPECT_EQ(list.batches[0].texture, green->texture);
+    EXPECT_TRUE(list.batches[1].alphaOnlyTexture);
+
+    // A face that overlaps an earlier label must still draw over it.
+    auto* over = UIBuilder::CreateImage("Over", canvas->transform(), green, {200, 200});
+    over->rectTransform()->SetAnchoredPosition({-350, 0});
+    ui().BuildDrawList(1080, 1920, list);
+    ASSERT_EQ(list.batches.size(), 3u);
+    EXPECT_EQ(list.batches[2].texture, green->texture);
+    EXPECT_EQ(list.batches[2].vertices.size(), 9u * 4u);
+}

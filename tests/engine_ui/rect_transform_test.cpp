@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UiTestFixture.h"
+
+using namespace eng;
+
+namespace {
+
+class RectTransformTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        parent = engine.CreateObject("parent")->AddComponent<RectTransform>();
+        parent->SetSizeDelta({400, 200});
+    }
+    RectTransform* Child() { return engine.CreateObject("child", parent->transform())->AddComponent<RectTransform>(); }
+    RectTransform* parent = nullptr;
+};
+
+void ExpectVec(Vector2 got, Vector2 want, const std::string& what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
+}  // namespace
+
+TEST_F(RectTransformTest, AnchoringRules) {
+    // Parent: 400 x 200 with a centred pivot, so its local rectangle is (-200, -100) to (200, 100).
+    struct Case {
+        const char* name;
+        Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vector2 size, localPosition;
+    };
+    const Case cases[] = {
+        {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {100, 50}, {0, 0}},
+        {"centre moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {100, 50}, {100, 50}, {30, -20}},
+        {"stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}, {0, 0}},
+        {"stretch inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, {380, 160}, {0, 0}},
+        {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {50, 60}, {50, 60}, {-190, -80}},
+        {"top-right corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {50, 60}, {50, 60}, {190, 80}},
+        {"top edge stretched", {0, 1}, {1, 1}, {0.5f, 1}, {0, -5}, {-40, 30}, {360, 30}, {0, 95}},
+        {"left edge stretched", {0, 0}, {0, 1}, {0, 0.5f}, {12, 0}, {80, 0}, {80, 200}, {-188, 0}},
+        {"top-left pivot at centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 1}, {0, 0}, {100, 50}, {100, 50}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        RectTransform* rt = Child();
+        rt->SetAnchors(c.anchorMin, c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetSizeDelta(c.sizeDelta);
+        rt->SetAnchoredPosition(c.anchoredPosition);
+        ExpectVec(rt->rect().size(), c.size, c.name);
+        ExpectVec(Vector2(rt->transform()->localPosition()), c.localPosition, c.name);
+        ExpectVec(rt->rect().min(), -c.pivot * c.size, std::string(c.name) + " rect origin");
+    }
+}
+
+TEST_F(RectTransformTest, OffsetsMoveTheEdges) {
+    RectTransform* rt = Child();
+    rt->Stretch();
+    rt->SetOffsetMin({10, 20});
+    rt->SetOffsetMax({-30, -40});
+    ExpectVec(rt->rect().size(), {360, 140}, "size");
+    ExpectVec(rt->offsetMin(), {10, 20}, "offsetMin");
+    ExpectVec(rt->offsetMax(), {-30, -40}, "offsetMax");
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    ExpectVec(Vector2(corners[0]), {-190, -80}, "bottom-left");
+    ExpectVec(Vector2(corners[2]), {170, 60}, "top-right");
+
+    // A progress fill: the right edge pulled in by the full width leaves nothing.
+    RectTransform* fill = Child();
+    fill->Stretch();
+    fill->SetOffsetMax({-parent->rect().width, 0});
+    EXPECT_NEAR(fill->rect().width, 0.0f, 1e-4f);
+    EXPECT_NEAR(fill->offsetMax().x, -400.0f, 1e-4f);
+    fill->SetOffsetMax({-100, 0});
+    EXPECT_NEAR(fill->rect().width, 300.0f, 1e-4f);
+    EXPECT_NEAR(fill->rect().height, 200.0f, 1e-4f);
+}
+
+TEST_F(RectTransformTest, ChildrenFollowAParentResize) {
+    RectTransform* stretched = Child();
+    stretched->Stretch();
+    RectTransform* corner = Child();
+    corner->SetAnchors({1, 1}, {1, 1});
+    corner->SetPivot({1, 1});
+    corner->SetSizeDelta({50, 50});
+    corner->SetAnchoredPosition({-10, -10});
+
+    parent->SetSizeDelta({800, 300});
+    EXPECT_NEAR(stretched->width(), 800.0f, 1e-4f);
+    EXPECT_NEAR(stretched->height(), 300.0f, 1e-4f);
+    ExpectVec(Vector2(corner->transform()->localPosition()), {390, 140}, "corner stays 10 from the corner");
+    EXPECT_NEAR(corner->width(), 50.0f, 1e-4f);
+}
+
+TEST_F(RectTransformTest, TransformMovesAreTakenOverAndSurviveLayout) {
+    RectTransform* rt = Child();
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetAnchoredPosition({10, 10});
+    rt->transform()->SetLocalPosition({-100, -50, -300});  // moved directly, with a depth
+    ExpectVec(rt->anchoredPosition(), {100, 50}, "taken over");
+    EXPECT_FLOAT_EQ(rt->anchoredPosition3D().z, -300.0f);
+    parent->SetSizeDelta({600, 200});  // the anchor moves 100 to the left
+    ExpectVec(Vector2(rt->transform()->localPosition()), {-200, -50}, "re-anchored");
+    EXPECT_FLOAT_EQ(rt->transform()->localPosition().z, -300.0f);
+
+    rt->SetAnchoredPosition3D({1, 2, 3});
+    EXPECT_EQ(rt->anchoredPosition3D(), Vector3(1, 2, 3));
+}
+
+TEST_F(RectTransformTest, ClonesKeepTheirPlacement) {
+    GameObject* tpl = engine.CreateTemplate("tpl");
+    auto* rt = tpl->AddComponent<RectTransform>();
+    rt->SetAnchors({0, 1}, {1, 1});
+    rt->SetSizeDelta({-20, 80});
+    rt->SetAnchoredPosition({0, -40});
+    GameObject* copy = engine.Instantiate(tpl, parent->transform());
+    auto* crt = copy->GetComponent<RectTransform>();
+    EXPECT_EQ(crt->anchorMin(), Vector2(0, 1));
+    ExpectVec(crt->rect().size(), {380, 80}, "clone size");
+    ExpectVec(Vector2(copy->transform()->localPosition()), {0, 60}, "clone position");
+}
