@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+
+// What the player (or a test, or CI) asked for on the command line.
+struct LaunchOptions {
+    bool headless = false;
+    long frames = -1;  // -1: run until quit (headless: until the race ends, or 600 frames)
+    uint32_t seed = 0;
+    bool seedGiven = false;
+    std::string dataDir;
+    bool autopilot = false;
+    std::optional<int> level;
+    bool tutorialDone = false;
+    std::string report;  // "" or "json"
+    std::string screenshot;
+    float frameSeconds = 1.0f / 60.0f;
+};
+
+// Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 for bad arguments,
+// with one clear line on stderr).
+int ParseCommandLine(int argc, char** argv, LaunchOptions& out);

@@ -1,0 +1,212 @@
+#include "game/core/GameLogic.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/sequence/Tween.h"
+#include "game/boats/BotBoat.h"
+#include "game/boats/PlayerControl.h"
+#include "game/core/RacingControl.h"
+#include "game/core/ResourceManager.h"
+#include "game/core/The.h"
+#include "game/nubo/Prefs.h"
+#include "game/presentation/Audio.h"
+#include "game/progression/Challenges.h"
+#include "game/progression/MissionScreen.h"
+#include "game/progression/Var.h"
+#include "game/shop/ShipSkin.h"
+#include "game/shop/ShopMenu.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/MenuScreen.h"
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+int todayDayOfYear() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_yday + 1;
+}
+
+bool owns(const std::string& name) {
+    return Var::boughtShips && std::find(Var::boughtShips->begin(), Var::boughtShips->end(), name) != Var::boughtShips->end();
+}
+}  // namespace
+
+void GameLogic::Awake() {
+    The::gameLogic = this;
+    Prefs::LoadGameSettings();
+    BotBoat::usedSkins = std::deque<int>{-1, -1, -1, -1};
+    Var::LoadData();
+    if (afterLoad) afterLoad();
+    BotBoat::difficultyLevel = 0;
+}
+
+void GameLogic::Start() {
+    if (!Var::tutorialCompleted) allCoinsCollected = false;
+    Var::lastDay = todayDayOfYear();
+    Var::SaveData();
+}
+
+void GameLogic::Update() {
+    if (gameState == GameState::MainMenu || gameState == GameState::Gameplay) RankRacers();
+}
+
+void GameLogic::RankRacers() {
+    pawns.erase(std::remove_if(pawns.begin(), pawns.end(), [](const eng::Ref<Pawn>& p) { return !p; }), pawns.end());
+    rankScratch_.clear();
+    for (auto& p : pawns) rankScratch_.emplace_back(p.get(), p->transform()->position().z);
+    std::stable_sort(rankScratch_.begin(), rankScratch_.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    int ahead = 0;
+    if (RacingControl* rc = The::racingControl.get()) ahead = rc->racerCount - rc->racersSpawned;
+    for (size_t k = 0; k < rankScratch_.size(); ++k) pawns[k] = rankScratch_[k].first;
+    for (size_t k = 0; k < rankScratch_.size(); ++k) {
+        // SetPosition may run game rules; the pawn stays alive until the end of the frame.
+        if (Pawn* p = rankScratch_[k].first) p->SetPosition(static_cast<int>(k) + 1 + ahead);
+    }
+}
+
+void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
+    Var::lastRaceWasLost = false;
+    if (type == GameOverType::LoseRace) {
+        Var::lostRaceCount += 1;
+        Var::lastRaceWasLost = true;
+    }
+    PlayerControl* player = The::player.get();
+    if (player)
+        for (eng::Renderer* r : player->gameObject()->GetComponentsInChildren<eng::Renderer>())
+            r->gameObject()->layer = kFinishedPlayerLayer;
+    gameState = GameState::GameOver;
+    gameOverType = type;
+    if (player && Var::bestTravelDistance < player->transform()->position().z)
+        Var::bestTravelDistance = player->transform()->position().z;
+
+    if (!scoreAdded) {
+        if ((type == GameOverType::LoseRace || type == GameOverType::WinRace) && !placeBonuses.empty()) {
+            // A place outside 1..length takes the nearest entry (the last serves every place beyond).
+            int place = player ? player->racePosition : 1;
+            int index = std::clamp(place, 1, static_cast<int>(placeBonuses.size())) - 1;
+            float bonus = placeBonuses[static_cast<size_t>(index)] * Var::GetEarningsMultiplier(Var::earningLevel);
+            Var::scoreInRun += bonus;
+        }
+        Var::totalScore += Var::scoreInRun;
+        scoreAdded = true;
+    }
+
+    eng::Ref<GameLogic> self(this);
+    if (Var::tutorialCompleted) {
+        eng::Tween::DelayedCall(gameObject(), uiDelayTime, [self] {
+            if (self && The::gameUI) The::gameUI->EnableInteractivity();
+        });
+    }
+
+    bool showGameOverScreen = true;
+    if (!challangesShow && Var::tutorialCompleted) {
+        challangesShow = true;
+        if (gameOverType == GameOverType::LoseRace || gameOverType == GameOverType::WinRace) {
+            Var::timesFinished += 1;
+            Var::timesFinishedTotal += 1;
+        }
+        if (player && player->racePosition == 1) {
+            Var::timesWon += 1;
+            Var::timesWonTotal += 1;
+        }
+        int earned = static_cast<int>(Var::scoreInRun);
+        Var::coinsEarned += earned;
+        Var::coinsEarnedTotal += earned;
+        int d = Var::jumps - Var::rampJumps;
+        Var::waveJumps += d;
+        Var::waveJumpsTotal += d;
+        if (The::challanges) The::challanges->CheckGameOverChallanges();
+        GuiControl* ui = The::gameUI.get();
+        MissionScreen* missions = ui ? ui->missionScreen.get() : nullptr;
+        showGameOverScreen = !missions || missions->AllMissionsComplete();
+    } else if (type == GameOverType::Crash) {
+        eng::Tween::DelayedCall(gameObject(), uiDelayTime + 0.25f, [self] {
+            if (self && The::resources) Audio::PlayClip(The::resources->sounds.perfectSound, 1.0f, false);
+        });
+    }
+
+    eng::Tween::DelayedCall(gameObject(), uiDelayTime, [self, showGameOverScreen] {
+        if (!self) return;
+        GuiControl* ui = The::gameUI.get();
+        if (!ui) return;
+        if (showGameOverScreen) {
+            if (ui->gameOverScreen) ui->gameOverScreen->ShowGameOver(self->gameOverType, true);
+        } else {
+            ui->ShowBackgroundFade(false);
+            MenuScreen::Open(ui->missionScreen.get(), true);
+            ui->EnableInteractivity();
+        }
+    });
+
+    Var::SaveData();
+}
+
+void GameLogic::BuySkin(ShipSkin* targetSkin, bool boughtForCoins) {
+    if (Var::tutorialCompleted && targetSkin && The::resources)
+        Audio::PlayClip(The::resources->sounds.shopBuySkin, 1.0f, false);
+    if (boughtForCoins && targetSkin) {
+        Var::totalScore -= targetSkin->price;
+        if (The::gameUI) The::gameUI->RefreshCurrency();
+    }
+    if (The::gameUI) The::gameUI->Refresh();
+    UnlockSkin(targetSkin);
+    ShopMenu* shop = The::gameUI ? The::gameUI->shopMenu.get() : nullptr;
+    if (shop && shop->open && shop->infoPage && shop->infoPage->activeInHierarchy() && targetSkin &&
+        shop->currentSkin.get() == targetSkin && shop->bigSkinCard && shop->bigSkinCard->skin.get() == targetSkin) {
+        shop->bigSkinCard->Unlock();
+        if (shop->useButton) {
+            shop->useButton->gameObject()->SetActive(true);
+            shop->useButton->SetType(UseSkinButtonType::Play);
+        }
+        if (shop->watchVideoButton) shop->watchVideoButton->SetActive(false);
+    }
+}
+
+void GameLogic::UnlockSkin(ShipSkin* targetSkin) {
+    if (targetSkin && !owns(targetSkin->name())) {
+        if (!Var::boughtShips) Var::boughtShips.emplace();
+        Var::boughtShips->push_back(targetSkin->name());
+    }
+    Var::SaveShopData();
+    ShopMenu* shop = The::gameUI ? The::gameUI->shopMenu.get() : nullptr;
+    if (shop && shop->open) shop->RefreshAllCards();
+}
+
+ShipSkin* GameLogic::GetSkinByName(const std::string& skinName) const {
+    if (skinName.empty()) return nullptr;
+    std::string wanted = lower(skinName);
+    for (auto& s : shipSkins)
+        if (s && lower(s->name()) == wanted) return s.get();
+    return nullptr;
+}
+
+void GameLogic::SelectBoatToPlay(ShipSkin* targetSkin) {
+    SwitchSkin(targetSkin);
+    if (The::gameUI) MenuScreen::Open(The::gameUI->mainScreen.get(), true);
+    if (targetSkin) {
+        if (owns(targetSkin->name())) Var::selectedShipName = targetSkin->name();
+        else Var::tempSelectedShip = targetSkin->name();
+    }
+    Var::SaveData();
+}
+
+void GameLogic::SwitchSkin(ShipSkin* newSkin) {
+    PlayerControl* player = The::player.get();
+    if (!player) return;
+    player->SetSkin(newSkin);
+    eng::Transform* t = player->transform();
+    eng::Vector3 p = t->position();
+    t->SetPosition({p.x, 2.0f, p.z});
+    if (player->currentSkin) player->currentSkin->FireTrigger("Appear");
+}

@@ -1,0 +1,5 @@
+#include "game/core/ResourceManager.h"
+
+#include "game/core/The.h"
+
+void ResourceManager::Awake() { The::resources = this; }

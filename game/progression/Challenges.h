@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+// Evaluates the mission counters at the end of a race (the mission rules come with the missions).
+class Challenges : public eng::Component {
+    ENG_COMPONENT(Challenges)
+public:
+    int checks = 0;
+    void Awake() override;
+    virtual void CheckGameOverChallanges() { ++checks; }
+};

@@ -1,0 +1,41 @@
+#include "support/GameSceneFixture.h"
+
+#include <cmath>
+
+#include "content/GameScene.h"
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+#include "game/progression/Var.h"
+
+namespace testsupport {
+
+void GameSceneFixture::SetUp() {
+    data = std::make_unique<TempDataDir>();
+    Var::ResetToInitialValues();  // statics outlive scenes, and so tests
+    eng::Log::StartCapture();
+    eng::Log::SetEcho(false);
+}
+
+void GameSceneFixture::TearDown() {
+    engine.reset();
+    eng::Log::SetEcho(true);
+    eng::Log::StopCapture();
+    data.reset();
+}
+
+void GameSceneFixture::LoadScene(const std::string& scene) {
+    eng::Random::InitState(seed);
+    engine = std::make_unique<eng::Engine>();
+    content::RegisterGameScenes(*engine);
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+}
+
+void GameSceneFixture::Frames(int count, float frameSeconds) {
+    for (int i = 0; i < count; ++i) engine->Frame(frameSeconds);
+}
+
+void GameSceneFixture::Seconds(float seconds, float frameSeconds) {
+    Frames(static_cast<int>(std::ceil(seconds / frameSeconds - 1e-4f)), frameSeconds);
+}
+
+}  // namespace testsupport
