@@ -1,0 +1,249 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/boats/PlayerControl.h"
+#include "game/core/GameLogic.h"
+#include "game/core/The.h"
+#include "game/world/TrackPiece.h"
+#include "game/world/World.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 2.0f * kPi;
+constexpr float kGravity = 9.81f;
+
+float WrapPi(float a) {
+    while (a > kPi) a -= kTwoPi;
+    while (a <= -kPi) a += kTwoPi;
+    return a;
+}
+
+// Nose-up angle of the boat in radians (backward rolls make it grow).
+float NoseUp(const eng::Transform* t) {
+    eng::Vector3 f = t->forward();
+    return std::atan2(f.y, f.z);
+}
+
+// Seconds until a flying boat comes down on the surface below its path: water (waves included)
+// or solid ground, seen by looking down along the way. The vertical speed is damped as the
+// boat's own drive damps it in the air, whether the throttle is held or not.
+float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping, float dt, int surfaceMask,
+                    float* landingZ = nullptr) {
+    float t = 0.0f;
+    float surface = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 3 == 0) {
+            eng::RaycastHit hit;
+            surface = eng::Physics::Raycast(eng::Vector3(p.x, p.y + 60.0f, p.z), eng::vec3::down, hit, 200.0f, surfaceMask)
+                          ? hit.point.y
+                          : 0.0f;
+            // A wave still rising will stand at its full height by the time the boat gets there.
+            if (eng::Collider* c = hit.collider.get())
+                if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
+                    piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f && piece->waveHeight < 1.0f)
+                    surface /= piece->waveHeight;
+        }
+        if (p.y <= surface + radius) break;
+        v.y -= kGravity * dt;
+        v.y -= v.y * damping * dt;
+        p += v * dt;
+        t += dt;
+    }
+    if (landingZ) *landingZ = p.z;
+    return t;
+}
+
+}  // namespace
+
+Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
+
+bool StartRace() {
+    GameLogic* logic = The::gameLogic.get();
+    if (!logic) return false;
+    logic->gameState = GameState::Gameplay;
+    std::vector<eng::Ref<Pawn>> racers = logic->pawns;
+    for (auto& p : racers)
+        if (p) p->StartMoving();
+    return true;
+}
+
+void Autopilot::GatherBlocks(float z, float ahead) {
+    blocks_.clear();
+    World* world = The::world.get();
+    if (!world) return;
+    for (auto& ref : world->generatedPieces) {
+        TrackPiece* piece = ref.get();
+        if (!piece || !piece->shown || piece->killed || piece->usageType != TrackPiece::UsageType::Track) continue;
+        float pz = piece->transform()->position().z;
+        if (pz > z + ahead || pz + 60.0f < z) continue;
+        auto it = pieceColliders_.find(piece);
+        if (it == pieceColliders_.end()) {
+            std::vector<eng::Ref<eng::Collider>> list;
+            for (eng::Collider* c : piece->gameObject()->GetComponentsInChildren<eng::Collider>(true)) {
+                const std::string& tag = c->gameObject()->tag;
+                if (tag == "Obstacle" || tag == "trackTop") list.emplace_back(c);
+            }
+            it = pieceColliders_.emplace(piece, std::move(list)).first;
+        }
+        for (auto& cref : it->second) {
+            eng::Collider* c = cref.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            eng::Bounds b = c->bounds();
+            if (b.extents == eng::Vector3(0.0f)) continue;
+            eng::Vector3 lo = b.min(), hi = b.max();
+            if (hi.z < z - 1.0f || lo.z > z + ahead) continue;
+            if (lo.x > 8.0f || hi.x < -8.0f) continue;  // the shores
+            if (hi.y < settings.waterLevel - 0.5f) continue;
+            blocks_.push_back({lo.x, hi.x, lo.z, hi.z, c->gameObject()->tag == "trackTop"});
+        }
+    }
+}
+
+float Autopilot::ChooseLane(float x, float z, float ahead) const {
+    const float room = settings.boatHalfWidth + settings.clearance;
+    float best = x, bestCost = 1e30f;
+    for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
+        float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
+        for (const Block& b : blocks_) {
+            float dz = std::max(0.0f, b.z0 - z);
+            // the nearer the obstacle, the more it matters
+            float w = dz < 18.0f ? 1.0f : std::max(0.15f, 1.0f - (dz - 18.0f) / (ahead - 18.0f + 1.0f));
+            float inside = std::min(cx - (b.x0 - room), (b.x1 + room) - cx);
+            if (b.solid) w *= 2.0f;
+            if (inside > 0.0f) cost += w * (10.0f + inside);
+            else if (inside > -0.6f) cost += w * (0.6f + inside);  // close by: a little room is better
+        }
+        if (cost < bestCost - 1e-4f || (std::fabs(cost - bestCost) <= 1e-4f && std::fabs(cx - x) < std::fabs(best - x))) {
+            bestCost = cost;
+            best = cx;
+        }
+    }
+    return best;
+}
+
+bool Autopilot::FlipDecision(float timeToLanding) {
+    PlayerControl* p = The::player.get();
+    eng::Rigidbody* rb = p->body.get();
+    const eng::Transform* t = p->transform();
+    float pitch = NoseUp(t);
+    if (!wasInAir_) {
+        roll_ = 0.0f;
+        pitchPrev_ = pitch;
+        takeOffPitch_ = pitch;
+    }
+    roll_ += WrapPi(pitch - pitchPrev_);
+    pitchPrev_ = pitch;
+
+    const float T = timeToLanding;
+    float w = -rb->angularVelocity().x;                 // backward spin, radians per second
+    float k = std::max(0.1f, rb->angularDrag);          // how fast a spin dies down once let go
+    float wMax = std::max(0.1f, rb->maxAngularVelocity);
+    float absolute = takeOffPitch_ + roll_;             // nose-up angle, counted on through every roll
+    // Where the nose ends up if let go now, and (at least) if held to the end.
+    float ifReleased = absolute + (w / k) * (1.0f - std::exp(-k * T));
+    float ifHeld = absolute + wMax * rollView_.surelyAirborne;
+    // The next upright position that letting go now would not overshoot by much; and one more
+    // roll on as long as it surely fits.
+    float goal = kTwoPi * std::ceil((ifReleased - settings.lateRelease) / kTwoPi);
+    if (goal > 0.0f)
+        while (ifHeld - settings.spareRoll >= goal + kTwoPi) goal += kTwoPi;
+    rollView_.ifReleased = ifReleased;
+    rollView_.goal = goal;
+    if (goal <= 0.0f) return false;  // nearly level already: no roll to finish
+    return ifReleased < goal - settings.earlyRelease;
+}
+
+void Autopilot::Drive() {
+    eng::ScriptedInput& in = *input_;
+    PlayerControl* p = The::player.get();
+    GameLogic* logic = The::gameLogic.get();
+    if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay) {
+        in.ReleaseKey(eng::KeyCode::UpArrow);
+        in.SetAxis("Horizontal", 0.0f);
+        holding_ = false;
+        wasInAir_ = false;
+        return;
+    }
+    eng::Vector3 pos = p->transform()->position();
+    eng::Vector3 vel = p->body->velocity();
+
+    // Where a flight comes down: the rolls are timed by it, and the lane is planned past it.
+    float landingZ = pos.z;
+    if (p->inAir) {
+        int surfaces = logic->waterLayer | logic->groundLayers;
+        float dt = eng::Time::fixedDeltaTime();
+        rollView_.timeToLanding = TimeToLanding(pos, vel, p->capsuleRadius(), Pawn::drag, dt, surfaces, &landingZ);
+        // A tilted hull reaches lower than its radius: counted that way, the flight is never
+        // longer than it looks, which is what the choice of how many rolls fit wants.
+        rollView_.surelyAirborne = TimeToLanding(pos, vel, p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+        rollView_.landingZ = landingZ;
+    }
+
+    // Throttle and rolls.
+    bool hold = p->inAir ? FlipDecision(rollView_.timeToLanding) : true;
+    wasInAir_ = p->inAir;
+    holding_ = hold;
+    if (hold) in.PressKey(eng::KeyCode::UpArrow);
+    else in.ReleaseKey(eng::KeyCode::UpArrow);
+
+    // Steering: a lane clear of what lies ahead, then a heading that gets there.
+    float ahead = std::max({settings.lookAhead, std::fabs(vel.z) * settings.lookAheadTime, landingZ - pos.z + 30.0f});
+    GatherBlocks(pos.z, ahead);
+    targetX_ = ChooseLane(pos.x, pos.z, ahead);
+    float speed = std::max(6.0f, std::sqrt(vel.x * vel.x + vel.z * vel.z));
+    float heading = 0.0f;
+    if (p->inAir) {
+        // In the air the heading only changes while the throttle is held, and a boat let go
+        // keeps drifting sideways undamped: fly nearly straight and aim where it comes down.
+        float landX = pos.x + vel.x * rollView_.timeToLanding;
+        heading = std::asin(eng::Mathf::Clamp(0.6f * (targetX_ - landX) / speed, -0.25f, 0.25f)) * 57.2957795f;
+        heading = eng::Mathf::Clamp(heading, -settings.maxAirHeading, settings.maxAirHeading);
+    } else {
+        float wantVx = eng::Mathf::Clamp(settings.steerGain * (targetX_ - pos.x), -0.7f * speed, 0.7f * speed);
+        heading = std::asin(eng::Mathf::Clamp(wantVx / speed, -0.7f, 0.7f)) * 57.2957795f;
+        // a little lead against the drift the boat already has
+        heading -= 0.35f * (vel.x - wantVx) / speed * 57.2957795f;
+        heading = eng::Mathf::Clamp(heading, -settings.maxHeading, settings.maxHeading);
+    }
+    float perStep = 256.0f * eng::Time::fixedDeltaTime();
+    in.SetAxis("Horizontal", eng::Mathf::Clamp((heading - p->direction) / perStep, -1.0f, 1.0f));
+}
+
+std::string RaceEndJson(const RaceSummary& s) {
+    auto num = [](double v, int decimals) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        std::string out = buf;
+        if (out.find('.') != std::string::npos) {
+            while (!out.empty() && out.back() == '0') out.pop_back();
+            if (!out.empty() && out.back() == '.') out.pop_back();
+        }
+        if (out == "-0") out = "0";
+        return out;
+    };
+    std::string j = "{\"event\":\"race_end\"";
+    j += ",\"seed\":" + std::to_string(s.seed);
+    j += ",\"level\":" + std::to_string(s.level);
+    j += ",\"type\":\"" + s.type + "\"";
+    j += ",\"place\":" + std::to_string(s.place);
+    j += ",\"racers\":" + std::to_string(s.racers);
+    j += ",\"bots_spawned\":" + std::to_string(s.botsSpawned);
+    j += ",\"game_time\":" + num(s.gameTime, 2);
+    j += ",\"flips\":" + std::to_string(s.flips);
+    j += ",\"jumps\":" + std::to_string(s.jumps);
+    j += ",\"ramp_jumps\":" + std::to_string(s.rampJumps);
+    j += ",\"coins_in_run\":" + num(s.coinsInRun, 2);
+    j += ",\"distance\":" + num(s.distance, 1);
+    j += "}";
+    return j;
+}

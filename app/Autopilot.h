@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Vector.h"
+
+namespace eng {
+class ScriptedInput;
+class Collider;
+}  // namespace eng
+class TrackPiece;
+
+// Plays a race through the scripted input source, as a player would with the keys: holds the
+// throttle (Up), steers with the horizontal axis clear of obstacles, solid ground and the
+// track sides, holds in the air to roll the boat over when the jump is long enough and lets
+// go in time to land upright. It looks only at what a player sees: the boat (where it is, how
+// it moves and turns, how far it is steered) and the pieces of course that are shown, with
+// their obstacles.
+class Autopilot {
+public:
+    Autopilot();
+
+    // The input source to install (eng::Input::SetSource) before the race.
+    const std::shared_ptr<eng::ScriptedInput>& input() const { return input_; }
+
+    // Looks at the scene and sets the input for the coming frame. Call before every frame.
+    void Drive();
+
+    // The x the boat is heading for, for the picture of the last Drive (tests, debugging).
+    float targetX() const { return targetX_; }
+    bool holding() const { return holding_; }
+    // The last look at a roll: seconds to landing (and the least it may be), where the roll
+    // ends if let go now, the aim.
+    struct RollView {
+        float timeToLanding = 0, surelyAirborne = 0, landingZ = 0, ifReleased = 0, goal = 0;
+    };
+    const RollView& rollView() const { return rollView_; }
+
+    // Tuning of the driver (the boat's own numbers are read from the boat).
+    struct Settings {
+        float laneLimit = 5.4f;          // keep |x| below this: clear of the track sides
+        float boatHalfWidth = 0.55f;     // half the hull's width, for clearances
+        float clearance = 0.55f;         // extra room kept from an obstacle
+        float lookAhead = 60.0f;         // world units ahead that are planned for (at least)
+        float lookAheadTime = 3.0f;      // or this many seconds at the current speed
+        float steerGain = 1.8f;          // lateral speed wanted per unit of x error
+        float maxHeading = 42.0f;        // degrees
+        float maxAirHeading = 12.0f;     // degrees, in the air
+        float waterLevel = 0.0f;         // the flat water's height
+        float earlyRelease = 0.18f;      // radians short of upright at which the roll is let go
+        float lateRelease = 0.35f;       // radians past upright a landing may still be
+        float spareRoll = 0.35f;         // radians of roll kept in hand when choosing how many rolls fit
+    };
+    Settings settings;
+
+private:
+    struct Block {
+        float x0, x1, z0, z1;
+        bool solid;  // ground: touching it wrecks the boat
+    };
+    void GatherBlocks(float z, float ahead);
+    float ChooseLane(float x, float z, float ahead) const;
+    bool FlipDecision(float timeToLanding);
+
+    std::shared_ptr<eng::ScriptedInput> input_;
+    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;
+    std::vector<Block> blocks_;
+    float targetX_ = 0.0f;
+    bool holding_ = false;
+    bool wasInAir_ = false;
+    float pitchPrev_ = 0.0f;  // nose-up angle at the last look, radians
+    float roll_ = 0.0f;       // rotation backwards since the start of the jump, unwrapped
+    float takeOffPitch_ = 0.0f;
+    RollView rollView_;
+};
+
+// Starts the race as the main screen's play button does: the game state becomes Gameplay and
+// every racer starts moving. Returns false when the scene has no game logic.
+bool StartRace();
+
+// What one race came to, for the report line.
+struct RaceSummary {
+    uint32_t seed = 0;
+    int level = 0;
+    std::string type = "None";
+    int place = 0;
+    int racers = 0;
+    int botsSpawned = 0;
+    double gameTime = 0;
+    int flips = 0;
+    int jumps = 0;
+    int rampJumps = 0;
+    double coinsInRun = 0;
+    double distance = 0;
+};
+// {"event":"race_end",...}: the same summary always gives the same characters.
+std::string RaceEndJson(const RaceSummary& s);

@@ -1,0 +1,74 @@
+// How fast the headless game runs a whole race: the autopilot plays level 0 from the start line
+// to the race's end, on one core. "game_s_per_wall_s" is the figure that matters: game seconds
+// simulated per second of wall time (scene build included).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/Autopilot.h"
+#include "content/GameScene.h"
+#include "engine/core/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/math/Random.h"
+#include "game/core/GameLogic.h"
+#include "game/core/The.h"
+#include "game/progression/Var.h"
+
+namespace {
+
+std::string TempDataFolder() {
+    char pattern[] = "/tmp/fliptide-bench-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "/tmp";
+}
+
+// One race; returns the game seconds it lasted.
+double Race(uint32_t seed) {
+    Var::ResetToInitialValues();
+    GameLogic::afterLoad = [] { Var::tutorialCompleted = true; };
+    eng::Random::InitState(seed);
+    eng::Engine engine;
+    Autopilot autopilot;
+    eng::Input::SetSource(autopilot.input());
+    content::RegisterGameScenes(engine);
+    engine.LoadSceneNow("GameScene");
+    bool started = false;
+    double start = 0;
+    for (long i = 0; i < 60L * 600; ++i) {
+        GameLogic* logic = The::gameLogic.get();
+        if (!logic) break;
+        if (!started && eng::Time::time() >= 0.5) {
+            StartRace();
+            started = true;
+            start = eng::Time::time();
+        }
+        if (started && logic->gameState == GameState::GameOver) break;
+        autopilot.Drive();
+        engine.Frame(1.0f / 60.0f);
+    }
+    GameLogic::afterLoad = nullptr;
+    return eng::Time::time() - start;
+}
+
+void FullRace(benchmark::State& state) {
+    eng::Log::SetEcho(false);
+    static const std::string folder = TempDataFolder();
+    eng::Application::SetPersistentDataPath(folder);
+    uint32_t seed = static_cast<uint32_t>(state.range(0));
+    double gameSeconds = 0;
+    for (auto _ : state) gameSeconds += Race(seed);
+    state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+BENCHMARK(FullRace)->Name("full_race/seed")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK_MAIN();

@@ -1,0 +1,99 @@
+#include "content/GameScene.h"
+
+#include "content/Tuning.h"
+#include "content/boats/BoatContent.h"
+#include "content/world/WorldContent.h"
+#include "content/sounds/ResourceSounds.h"
+#include "content/ui/HudContent.h"
+#include "content/sounds/SoundBank.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Shader.h"
+#include "game/boats/PlayerControl.h"
+#include "game/core/GameLogic.h"
+#include "game/core/RacingControl.h"
+#include "game/core/ResourceManager.h"
+#include "game/progression/Challenges.h"
+#include "game/progression/MissionScreen.h"
+#include "game/shop/ShipSkin.h"
+#include "game/shop/ShopMenu.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+
+namespace content {
+namespace {
+
+eng::GameObject* inactiveRoot(eng::Engine& e, const char* name) {
+    eng::GameObject* go = e.CreateObject(name);
+    go->SetActive(false);
+    return go;
+}
+
+template <class T>
+T* screen(eng::Engine& e, eng::Transform* parent, const char* name) {
+    eng::GameObject* go = e.CreateObject(name, parent);
+    go->SetActive(false);  // screens start closed
+    T* s = go->AddComponent<T>();
+    MenuScreen::screens.push_back(s);
+    return s;
+}
+
+}  // namespace
+
+using eng::GameObject;
+
+void BuildGameScene(eng::Engine& e) {
+    Tuning tuning = LoadTuning();
+    ApplyLayerNames(tuning);
+    MenuScreen::screens.clear();
+
+    GameObject* logicObject = inactiveRoot(e, "GameLogic");
+    GameLogic* logic = logicObject->AddComponent<GameLogic>();
+    logic->placeBonuses = tuning.placeBonuses;
+    logic->perfectBoostValues = tuning.perfectBoostValues;
+    logic->waterLayer = tuning.waterLayer;
+    logic->groundLayers = tuning.groundLayers;
+    logic->solidLayers = tuning.solidLayers;
+    BuildSkinCatalogue(e, logic, tuning);
+
+    GameObject* resourcesObject = inactiveRoot(e, "Resources");
+    ResourceManager* resources = resourcesObject->AddComponent<ResourceManager>();
+    FillResourceSounds(SharedGameSounds(), resources->sounds);
+    resources->shaders.standardOpaque = eng::Shader::Find("Standard");
+    resources->shaders.standardTransparent = eng::Shader::Find("Standard Transparent");
+
+    GameObject* racing = inactiveRoot(e, "RacingControl");
+    RacingControl* rc = racing->AddComponent<RacingControl>();
+    rc->racerCount = tuning.racerCount;
+    rc->lastSpawnFormFinish = tuning.lastSpawnFormFinish;
+    GameObject* racers = e.CreateObject("Racers", racing->transform());
+    rc->racerParent = racers->transform();
+
+    GameObject* challenges = inactiveRoot(e, "Challenges");
+    challenges->AddComponent<Challenges>();
+
+    GameObject* ui = inactiveRoot(e, "UI");
+    GuiControl* gui = ui->AddComponent<GuiControl>();
+    GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
+    gui->interactivityBlocker = blocker;
+    gui->mainScreen = screen<MenuScreen>(e, ui->transform(), "MainScreen");
+    gui->inGameScreen = screen<MenuScreen>(e, ui->transform(), "InGame");
+    gui->gameOverScreen = screen<GameOverScreen>(e, ui->transform(), "GameOver");
+    gui->shopMenu = screen<ShopMenu>(e, ui->transform(), "Shop");
+    gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");
+    BuildHud(e, gui);
+
+    GameObject* playerObject = BuildPlayerBoat(e, tuning, logic, resources);
+
+    // The world: piece templates and levels first, then the World object with its fields filled.
+    WorldScene world = BuildWorld(e, tuning, logic);
+
+    // The game logic wakes first: it loads the save the others read.
+    for (GameObject* root : {logicObject, resourcesObject, racing, challenges, ui}) root->SetActive(true);
+    // The world starts before the boats: they read the level it picks.
+    for (GameObject* root : world.roots) root->SetActive(true);
+    playerObject->SetActive(true);
+}
+
+void RegisterGameScenes(eng::Engine& engine) { engine.RegisterScene("GameScene", BuildGameScene); }
+
+}  // namespace content

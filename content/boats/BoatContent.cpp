@@ -1,0 +1,295 @@
+#include "content/boats/BoatContent.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "content/boats/BoatData.h"
+#include "content/boats/SkinModels.h"
+#include "content/sounds/SoundBank.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/BlobShadow.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshTools.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/boats/CrashDebris.h"
+#include "game/boats/PlayerControl.h"
+#include "game/boats/RewardObject.h"
+#include "game/core/GameLogic.h"
+#include "game/core/ResourceManager.h"
+#include "game/presentation/GameSound.h"
+#include "game/shop/ShipSkin.h"
+
+namespace content {
+namespace {
+
+using eng::GameObject;
+using eng::MeshPtr;
+using eng::Vector3;
+using eng::Vector4;
+namespace meshes = eng::meshes;
+
+int boatLayer(const Tuning& t) {
+    int l = LayerOf(t, "Boat");
+    return l >= 0 ? l : 0;
+}
+
+int debrisLayer(const Tuning& t) {
+    int l = LayerOf(t, "Debris");
+    return l >= 0 ? l : 0;
+}
+
+GameObject* templateChild(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos = Vector3(0.0f)) {
+    GameObject* g = e.CreateTemplate(name, parent->transform());
+    g->transform()->SetLocalPosition(pos);
+    return g;
+}
+
+eng::MeshRenderer* show(GameObject* g, MeshPtr mesh, const eng::MaterialPtr& material) {
+    g->AddComponent<eng::MeshFilter>(std::move(mesh));
+    auto* r = g->AddComponent<eng::MeshRenderer>();
+    r->SetSharedMaterial(material);
+    return r;
+}
+
+void setLayerDeep(GameObject* g, int layer) {
+    g->VisitHierarchy(true, [layer](GameObject* o) {
+        o->layer = layer;
+        return true;
+    });
+}
+
+// The wreck: a few chunks in the skin's colours that replace the hull when it crashes.
+GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, const BoatSpec& b, const Tuning& t,
+                        const eng::MaterialPtr& material) {
+    GameObject* holder = templateChild(e, skin, "Debris");
+    holder->SetActive(false);
+    struct Chunk {
+        Vector3 pos, size;
+        Vector4 color;
+    };
+    const Chunk chunks[] = {
+        {{-0.3f, -0.1f, 0.6f}, {0.55f, 0.4f, 1.0f}, s.body},
+        {{0.3f, -0.1f, 0.55f}, {0.5f, 0.35f, 0.9f}, s.body},
+        {{0.0f, -0.1f, -0.7f}, {1.0f, 0.4f, 0.9f}, s.body},
+        {{0.1f, 0.25f, -0.1f}, {0.5f, 0.3f, 0.5f}, s.trim},
+        {{-0.15f, 0.3f, 0.2f}, {0.3f, 0.25f, 0.35f}, s.detail},
+    };
+    int i = 0;
+    for (const Chunk& c : chunks) {
+        std::string name = "Chunk" + std::to_string(i++);
+        GameObject* g = templateChild(e, holder, name.c_str(), c.pos);
+        g->layer = debrisLayer(t);
+        auto* rb = g->AddComponent<eng::Rigidbody>();
+        rb->mass = b.debrisMass;
+        rb->angularDrag = 0.5f;
+        auto* box = g->AddComponent<eng::BoxCollider>();
+        box->size = c.size;
+        auto* d = g->AddComponent<CrashDebris>();
+        d->kick = b.debrisKick;
+        d->spin = b.debrisSpin;
+        MeshPtr m = meshes::Box(c.size, c.color);
+        meshes::FlatShade(*m);
+        show(g, m, material);
+    }
+    return holder;
+}
+
+ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material) {
+    GameObject* root = e.CreateTemplate(s.name);
+    auto* skin = root->AddComponent<ShipSkin>();
+    skin->price = s.price;
+    skin->shipTitle = s.title;
+    skin->IsUnlockFromVideo = s.unlockFromVideo;
+    skin->yOffset = s.yOffset;
+    skin->bobFactor = s.bobFactor;
+    skin->uiScale = s.uiScale;
+    skin->uiOffset = s.uiOffset;
+
+    SkinColors colors{s.body, s.trim, s.detail};
+    show(templateChild(e, root, "Model"), BuildSkinModel(s.model, colors), material);
+
+    GameObject* front = templateChild(e, root, "front", s.front);
+    front->transform()->SetLocalScale(Vector3(s.frontScale));
+    GameObject* back = templateChild(e, root, "back", s.back);
+    back->transform()->SetLocalScale(Vector3(s.backScale));
+    skin->front = front->transform();
+    skin->back = back->transform();
+    skin->colliderHolder = buildDebris(e, root, s, b, t, material);
+    return skin;
+}
+
+MeshPtr crownMesh() {
+    const Vector4 gold{0.98f, 0.78f, 0.18f, 1.0f};
+    const Vector4 ruby{0.9f, 0.15f, 0.25f, 1.0f};
+    std::vector<meshes::Part> parts;
+    parts.push_back({meshes::Cylinder(0.42f, 0.3f, 8, gold), glm::mat4(1.0f)});
+    for (int i = 0; i < 5; ++i) {
+        float a = glm::radians(72.0f * static_cast<float>(i));
+        glm::mat4 m = glm::translate(glm::mat4(1.0f), Vector3(std::sin(a) * 0.36f, 0.3f, std::cos(a) * 0.36f));
+        parts.push_back({meshes::Cone(0.12f, 0.32f, 4, gold), m});
+        parts.push_back({meshes::Sphere(0.06f, 0, ruby), glm::translate(m, Vector3(0.0f, 0.2f, 0.0f))});
+    }
+    MeshPtr mesh = meshes::Merge(parts);
+    meshes::FlatShade(*mesh);
+    mesh->name = "Crown";
+    return mesh;
+}
+
+RewardObject* buildCrown(eng::Engine& e, const eng::MaterialPtr& material) {
+    GameObject* root = e.CreateTemplate("Crown");
+    auto* crown = root->AddComponent<RewardObject>();
+    show(templateChild(e, root, "Model", Vector3(0.0f, 0.2f, 0.0f)), crownMesh(), material);
+    const GameSounds& sounds = SharedGameSounds();
+    crown->getSound = sounds.getCrown;
+    crown->loseSound = sounds.loseCrown;
+    return crown;
+}
+
+eng::AudioSource* loopSource(GameObject* g, const eng::AudioClipPtr& clip, float volume) {
+    auto* src = g->AddComponent<eng::AudioSource>();
+    src->clip = clip;
+    src->loop = true;
+    src->volume = volume;
+    src->spatialBlend = 1.0f;
+    src->minDistance = 5.0f;
+    src->maxDistance = 60.0f;
+    src->useTimeScale = true;
+    return src;
+}
+
+eng::ParticleSystem* particles(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos) {
+    GameObject* g = templateChild(e, parent, name, pos);
+    auto* ps = g->AddComponent<eng::ParticleSystem>();
+    ps->main.playOnAwake = false;
+    ps->main.loop = true;
+    ps->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+    return ps;
+}
+
+// The scene's boat hierarchy (built as a template).
+PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSpec& b) {
+    GameObject* root = e.CreateTemplate("Player");
+    root->SetActive(false);  // its copy in the scene starts switched off too
+    root->tag = "Player";
+    auto* rb = root->AddComponent<eng::Rigidbody>();
+    rb->mass = b.mass;
+    rb->drag = 0.0f;
+    rb->angularDrag = b.angularDrag;
+    rb->useGravity = true;
+    rb->constraints = eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ;
+    rb->collisionDetectionMode =
+        b.continuousCollision ? eng::CollisionDetectionMode::Continuous : eng::CollisionDetectionMode::Discrete;
+    auto* capsule = root->AddComponent<eng::CapsuleCollider>();
+    capsule->direction = 2;
+    capsule->radius = b.capsuleRadius;
+    capsule->height = b.capsuleHeight;
+    capsule->material.dynamicFriction = 0.0f;
+    capsule->material.staticFriction = 0.0f;
+
+    const GameSounds& sounds = SharedGameSounds();
+    auto* engine = root->AddComponent<GameSound>();
+    engine->audioSource = loopSource(root, sounds.engineHum, 0.0f);
+    auto* player = root->AddComponent<PlayerControl>();
+    player->infoPointHeight = b.infoPointHeight;
+    player->particleAmount = b.particleAmount;
+
+    player->front = templateChild(e, root, "front", Vector3(0.0f, 0.0f, 1.1f))->transform();
+    player->back = templateChild(e, root, "back", Vector3(0.0f, 0.0f, -1.1f))->transform();
+    player->infoPoint = templateChild(e, root, "infoPoint", Vector3(0.0f, b.infoPointHeight, 0.0f))->transform();
+
+    GameObject* contents = templateChild(e, root, "contents");
+    player->contents = contents->transform();
+    player->graphicsHolder = templateChild(e, contents, "graphicsHolder")->transform();
+    player->pivot = templateChild(e, contents, "pivot")->transform();
+    player->localParticleSpace = templateChild(e, contents, "localParticleSpace")->transform();
+
+    GameObject* shadow = templateChild(e, contents, "shadow");
+    player->shadow = show(shadow, eng::BlobShadowMesh(1.3f), eng::BlobShadowMaterial(0.35f));
+    shadow->SetActive(false);
+
+    eng::ParticleSystem* wake = particles(e, contents, "backWave", Vector3(0.0f, -b.capsuleRadius, -1.2f));
+    wake->main.startLifetime = eng::MinMaxFloat(0.6f, 0.9f);
+    wake->main.startSpeed = eng::MinMaxFloat(0.5f, 1.5f);
+    wake->main.startSize = eng::MinMaxFloat(0.4f, 0.8f);
+    wake->emission.rateOverTime = 24.0f;
+    wake->shape.angle = 30.0f;
+    player->backWaveParticles = wake;
+
+    eng::ParticleSystem* bubbles = particles(e, contents, "sinking", Vector3(0.0f));
+    bubbles->main.startLifetime = eng::MinMaxFloat(0.5f, 1.0f);
+    bubbles->main.startSpeed = eng::MinMaxFloat(0.5f, 1.2f);
+    bubbles->main.startSize = eng::MinMaxFloat(0.15f, 0.35f);
+    bubbles->emission.rateOverTime = 16.0f;
+    player->sinkingParticles = bubbles;
+
+    eng::ParticleSystem* boost = particles(e, contents, "boost", Vector3(0.0f, 0.0f, -1.3f));
+    boost->main.loop = false;
+    boost->main.duration = 1.0f;
+    boost->main.startLifetime = eng::MinMaxFloat(0.3f, 0.5f);
+    boost->main.startSpeed = eng::MinMaxFloat(3.0f, 6.0f);
+    boost->main.startSize = eng::MinMaxFloat(0.3f, 0.6f);
+    boost->emission.rateOverTime = 60.0f;
+    player->boostParticles.push_back(boost);
+
+    GameObject* wind = templateChild(e, root, "midAir");
+    auto* windSound = wind->AddComponent<GameSound>();
+    windSound->audioSource = loopSource(wind, sounds.wind, 0.1f);
+    windSound->audioSource->SetEnabled(false);
+    player->midAirSource = windSound;
+
+    GameObject* water = templateChild(e, root, "water");
+    auto* waterSound = water->AddComponent<GameSound>();
+    waterSound->audioSource = loopSource(water, sounds.water, 0.4f);
+    player->waterSource = waterSound;
+
+    setLayerDeep(root, boatLayer(t));
+    return player;
+}
+
+// Read once per scene build (the catalogue comes first), so a fault is logged once.
+BoatSpec gBoat;
+bool gBoatLoaded = false;
+
+const BoatSpec& boatSpec(bool reload) {
+    if (reload || !gBoatLoaded) {
+        gBoat = LoadBoatSpec();
+        gBoatLoaded = true;
+    }
+    return gBoat;
+}
+
+}  // namespace
+
+void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) {
+    if (!logic) return;
+    const BoatSpec& boat = boatSpec(true);
+    auto material = eng::Material::Create("Standard", "BoatStandard");
+    for (const SkinSpec& s : LoadSkinSpecs()) logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
+}
+
+eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources) {
+    if (logic && (logic->groundLayers & logic->waterLayer) != logic->waterLayer) {
+        // The boats find the water under bow and stern with the ground mask: without the water
+        // layers in it they could never drive.
+        eng::Log::Error("Data file tuning.json: field 'groundLayers' must include the layers of 'waterLayer'; adding them");
+        logic->groundLayers |= logic->waterLayer;
+    }
+    const BoatSpec& boat = boatSpec(false);
+    auto material = eng::Material::Create("Standard", "BoatStandard");
+    PlayerControl* playerTemplate = buildPlayerTemplate(e, tuning, boat);
+    RewardObject* crown = buildCrown(e, material);
+    if (resources) {
+        resources->templates.player = playerTemplate;
+        resources->templates.crownPawnReward = crown;
+    }
+    GameObject* player = e.Instantiate(playerTemplate->gameObject());
+    player->name = "Player";
+    player->transform()->SetPosition(boat.startPosition);
+    return player;
+}
+
+}  // namespace content

@@ -1,0 +1,25 @@
+#pragma once
+#include "content/Tuning.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+class GameLogic;
+class ResourceManager;
+class ShipSkin;
+
+namespace content {
+
+// The boats' part of "GameScene".
+//
+// The skin catalogue: one template per skin of content/data/skins.json, appended to
+// `logic->shipSkins` in shop order. Call before anything looks skins up by name (the levels do).
+void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning);
+
+// The player's boat: its template (kept as the resource holder's `player`), the crown template
+// (`crownPawnReward`) and the scene's boat "Player", built switched off. Also checks that the
+// layer masks the boats probe with fit together.
+eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources);
+
+}  // namespace content

@@ -1,0 +1,43 @@
+#include "game/boats/BoatFeedback.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Random.h"
+#include "game/core/The.h"
+#include "game/presentation/Audio.h"
+#include "game/presentation/GameEffect.h"
+#include "game/world/World.h"
+
+namespace boatfx {
+
+GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& /*position*/, float /*minDistance*/) {
+    if (!clip) return nullptr;
+    return Audio::PlayClip(clip, 1.0f, true);
+}
+
+int ClipCount(const AudioGroupPtr& group) { return group ? static_cast<int>(group->clipList.size()) : 0; }
+
+GameSound* PlayGroupClipAt(const AudioGroupPtr& group, int index, const eng::Vector3& position, float minDistance) {
+    int n = ClipCount(group);
+    if (n == 0) return nullptr;
+    return PlayClipAt(group->clipList[static_cast<size_t>(std::clamp(index, 0, n - 1))], position, minDistance);
+}
+
+GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance) {
+    int n = ClipCount(group);
+    if (n == 0) return nullptr;
+    int index = (n == 1 || group->type == AudioGroup::Type::One) ? 0 : eng::Random::Range(0, n);
+    return PlayGroupClipAt(group, index, position, minDistance);
+}
+
+GameEffect* CreateEffect(const GameEffect* effectTemplate, const eng::Vector3& position,
+                         const eng::Quaternion& rotation, eng::Transform* parent, bool levelColours) {
+    if (!effectTemplate) return nullptr;
+    GameEffect* fx = eng::Instantiate(effectTemplate, position, rotation, parent);
+    if (fx && levelColours)
+        if (World* w = The::world.get()) fx->SetParticleColor(w->particleGradient);
+    return fx;
+}
+
+}  // namespace boatfx

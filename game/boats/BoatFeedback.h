@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/math/Vector.h"
+#include "game/presentation/AudioGroup.h"
+
+namespace eng {
+class Transform;
+}
+class GameEffect;
+class GameSound;
+
+// Sounds and effects the boats play at a point. Sound objects come from the sound system's
+// pool once it is there; until then a play is handed to the one-shot player as a flat sound.
+namespace boatfx {
+
+// A clip played once at a point (full spatial blend, game time). `minDistance` is given to the
+// sound object that comes back, if any.
+GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance);
+// Clip number `index` of the group (clamped into the list); nothing for an empty group.
+GameSound* PlayGroupClipAt(const AudioGroupPtr& group, int index, const eng::Vector3& position, float minDistance);
+// One clip of the group, chosen as the group's kind asks (random unless it holds one clip).
+GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance);
+// Number of clips of a group (0 for none).
+int ClipCount(const AudioGroupPtr& group);
+
+// An instance of an effect template at a pose, parented when asked, optionally coloured with
+// the level's splash colours. Null when there is no template.
+GameEffect* CreateEffect(const GameEffect* effectTemplate, const eng::Vector3& position,
+                         const eng::Quaternion& rotation, eng::Transform* parent = nullptr,
+                         bool levelColours = false);
+
+}  // namespace boatfx

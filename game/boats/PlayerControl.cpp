@@ -1,0 +1,551 @@
+#include "game/boats/PlayerControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
+#include "engine/math/Mathf.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/sequence/Tween.h"
+#include "engine/ui/CanvasSystem.h"
+#include "game/boats/BoatFeedback.h"
+#include "game/boats/RewardObject.h"
+#include "game/core/Cheats.h"
+#include "game/core/FinishLine.h"
+#include "game/core/GameLogic.h"
+#include "game/core/ResourceManager.h"
+#include "game/core/The.h"
+#include "game/presentation/Audio.h"
+#include "game/presentation/GameCamera.h"
+#include "game/presentation/GameEffect.h"
+#include "game/presentation/GameSound.h"
+#include "game/progression/Var.h"
+#include "game/shop/ShipSkin.h"
+#include "game/shop/ShopMenu.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/InGameScreen.h"
+#include "game/ui/Tutorial.h"
+#include "game/world/World.h"
+
+using eng::Mathf::Lerp;
+using eng::Vector3;
+
+namespace {
+
+GameState State() {
+    GameLogic* logic = The::gameLogic.get();
+    return logic ? logic->gameState : GameState::MainMenu;
+}
+
+InGameScreen* InRaceDisplay() {
+    GuiControl* ui = The::gameUI.get();
+    return ui ? dynamic_cast<InGameScreen*>(ui->inGameScreen.get()) : nullptr;
+}
+
+eng::AudioSource* SourceOf(const eng::Ref<GameSound>& sound) {
+    GameSound* s = sound.get();
+    return s ? s->source() : nullptr;
+}
+
+// Straight down from a point, against everything; a miss reads as 0.
+float DistanceBelow(const eng::Transform* from) {
+    if (!from) return 0.0f;
+    eng::RaycastHit hit;
+    if (eng::Physics::Raycast(from->position(), eng::vec3::down, hit, eng::Physics::Infinity, eng::Physics::AllLayers))
+        return hit.distance;
+    return 0.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- lifecycle
+
+void PlayerControl::Awake() {
+    Pawn::Awake();
+    engineGameSound = GetComponent<GameSound>();
+    The::player = this;
+}
+
+void PlayerControl::Start() {
+    Pawn::Start();
+    maxJumpSpeed = 60.0f;
+    if (eng::Rigidbody* rb = body.get()) rb->angularDrag *= 0.6f + 0.4f * Var::GetSpeedMultiplier(Var::speedLevel);
+
+    GameLogic* logic = The::gameLogic.get();
+    if (logic) {
+        ShipSkin* chosen = nullptr;
+        for (auto& ref : logic->shipSkins) {
+            ShipSkin* s = ref.get();
+            if (!s) continue;
+            if (s->name() == Var::tempSelectedShip || (Var::tempSelectedShip.empty() && s->name() == Var::selectedShipName)) {
+                chosen = s;
+                break;
+            }
+        }
+        if (!chosen && !logic->shipSkins.empty()) {
+            // A saved boat name that the catalogue no longer knows would leave the boat without a
+            // model and without its probe points: race the default boat instead.
+            chosen = logic->GetSkinByName(Var::defaultAndroidShip);
+            if (!chosen) chosen = logic->shipSkins.front().get();
+            eng::Log::Error("Selected boat '" + (Var::tempSelectedShip.empty() ? Var::selectedShipName : Var::tempSelectedShip) +
+                            "' is not in the catalogue; racing '" + (chosen ? chosen->name() : std::string()) + "'");
+        }
+        if (chosen) logic->SwitchSkin(chosen);
+    }
+    if (eng::Rigidbody* rb = body.get()) rb->maxAngularVelocity = maxAngularVelocity;
+}
+
+void PlayerControl::StartMoving() {
+    Pawn::StartMoving();
+    ShipSkin* skin = currentSkin.get();
+    if (skin && skin->customEngineSound)
+        if (eng::AudioSource* src = SourceOf(engineGameSound)) {
+            src->clip = skin->customEngineSound;
+            src->Play();
+        }
+    boostMultiplier = Var::GetBoostVal(Var::boostLevel);
+    normalSpeed = playerStartingSpeed;
+    if (eng::AudioSource* src = SourceOf(midAirSource)) {
+        src->SetEnabled(false);
+        if (ResourceManager* res = The::resources.get(); res && res->sounds.midAir) src->clip = res->sounds.midAir;
+    }
+}
+
+// ---------------------------------------------------------------- input
+
+bool PlayerControl::ActionInput() const {
+    if (!canMove || crashed) return false;
+    GuiControl* ui = The::gameUI.get();
+    if (ui && ui->loadingScreenEnabled) return false;
+    if (eng::EventSystem::IsPointerOverUI()) return false;
+    if (ui && ui->shopMenu && ui->shopMenu->open) return false;
+    if (eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow)) return true;
+    for (int i = 0; i < 20; ++i)
+        if (eng::Input::GetKey(eng::JoystickButton(i))) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- physics step
+
+void PlayerControl::FixedUpdate() {
+    Pawn::FixedUpdate();
+    const float dt = eng::Time::fixedDeltaTime();
+    GameState state = State();
+
+    if (eng::AudioSource* src = SourceOf(midAirSource)) {
+        bool on = inAir && state != GameState::GameOver && state != GameState::GameOverCoinsCollected;
+        if (src->enabled() != on) src->SetEnabled(on);
+        eng::Rigidbody* rb = body.get();
+        float vy = rb ? rb->velocity().y : 0.0f;
+        midAirVolume = eng::Mathf::Clamp(std::fabs(vy) * 0.01f, 0.0f, 0.4f) + 0.1f;
+        if (src->enabled()) src->volume = midAirVolume * eng::Time::timeScale();
+    }
+
+    if (!body) return;
+    switch (state) {
+        case GameState::Gameplay:
+            GameplayStep(dt);
+            return;
+        case GameState::GameOver: {
+            accelerating = false;
+            autoAlignDirection = true;
+            World* world = The::world.get();
+            float finish = world ? world->finishPosition : eng::Mathf::Infinity;
+            if (!inAir && transform()->position().z > finish)
+                body->SetRotation(eng::Mathf::Lerp(body->rotation(), eng::IdentityQuat(), 10.0f * dt));
+            break;
+        }
+        case GameState::GameOverCoinsCollected:
+            accelerating = false;
+            autoAlignDirection = true;
+            StopEngineSound();
+            break;
+        case GameState::MainMenu:
+            break;
+    }
+    CommonTail(dt);
+}
+
+void PlayerControl::GameplayStep(float dt) {
+    eng::Rigidbody* rb = body.get();
+    const bool action = ActionInput();
+    if (action) {
+        Vector3 v = rb->velocity();
+        if (std::fabs(v.z) < 0.5f || rb->IsSleeping()) {
+            stuckTimer += dt;
+            if (stuckTimer > 2.5f) {
+                stuckTimer = 0.0f;
+                ResetPlayer(transform()->position().z - 15.0f);
+            }
+        } else {
+            stuckTimer = 0.0f;
+        }
+        if (!inAir) PlayEngineSound();
+
+        touchPos = eng::Input::mousePosition();
+        const bool pointerHeld = eng::Input::GetMouseButton(0);
+        if (!pointerHeld) {
+            touching = true;
+        } else if (!touching) {
+            oldTouchPos = touchPos;
+            touching = true;
+        }
+
+        if (dt > 0.0f && eng::Time::timeScale() > 0.0f) {
+            accelerating = true;
+            if (inAir) {
+                autoAlignDirection = true;
+                if (canFlip) {
+                    float span = fastSpeed - normalSpeed;
+                    float t = span > 0.0f ? (speed - normalSpeed) / span : 1.0f;
+                    rb->AddTorque(Vector3(-Lerp(0.0f, 75.0f, t) * dt, 0.0f, 0.0f), eng::ForceMode::Force);
+                }
+            } else {
+                autoAlignDirection = !pointerHeld;
+            }
+            if (pointerHeld) {
+                float aspect = static_cast<float>(eng::Screen::width) / static_cast<float>(std::max(1, eng::Screen::height));
+                eng::Vector2 d = (touchPos - oldTouchPos) * aspect * dt;
+                touchDelta = d;
+                float sensitivity = inAir ? Var::airControlSensitivity : Var::controlSensitivity;
+                direction += d.x * dt * sensitivity;
+                oldTouchPos = touchPos;
+            } else {
+                direction += eng::Input::GetAxis("Horizontal") * 256.0f * dt;
+            }
+        }
+    } else {
+        if (stuckTimer > 0.0f) stuckTimer -= dt;
+        StopEngineSound();
+        touching = false;
+        accelerating = false;
+        autoAlignDirection = true;
+    }
+
+    if (canFlip && inAir) CountFlips();
+    if (canFlip && inAir) {
+        if (transform()->forward().y > 0.0f && !completingFlip) {
+            completingFlip = true;
+            Tutorial* tutorial = The::tutorial.get();
+            if (!Var::tutorialCompleted && tutorial && tutorial->jumpsFailed > 2 && action) tutorial->EnableJumpTutorial();
+        }
+    }
+
+    if (distance < transform()->position().z / 10.0f) {
+        distance += 1;
+        Var::totalDistance += 10;
+    }
+
+    if (inAir) StopEngineSound();
+
+    // During the race the engine is heard from the throttle ramps, its pitch rising with speed.
+    if (eng::AudioSource* src = SourceOf(engineGameSound)) {
+        Vector3 v = rb->velocity();
+        float pace = eng::Mathf::Clamp01(std::sqrt(v.x * v.x + v.z * v.z) / 35.0f);
+        float scale = eng::Time::timeScale();
+        src->volume = std::min(engineVolume, 1.0f) * 0.6f * scale;
+        src->pitch = (enginePitchMinimum * (0.5f + 0.5f * std::max(enginePitch, 0.0f)) + enginePitchIncrease * pace) * scale;
+    }
+    DetectCeiling();
+}
+
+void PlayerControl::CountFlips() {
+    if (!(transform()->forward().y <= -0.5f && completingFlip)) return;
+    flipCount += 1;
+    Var::flipCount += 1;
+    Var::totalFlips += 1;
+    totalFlipCount += 1;
+    int c = static_cast<int>(Var::coinsPerFlip * Var::GetEarningsMultiplier(Var::earningLevel));
+    Var::scoreInRun += c;
+    Var::coinsFromFlips += c;
+    Var::coinsFromFlipsTotal += c;
+    if (InGameScreen* display = InRaceDisplay()) display->ShowActionMessage(InGameScreen::ActionMessageType::FlipCount, c * flipCount);
+    if (ResourceManager* res = The::resources.get()) {
+        int n = boatfx::ClipCount(res->sounds.flipping);
+        if (n > 0) Audio::PlayClip(res->sounds.flipping->clipList[static_cast<size_t>(std::min(flipCount, n - 1))], 1.0f, false);
+    }
+    completingFlip = false;
+}
+
+void PlayerControl::CommonTail(float dt) {
+    if (!crashed && autoAlignDirection) direction += direction * (-3.0f) * dt;
+    GameLogic* logic = The::gameLogic.get();
+    GameState state = logic ? logic->gameState : GameState::MainMenu;
+    if (crashed || state == GameState::GameOver || state == GameState::GameOverCoinsCollected) {
+        bool finishedByLine = logic && (logic->gameOverType == GameOverType::LoseRace || logic->gameOverType == GameOverType::WinRace);
+        FinishLine* line = The::finishline.get();
+        bool coastingOverLine = finishedByLine && line && transform()->position().z < line->transform()->position().z + 20.0f;
+        if (!coastingOverLine) {
+            StopEngineSound();
+            if (crashType != CrashType::Generic) {
+                speed = eng::Mathf::MoveTowards(speed, 0.0f, dt * acceleration);
+                if (eng::Rigidbody* rb = body.get()) rb->SetVelocity(rb->velocity() - rb->velocity() * dt * 2.0f);
+            }
+        }
+    }
+    if (eng::AudioSource* src = SourceOf(engineGameSound)) {
+        src->volume = engineVolume * eng::Time::timeScale();
+        src->pitch = enginePitch * eng::Time::timeScale();
+    }
+}
+
+void PlayerControl::PlayEngineSound() {
+    float dt = eng::Time::fixedDeltaTime();
+    if (engineVolume < 1.5f) engineVolume += 2.0f * dt;
+    if (enginePitch < 1.0f) enginePitch += 2.0f * dt;
+}
+
+void PlayerControl::StopEngineSound() {
+    float dt = eng::Time::fixedDeltaTime();
+    if (engineVolume > 0.0f) engineVolume -= 2.0f * dt;
+    if (enginePitch > 0.0f) enginePitch -= 2.0f * dt;
+}
+
+// ---------------------------------------------------------------- jumps and landings
+
+void PlayerControl::Jump() {
+    eng::Tween::Cancel(boostID);
+    perfectBoost = 0.0f;
+    Pawn::Jump();
+    Var::jumps += 1;
+    Var::jumpsTotal += 1;
+    if (canFlip && canStartRot && ActionInput()) {
+        if (eng::Rigidbody* rb = body.get())
+            rb->AddTorque(Vector3(-30.0f * std::pow(Var::GetSpeedMultiplier(Var::speedLevel), 1.1f), 0.0f, 0.0f),
+                          eng::ForceMode::Impulse);
+        canStartRot = false;
+    }
+}
+
+void PlayerControl::Landing() {
+    Pawn::Landing();
+    if (State() != GameState::Gameplay || crashed) return;
+    canStartRot = true;
+    eng::Rigidbody* rb = body.get();
+    if (rb) {
+        Vector3 v = rb->velocity();
+        rb->SetVelocity({v.x, 0.0f, v.z});
+        rb->SetAngularVelocity({1.0f, 1.0f, 1.0f});
+    }
+    if (canFlip) {
+        float db = DistanceBelow(back.get());
+        float df = DistanceBelow(front.get());
+        bool bowAhead = front && back && front->position().z > back->position().z;
+        bool perfect = (std::fabs(db - df) < 0.65f && bowAhead) || Cheats::alwaysPerfect;
+        if (perfect) {
+            perfectCount += 1;
+            Var::perfectLandingStreak = std::max(Var::perfectLandingStreak, perfectCount);
+        } else {
+            perfectCount = 0;
+        }
+
+        GameLogic* logic = The::gameLogic.get();
+        if (flipCount >= 1 && transform()->up().y > 0.1f && logic && !logic->perfectBoostValues.empty()) {
+            eng::Tween::Cancel(boostID);
+            const auto& values = logic->perfectBoostValues;
+            int index = std::clamp(flipCount, 0, static_cast<int>(values.size()) - 1);
+            perfectBoost = values[static_cast<size_t>(index)] * boostMultiplier * 10.0f;
+            PlayBoostParticles(false);
+            eng::Ref<PlayerControl> self(this);
+            boostID = eng::Tween::DelayedCall(gameObject(), Var::boostTime, [self] {
+                          if (self) self->perfectBoost = 0.0f;
+                      }).id();
+            if (flipCount == 2) {
+                Var::doubleFlips += 1;
+                Var::doubleFlipsTotal += 1;
+            } else if (flipCount == 3) {
+                Var::tripleFlips += 1;
+                Var::tripleFlipsTotal += 1;
+            }
+            ResourceManager* res = The::resources.get();
+            int clips = res ? boatfx::ClipCount(res->sounds.boostStart) : 0;
+            int level = std::max(0, std::min(flipCount, clips - 1));
+            if (GameCamera* cam = The::gameCamera.get()) cam->BoostParticles(level);
+            ShipSkin* skin = currentSkin.get();
+            const std::vector<eng::AudioClipPtr>* list = nullptr;
+            if (skin && !skin->boostSounds.empty()) list = &skin->boostSounds;
+            else if (res && res->sounds.boostStart) list = &res->sounds.boostStart->clipList;
+            if (list && level >= 1 && level <= 3 && static_cast<int>(list->size()) >= level)
+                Audio::PlayClip((*list)[static_cast<size_t>(level - 1)], 1.0f, false);
+            if (res)
+                boatfx::CreateEffect(res->effects.waterSplashPerfect.get(), transform()->position(),
+                                     eng::Euler(0.0f, direction, 0.0f), transform(), true);
+            if (InGameScreen* display = InRaceDisplay())
+                display->ShowActionMessage(flipCount > 9 ? InGameScreen::ActionMessageType::LandingPerfect
+                                                         : InGameScreen::ActionMessageType::Landing,
+                                           flipCount);
+            if (!Var::tutorialCompleted)
+                if (Tutorial* tutorial = The::tutorial.get()) {
+                    tutorial->jumpsCleared += 1;
+                    if (tutorial->jumpsCleared == 3) tutorial->HideHoldHand(false);
+                }
+            ResetFlipCount();
+        }
+    }
+    ResetFlipCount();
+}
+
+void PlayerControl::PlayBoostParticles(bool isSpecial) {
+    ShipSkin* skin = currentSkin.get();
+    const auto* list = skin ? (isSpecial ? &skin->specialBoostParticles : &skin->boostParticles) : nullptr;
+    if (!list || list->empty()) list = isSpecial ? &specialBoostParticles : &boostParticles;
+    for (auto& ref : *list)
+        if (eng::ParticleSystem* ps = ref.get()) ps->Play();
+}
+
+// ---------------------------------------------------------------- crown, crashes, revive
+
+void PlayerControl::GenerateRewardObject(RewardObject* rewardTemplate) {
+    Pawn::GenerateRewardObject(rewardTemplate);
+    if (!infoPoint) return;
+    infoPoint->gameObject()->VisitHierarchy(true, [](eng::GameObject* g) {
+        g->layer = 10;
+        return true;
+    });
+}
+
+void PlayerControl::ToggleRewardObject(bool toggle) {
+    Pawn::ToggleRewardObject(toggle);
+    RewardObject* crown = rewardObject.get();
+    if (toggle) {
+        Var::crownRecievedTimes += 1;
+        Var::crownRecievedTotal += 1;
+        if (crown) Audio::PlayClip(crown->getSound, 1.0f, false);
+    } else if (crown) {
+        Audio::PlayClip(crown->loseSound, 1.0f, false);
+    }
+}
+
+void PlayerControl::ObstacleCollision(const eng::Collision& collision, Obstacle* obstacle) {
+    Pawn::ObstacleCollision(collision, obstacle);
+}
+
+void PlayerControl::Crash(CrashType targetType, bool modifyCrashType) {
+    if (!canCrash) return;
+    const float delay = targetType == CrashType::Generic ? 2.5f : 2.0f;
+    Tutorial* tutorial = The::tutorial.get();
+    if (!crashed && !Var::tutorialCompleted && !reviving) {
+        eng::Ref<PlayerControl> self(this);
+        eng::Tween::DelayedCall(gameObject(), delay, [self] {
+            if (!self) return;
+            Tutorial* t = The::tutorial.get();
+            self->ResetPlayer(t ? t->GetResetPoint() : self->transform()->position().z);
+        });
+        if (tutorial) {
+            tutorial->HideHoldHand(false);
+            tutorial->jumpsFailed += 1;
+        }
+    }
+
+    GameLogic* logic = The::gameLogic.get();
+    if (crashed) {
+        Var::sinkInARow = 0;
+    } else if (targetType == CrashType::Sinking) {
+        if (logic) logic->initialCrashType = preCrashFlipCount > 0 ? SpecificCrashType::Sinking : SpecificCrashType::ObstacleCrash;
+        Var::sinkInARow += 1;
+    } else {
+        if (logic) logic->initialCrashType = targetType == CrashType::Generic ? SpecificCrashType::SolidCrash : SpecificCrashType::None;
+        Var::sinkInARow = 0;
+    }
+
+    Pawn::Crash(targetType, modifyCrashType);
+
+    if (!logic || logic->gameState == GameState::GameOver || !Var::tutorialCompleted) return;
+    if (targetType == CrashType::Generic) {
+        Var::timesCrashed += 1;
+        Var::timesCrashedTotal += 1;
+    }
+    logic->GameOver(GameOverType::Crash, delay);
+}
+
+void PlayerControl::ResetPlayer(float posZ) {
+    if (reviving || State() != GameState::Gameplay) return;
+    reviving = true;
+    canMove = false;
+    eng::StartRoutine(this, ReviveSequence(posZ));
+}
+
+eng::Routine PlayerControl::ReviveSequence(float posZ) {
+    co_await eng::wait_seconds(0.2f);
+    if (eng::ParticleSystem* ps = sinkingParticles.get()) ps->Stop();
+    crashed = false;
+    crashType = CrashType::None;
+    grounded = false;
+    canMove = false;
+    direction = 0.0f;
+    flipCount = 0;
+    preCrashFlipCount = 0;
+    inAir = true;
+    if (eng::Rigidbody* rb = body.get()) {
+        rb->SetVelocity(eng::vec3::zero);
+        rb->SetAngularVelocity(eng::vec3::zero);
+        rb->drag = 0.0f;
+        rb->angularDrag = 2.0f;
+        rb->maxAngularVelocity = maxAngularVelocity;
+        rb->constraints = eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ;
+        rb->SetRotation(eng::IdentityQuat());
+        rb->SetPosition({0.0f, 5.0f, posZ});
+        rb->isKinematic = false;
+        rb->useGravity = true;
+    }
+    ShipSkin* skin = currentSkin.get();
+    if (skin) skin->SetAnimatorBool("Crashed", false);
+    if (shadow) shadow->gameObject()->SetActive(true);
+    if (capsuleCollider) capsuleCollider->SetEnabled(true);
+    if (skin && skin->colliderHolder) {
+        skin->colliderHolder->SetActive(false);
+        if (eng::Rigidbody* rb = body.get()) {
+            rb->ResetCenterOfMass();
+            rb->ResetInertiaTensor();
+        }
+    }
+    SetWaterCollisions(false);
+    if (GameCamera* cam = The::gameCamera.get()) cam->ResetCamPosition();
+    if (!Var::tutorialCompleted)
+        if (Tutorial* tutorial = The::tutorial.get()) {
+            tutorial->tutorialHandEnabled = true;
+            if (tutorial->jumpsFailed > 2) tutorial->ShowTutorialText();
+        }
+    co_await eng::wait_seconds(0.5f);
+    reviving = false;
+    canMove = true;
+}
+
+// ---------------------------------------------------------------- coins
+
+void PlayerControl::CollectCurrency(double amount, CurrencyType currencyType) {
+    currencyStreakTimer = 0.3f;
+    currencyStreakType = currencyType;
+    if (currencyType == CurrencyType::Primary) {
+        double m = Var::GetEarningsMultiplier(Var::earningLevel);
+        currencyStreak += m * amount;
+        Var::scoreInRun += m * amount;
+    }
+    if (GuiControl* ui = The::gameUI.get()) ui->Refresh();
+}
+
+void PlayerControl::Update() {
+    if (currencyStreakTimer <= 0.0f) return;
+    currencyStreakTimer -= eng::Time::deltaTime();
+    if (currencyStreakTimer > 0.0f) return;
+    currencyStreakTimer = 0.0f;
+    if (currencyStreak > 0) {
+        if (InGameScreen* display = InRaceDisplay()) display->CreateCurrencyAddEffect(currencyStreak, currencyStreakType);
+        Var::coinsCollectedOnTrack += static_cast<int>(currencyStreak);
+        Var::coinsCollectedOnTrackTotal += static_cast<int>(currencyStreak);
+    }
+    currencyStreak = 0;
+}
+
+void PlayerControl::LateUpdate() {
+    Pawn::LateUpdate();
+    if (localParticleSpace) localParticleSpace->SetRotation(eng::IdentityQuat());
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "engine/core/Engine.h"
+
+// A dock by the water; removes itself once the camera has passed it.
+class WaterDock : public eng::Component {
+    ENG_COMPONENT(WaterDock)
+public:
+    void LateUpdate() override;
+};

@@ -1,0 +1,76 @@
+#pragma once
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/math/AnimationCurve.h"
+#include "game/world/ParticleGradient.h"
+#include "game/world/LevelData.h"
+#include "game/world/TrackPiece.h"
+
+class Cloud;
+
+// The scene's track generator. Before the race's first frame it picks the level, applies its
+// colours and light, lays out the whole course (inactive) from the start line to four pieces
+// past the finish line, the shore beside it and clouds above it, and places the first racers.
+// Every frame it switches on what has come into view of the race camera.
+class World : public eng::Component {
+    ENG_COMPONENT(World)
+public:
+    std::vector<LevelDataPtr> normalLevels;
+    int finishBufferLength = 8;
+    eng::Ref<TrackPiece> flatPiece;
+    eng::Ref<TrackPiece> finishlinePiece;
+    eng::Ref<TrackPiece> simpleJump;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces1;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces2;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces3;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces4;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces5;
+    std::vector<eng::Ref<TrackPiece>> bonusPieces6;
+    float finishPosition = std::numeric_limits<float>::infinity();
+    ParticleGradient particleGradient;
+    int pieceCount = 0;
+    eng::Ref<eng::Transform> trackParent;
+    eng::Ref<eng::Transform> cloudParent;
+    int buffersNeeded = 0;
+    int currentLevelId = 0;
+    float enemySpwanDistance = 0.0f;
+    // Approach fraction (1 far, 0 near) to a sink factor (1 sunk, 0 risen).
+    eng::AnimationCurve objectAppearCurve = eng::AnimationCurve::EaseInOut(0.0f, 0.0f, 1.0f, 1.0f);
+    eng::Vector3 endPoint{0.0f};
+    eng::Vector3 envEndPoint{0.0f};
+    eng::Vector3 cloudEndPoint{0.0f};
+    LevelDataPtr currentlevel;
+    std::vector<eng::Ref<TrackPiece>> waterPieces;
+    int levelLength = 75;
+    float cloudTrigger = 0.0f;
+    std::vector<eng::Ref<TrackPiece>> allTrackPieces;
+    std::vector<eng::Ref<Cloud>> clouds;
+    TrackPiece::pieceType lastPieceType = TrackPiece::pieceType::Jump;
+    std::vector<eng::Ref<TrackPiece>> generatedPieces;
+    bool hasFinish = false;
+
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+
+    void SetCurrentLevel();
+    TrackPiece* GeneratePiece(TrackPiece* piece, bool canHaveRacer = true);
+    void GenerateTrackPieces();
+    void GenerateEnvironmentPieces();
+    void GenerateEnv(TrackPiece* piece);
+    TrackPiece* GetTrackPiece();
+    TrackPiece* GetEnvPiece();
+    void GenerateCloud();
+    void CheckClouds();
+    void BatchChildren(eng::GameObject* parent);
+    eng::Vector3 GetHorizonAppearPosition(const eng::Vector3& globalPos, float offset = -300.0f,
+                                          float nearDistance = 100.0f, float farDistance = 2000.0f) const;
+
+private:
+    void ApplyLevelLook();
+    void LayTutorialCourse();
+    void RequestRacer(const eng::Vector3& position);
+};

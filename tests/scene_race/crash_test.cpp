@@ -1,0 +1,236 @@
+#include <cmath>
+
+#include "RaceFixture.h"
+#include "engine/math/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "game/boats/ExtendedRigidbody.h"
+#include "game/presentation/Audio.h"
+#include "game/presentation/GameEffect.h"
+#include "game/shop/ShipSkin.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/Tutorial.h"
+#include "game/world/Obstacle.h"
+
+namespace {
+
+AudioGroupPtr Clips(const std::string& prefix, int n) {
+    auto g = std::make_shared<AudioGroup>();
+    for (int i = 0; i < n; ++i) {
+        auto clip = std::make_shared<eng::AudioClip>();
+        clip->name = prefix + std::to_string(i);
+        g->clipList.push_back(clip);
+    }
+    return g;
+}
+
+class CrashTest : public RaceFixture {
+protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        Load();
+        Start();
+        Audio::played.clear();
+        res->sounds.impactOtherPawn = Clips("other", 3);
+        onWater = {0.0f, WaterAt(0.0f, 40.0f) + player->capsuleRadius(), 40.0f};
+    }
+    // One step of the physics alone (the boat's own step is held back), so the velocity
+    // shows exactly what a force added to the boat did.
+    void PhysicsStepOnly() {
+        player->SetEnabled(false);
+        Steps(1);
+        player->SetEnabled(true);
+    }
+    eng::Vector3 onWater;
+};
+
+TEST_F(CrashTest, TouchingSolidGroundEndsTheRaceAsACrashAndTheScreenFollowsLater) {
+    Place(onWater, {0.0f, 0.0f, 12.0f});
+    Box("trackTop", eng::LayerMask::NameToLayer("Ground"), onWater + eng::Vector3(0.0f, 0.0f, 4.0f), {4.0f, 2.0f, 1.0f});
+    for (int i = 0; i < 50 && !player->crashed; ++i) Steps(1);
+    ASSERT_TRUE(player->crashed);
+    EXPECT_EQ(player->crashType, Pawn::CrashType::Generic);
+    EXPECT_EQ(logic->gameState, GameState::GameOver);
+    EXPECT_EQ(logic->gameOverType, GameOverType::Crash);
+    EXPECT_EQ(logic->initialCrashType, Pawn::SpecificCrashType::SolidCrash);
+    EXPECT_EQ(Var::timesCrashed, 1);
+    GameOverScreen* screen = The::gameUI->gameOverScreen.get();
+    StepSeconds(2.4f);
+    EXPECT_EQ(screen->timesShown, 0);
+    StepSeconds(0.2f);
+    EXPECT_EQ(screen->timesShown, 1);
+    EXPECT_EQ(screen->shownType, GameOverType::Crash);
+}
+
+TEST_F(CrashTest, AWreckDropsItsHullForTheDebrisWhichFallsThroughTheWater) {
+    Place(onWater);
+    player->Crash(Pawn::CrashType::Generic);
+    ShipSkin* skin = player->currentSkin.get();
+    ASSERT_TRUE(skin && skin->colliderHolder);
+    EXPECT_TRUE(skin->colliderHolder->activeSelf());
+    EXPECT_FALSE(player->capsuleCollider->enabled());
+    EXPECT_TRUE(rb->isKinematic);
+    EXPECT_EQ(rb->constraints, eng::RigidbodyConstraints::None);
+    auto chunks = skin->colliderHolder->GetComponentsInChildren<eng::Collider>();
+    ASSERT_FALSE(chunks.empty());
+    ASSERT_FALSE(The::world->waterPieces.empty());
+    for (auto& piece : The::world->waterPieces)
+        EXPECT_TRUE(eng::Physics::GetIgnoreCollision(chunks.front(), piece->meshCollider.get()));
+    // a wreck that reaches the water sinks (and says so only once)
+    player->Crash(Pawn::CrashType::Sinking, true);
+    EXPECT_EQ(player->crashType, Pawn::CrashType::Sinking);
+    EXPECT_EQ(logic->initialCrashType, Pawn::SpecificCrashType::SolidCrash) << "the first crash is what is reported";
+}
+
+struct WallCase {
+    float m;
+    bool pushed;
+    const char* clip;
+};
+class SideWall : public CrashTest, public ::testing::WithParamInterface<WallCase> {};
+
+TEST_P(SideWall, AHitAboveFiveSlowsTheBoatAndPushesItBackToTheMiddle) {
+    eng::Collider* wall = ShownCollider("trackSide");
+    ASSERT_NE(wall, nullptr);
+    Place({5.5f, onWater.y, 40.0f}, {8.0f, 0.0f, 20.0f});
+    player->boostCancelDistance = 0.0f;
+    player->OnCollisionEnter(Hit(wall, {-GetParam().m, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}));
+    if (!GetParam().pushed) {
+        EXPECT_EQ(rb->velocity(), eng::Vector3(8.0f, 0.0f, 20.0f));
+        EXPECT_TRUE(Audio::played.empty());
+        return;
+    }
+    EXPECT_EQ(rb->velocity(), eng::Vector3(2.0f, 0.0f, 5.0f));
+    EXPECT_FLOAT_EQ(player->boostCancelDistance, 40.0f) << "the distance bonus starts again from the wall";
+    ASSERT_EQ(Audio::played.size(), 1u);
+    EXPECT_EQ(Audio::played.back().clip, GetParam().clip);
+    PhysicsStepOnly();
+    EXPECT_NEAR(rb->velocity().x, 2.0f - 30.0f * kStep / rb->mass, 1e-3f) << "pushed towards the middle";
+}
+INSTANTIATE_TEST_SUITE_P(Impacts, SideWall,
+                         ::testing::Values(WallCase{5.0f, false, ""}, WallCase{5.01f, true, "other2"},
+                                           WallCase{32.5f, true, "other1"}, WallCase{80.0f, true, "other0"}));
+
+TEST_F(CrashTest, ImpactClipsGoFromSoftestToHardest) {
+    struct {
+        float maxPower, m;
+        const char* clip;
+    } cases[] = {{30, 17.5f, "other1"}, {30, 30, "other0"}, {30, 45, "other0"}, {30, 5, "other2"}, {60, 18.75f, "other2"}};
+    for (auto& c : cases) {
+        Audio::played.clear();
+        player->PlayOtherImpactSound(0.0f, c.maxPower, c.m);
+        ASSERT_EQ(Audio::played.size(), 1u);
+        EXPECT_EQ(Audio::played.back().clip, c.clip) << "max " << c.maxPower << " impact " << c.m;
+    }
+}
+
+struct PushCase {
+    float m, strength;
+};
+class ObstaclePush : public CrashTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(ObstaclePush, AnObstacleStopsTheBoatAndPushesItAwayFlat) {
+    eng::GameObject* buoy = Box("Obstacle", eng::LayerMask::NameToLayer("Obstacle"), onWater + eng::Vector3(0, 0, 3), eng::Vector3(1.0f));
+    buoy->AddComponent<Obstacle>()->pushPawnsOnCollision = true;
+    Place(onWater, {0.0f, 0.0f, 15.0f});
+    player->OnCollisionEnter(Hit(buoy->GetComponent<eng::Collider>(), {0.0f, 0.0f, -GetParam().m}, {0.6f, 0.5f, -0.8f}));
+    EXPECT_EQ(rb->velocity(), eng::Vector3(0.0f));
+    PhysicsStepOnly();
+    float dv = 2.25f * GetParam().strength * kStep / rb->mass;
+    EXPECT_NEAR(rb->velocity().x, 0.6f * dv, 1e-3f);
+    EXPECT_NEAR(rb->velocity().z, -0.8f * dv, 1e-3f);
+}
+INSTANTIATE_TEST_SUITE_P(Strengths, ObstaclePush, ::testing::Values(PushCase{8.0f, 12.0f}, PushCase{40.0f, 25.0f}));
+
+struct CeilingCase {
+    const char* what;
+    bool upsideDown;
+    bool roof;
+    Pawn::CrashType expected;
+};
+class Ceiling : public CrashTest, public ::testing::WithParamInterface<CeilingCase> {};
+
+TEST_P(Ceiling, SomethingRightAboveTheDeckWrecksTheBoat) {
+    const CeilingCase& c = GetParam();
+    float y = c.upsideDown ? onWater.y - 0.1f : onWater.y;
+    Place({0.0f, y, 40.0f});
+    if (c.upsideDown) rb->SetRotation(eng::Euler(0.0f, 0.0f, 180.0f));
+    if (c.roof) Box("trackTop", eng::LayerMask::NameToLayer("Ground"), {0.0f, y + 0.6f, 40.0f}, {3.0f, 0.2f, 4.0f});
+    eng::Physics::SyncTransforms();
+    player->DetectCeiling();
+    EXPECT_EQ(player->crashType, c.expected) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Ceiling,
+                         ::testing::Values(CeilingCase{"open sky", false, false, Pawn::CrashType::None},
+                                           CeilingCase{"upside down on water", true, false, Pawn::CrashType::Sinking},
+                                           CeilingCase{"under solid ground", false, true, Pawn::CrashType::Generic}));
+
+class TutorialCrash : public RaceFixture {
+protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        Load(false);
+        Start();
+    }
+};
+
+TEST_F(TutorialCrash, NeverEndsTheRaceAndRevivesAtTheResetPoint) {
+    ASSERT_EQ(racing->racerCount, 0) << "no racers in the tutorial";
+    Tutorial* tutorial = The::tutorial.get();
+    ASSERT_NE(tutorial, nullptr);
+    int failed = tutorial->jumpsFailed;
+    Place({0.0f, WaterAt(0.0f, 100.0f) + player->capsuleRadius(), 100.0f});
+    float resetZ = Tutorial::GetResetPoint(100.0f);
+    player->Crash(Pawn::CrashType::Sinking);
+    EXPECT_EQ(logic->gameState, GameState::Gameplay);
+    EXPECT_EQ(tutorial->jumpsFailed, failed + 1);
+    StepSeconds(1.9f);
+    EXPECT_TRUE(player->crashed);
+    StepSeconds(0.4f);  // 2.0 s for a sinking, then the revive's 0.2 s
+    EXPECT_FALSE(player->crashed);
+    EXPECT_NEAR(player->transform()->position().z, resetZ, 0.01f);
+    EXPECT_EQ(logic->gameState, GameState::Gameplay);
+}
+
+struct BandCase {
+    std::vector<std::pair<float, float>> bands;
+    float force;
+    int expected;
+};
+class ImpactBands : public RaceFixture, public ::testing::WithParamInterface<BandCase> {};
+
+TEST_P(ImpactBands, TheFirstBandHoldingTheImpactPlays) {
+    Load();
+    eng::GameObject* crate = engine->CreateObject("Crate");
+    crate->AddComponent<eng::Rigidbody>();
+    crate->AddComponent<eng::BoxCollider>();
+    auto* fx = engine->CreateTemplate("Splash")->AddComponent<GameEffect>();
+    auto* ext = crate->AddComponent<ExtendedRigidbody>();
+    EXPECT_FLOAT_EQ(ext->body->maxAngularVelocity, 60.0f);
+    for (auto [lo, hi] : GetParam().bands) {
+        ExtendedRigidbody::CollisionFeedback band;
+        band.minImpact = lo;
+        band.maxImpact = hi;
+        band.effectTemplates.push_back(fx);
+        band.alignEffectToSurface = true;
+        ext->collisionSets.push_back(band);
+    }
+    eng::Collision c;
+    c.relativeVelocity = {0.0f, 0.0f, GetParam().force};
+    eng::ContactPoint cp;
+    cp.point = {1.0f, 2.0f, 3.0f};
+    cp.normal = {0.0f, 1.0f, 0.0f};
+    c.contacts.push_back(cp);
+    ext->OnCollisionEnter(c);
+    EXPECT_EQ(ext->lastBand, GetParam().expected);
+    if (GetParam().expected < 0) return;
+    ASSERT_TRUE(ext->lastEffect);
+    EXPECT_EQ(ext->lastEffect->transform()->position(), cp.point);
+    EXPECT_NEAR(ext->lastEffect->transform()->up().y, 1.0f, 1e-4f) << "lies in the contact plane";
+}
+INSTANTIATE_TEST_SUITE_P(Bands, ImpactBands,
+                         ::testing::Values(BandCase{{{0, 0}}, 0.1f, 0}, BandCase{{{0, 0}}, 500.0f, 0},
+                                           BandCase{{{2, 5}, {5, 50}}, 3.0f, 0}, BandCase{{{2, 5}, {5, 50}}, 5.0f, -1},
+                                           BandCase{{{2, 5}, {5, 50}}, 6.0f, 1}, BandCase{{{2, 5}, {5, 50}}, 60.0f, -1}));
+
+}  // namespace

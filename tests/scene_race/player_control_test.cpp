@@ -1,0 +1,121 @@
+#include <cmath>
+
+#include "RaceFixture.h"
+#include "engine/core/Time.h"
+#include "engine/sequence/Tween.h"
+#include "game/core/Cheats.h"
+
+namespace {
+
+class PlayerControlTest : public RaceFixture {
+protected:
+    void SetUp() override {
+        RaceFixture::SetUp();
+        Load();
+        Start();
+    }
+    // Up in the air over flat water, upright, after `flips` rolls of this jump.
+    void Airborne(int flips, const eng::Quaternion& rotation = eng::IdentityQuat()) {
+        Place({0.0f, WaterAt(0.0f, 40.0f) + 2.0f, 40.0f}, {0.0f, -3.0f, 10.0f});
+        rb->SetRotation(rotation);
+        player->inAir = true;
+        player->canFlip = true;
+        player->flipCount = flips;
+    }
+    void UntilLanded() {
+        for (int i = 0; i < 200 && player->inAir; ++i) Steps(1);
+        ASSERT_FALSE(player->inAir);
+    }
+};
+
+TEST_F(PlayerControlTest, HoldingOverTheFirstWaveRollsTheBoatAndEveryFlipPays) {
+    Var::coinsPerFlip = 12.5f;  // x earnings 1.0 = 12.5: every flip pays 12
+    double before = Var::scoreInRun;
+    input->PressKey(eng::KeyCode::UpArrow);
+    for (int i = 0; i < 800 && player->totalFlipCount == 0; ++i) Steps(1);
+    ASSERT_EQ(player->totalFlipCount, 1) << "the simple jump is high enough for a roll";
+    EXPECT_TRUE(player->inAir);
+    EXPECT_EQ(Var::jumps, 1);
+    EXPECT_GT(player->transform()->position().z, 80.0f);
+    EXPECT_DOUBLE_EQ(Var::scoreInRun, before + 12);
+    EXPECT_EQ(Var::coinsFromFlips, 12);
+    EXPECT_EQ(Var::totalFlips, 1);
+}
+
+struct BoostCase {
+    int flips;
+    std::vector<float> values;
+    float expected;  // x boostMultiplier x 10
+};
+class LandingBoost : public PlayerControlTest, public ::testing::WithParamInterface<BoostCase> {};
+
+TEST_P(LandingBoost, UprightLandingAfterFlipsBoostsForTheBoostTime) {
+    const BoostCase& c = GetParam();
+    logic->perfectBoostValues = c.values;
+    Var::boostTime = 1.5f;  // over before the boat reaches the first wave
+    Airborne(c.flips);
+    UntilLanded();
+    EXPECT_FLOAT_EQ(player->perfectBoost, c.expected * PlayerControl::boostMultiplier * 10.0f);
+    EXPECT_EQ(player->perfectCount, 1);
+    EXPECT_EQ(player->flipCount, 0);
+    EXPECT_EQ(Var::doubleFlips, c.flips == 2 ? 1 : 0);
+    StepSeconds(Var::boostTime - 0.1f);
+    EXPECT_GT(player->perfectBoost, 0.0f);
+    StepSeconds(0.2f);
+    EXPECT_FLOAT_EQ(player->perfectBoost, 0.0f);
+}
+INSTANTIATE_TEST_SUITE_P(Flips, LandingBoost,
+                         ::testing::Values(BoostCase{1, {0, 0.2f, 0.3f, 0.4f}, 0.2f},
+                                           BoostCase{2, {0, 0.2f, 0.3f, 0.4f}, 0.3f},
+                                           BoostCase{5, {0, 0.2f, 0.3f, 0.4f}, 0.4f}));  // the last entry
+
+TEST_F(PlayerControlTest, NoBoostWithoutFlipsOrUpsideDownAndABackwardsLandingIsNotPerfect) {
+    Airborne(0);
+    UntilLanded();
+    EXPECT_FLOAT_EQ(player->perfectBoost, 0.0f);
+
+    // facing back along the course: boosted, but not perfect
+    Airborne(1, eng::Euler(0.0f, 180.0f, 0.0f));
+    UntilLanded();
+    EXPECT_GT(player->perfectBoost, 0.0f);
+    EXPECT_EQ(player->perfectCount, 0);
+    Cheats::alwaysPerfect = true;
+    Airborne(1, eng::Euler(0.0f, 180.0f, 0.0f));
+    UntilLanded();
+    Cheats::alwaysPerfect = false;
+    EXPECT_EQ(player->perfectCount, 1);
+}
+
+TEST_F(PlayerControlTest, ABoatHeldStillOnThrottleIsRevivedFifteenBehindAfterTwoAndAHalfSeconds) {
+    float z = 40.0f;
+    Place({0.0f, WaterAt(0.0f, z) + player->capsuleRadius(), z});
+    rb->constraints |= eng::RigidbodyConstraints::FreezePositionZ;  // stuck on something
+    input->PressKey(eng::KeyCode::UpArrow);
+    StepSeconds(2.4f);
+    EXPECT_FALSE(player->reviving);
+    StepSeconds(0.2f);
+    EXPECT_TRUE(player->reviving);
+    EXPECT_FALSE(player->canMove);
+    StepSeconds(0.25f);
+    eng::Vector3 p = player->transform()->position();
+    EXPECT_NEAR(p.z, z - 15.0f, 0.01f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_LE(p.y, 5.0f);
+    EXPECT_EQ(rb->constraints, eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ);
+    StepSeconds(0.55f);
+    EXPECT_TRUE(player->canMove);
+    EXPECT_FALSE(player->reviving);
+}
+
+TEST_F(PlayerControlTest, CoinsPickedUpCloseTogetherAreBookedAsOneStreak) {
+    player->CollectCurrency(5, CurrencyType::Primary);
+    Frames(12);  // 0.2 s
+    player->CollectCurrency(2.6, CurrencyType::Primary);
+    Frames(15);
+    EXPECT_EQ(Var::coinsCollectedOnTrack, 0) << "still within 0.3 s of the last pick-up";
+    Frames(4);
+    EXPECT_EQ(Var::coinsCollectedOnTrack, 7);  // 7.6 truncated
+    EXPECT_DOUBLE_EQ(player->currencyStreak, 0.0);
+}
+
+}  // namespace

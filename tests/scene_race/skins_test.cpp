@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "content/boats/BoatData.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/core/GameLogic.h"
+#include "game/core/The.h"
+#include "game/shop/ShipSkin.h"
+#include "support/GameSceneFixture.h"
+
+namespace {
+
+class SkinCatalogue : public testsupport::GameSceneFixture {};
+
+TEST_F(SkinCatalogue, HoldsTenDistinctBoatsWithTheDefaultFirstAndFree) {
+    LoadScene();
+    const auto& skins = The::gameLogic->shipSkins;
+    ASSERT_GE(skins.size(), 10u);
+    EXPECT_EQ(skins.front()->name(), "SnowMobile2");
+    EXPECT_EQ(skins.front()->price, 0);
+    std::set<std::string> names, models;
+    int sailing = 0;
+    for (auto& ref : skins) {
+        ShipSkin* s = ref.get();
+        ASSERT_NE(s, nullptr);
+        SCOPED_TRACE(s->name());
+        EXPECT_TRUE(names.insert(s->name()).second);
+        EXPECT_FALSE(s->shipTitle.empty());
+        EXPECT_GE(s->price, 0);
+        if (s->name().find("SailingBoat") != std::string::npos) ++sailing;
+        ASSERT_TRUE(s->front && s->back);
+        EXPECT_GT(s->front->localPosition().z, s->back->localPosition().z);
+        ASSERT_TRUE(s->colliderHolder);
+        EXPECT_FALSE(s->colliderHolder->activeSelf());
+        EXPECT_FALSE(s->colliderHolder->GetComponentsInChildren<eng::Rigidbody>(true).empty());
+        eng::MeshRenderer* model = s->gameObject()->GetComponentInChildren<eng::MeshRenderer>(true);
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->mesh());
+        EXPECT_GT(model->mesh()->triangleCount(), 12u);
+        models.insert(model->mesh()->name);
+    }
+    EXPECT_GE(sailing, 2);
+    EXPECT_EQ(models.size(), skins.size()) << "every skin has a model of its own";
+}
+
+// Data files written to a folder of their own, read through the content's loaders.
+class SkinData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testsupport::TempDataDir().path();  // a fresh name; the folder is made below
+        std::string cmd = "mkdir -p '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const char* old = std::getenv("FLIPTIDE_CONTENT_DIR");
+        previous = old ? old : "";
+        setenv("FLIPTIDE_CONTENT_DIR", dir.c_str(), 1);
+        eng::Log::StartCapture();
+        eng::Log::SetEcho(false);
+    }
+    void TearDown() override {
+        if (previous.empty()) unsetenv("FLIPTIDE_CONTENT_DIR");
+        else setenv("FLIPTIDE_CONTENT_DIR", previous.c_str(), 1);
+        eng::Log::SetEcho(true);
+        eng::Log::StopCapture();
+        std::string cmd = "rm -rf '" + dir + "'";
+        (void)std::system(cmd.c_str());
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir + "/" + name) << text; }
+    std::string dir, previous;
+};
+
+TEST_F(SkinData, AMissingOrBrokenFileLeavesTheDefaultBoat) {
+    auto skins = content::LoadSkinSpecs("skins.json");
+    ASSERT_EQ(skins.size(), 1u);
+    EXPECT_EQ(skins[0].name, "SnowMobile2");
+    EXPECT_TRUE(eng::Log::Contains("skins.json is missing"));
+    Write("skins.json", "{ \"skins\": [ {\"name\": ");
+    skins = content::LoadSkinSpecs("skins.json");
+    ASSERT_EQ(skins.size(), 1u);
+    EXPECT_TRUE(eng::Log::Contains("is not valid JSON"));
+}
+
+TEST_F(SkinData, AFaultyFieldIsNamedAndKeepsItsBuiltInValue) {
+    Write("skins.json", R"({ "skins": [
+        { "name": "SnowMobile2", "price": 0, "model": "snowmobile" },
+        { "name": "Raft", "title": "Raft", "price": -5, "model": "raft", "body": "red", "front": [0, 0], "bobFactor": 2 },
+        { "name": "Raft", "price": 10 },
+        { "name": "../evil", "price": 10 },
+        7
+    ] })");
+    auto skins = content::LoadSkinSpecs("skins.json");
+    ASSERT_EQ(skins.size(), 2u);
+    const content::SkinSpec& raft = skins[1];
+    EXPECT_EQ(raft.name, "Raft");
+    EXPECT_EQ(raft.price, content::SkinSpec().price);
+    EXPECT_EQ(raft.model, content::SkinSpec().model);
+    EXPECT_FLOAT_EQ(raft.bobFactor, 2.0f) << "the good fields are kept";
+    for (const char* line : {"skins[1].price", "unknown model 'raft'", "skins[1].body", "skins[1].front",
+                             "skins[2].name' repeats 'Raft'", "skins[3].name", "'skins[4]' is not an object"})
+        EXPECT_TRUE(eng::Log::Contains(line)) << line;
+}
+
+TEST_F(SkinData, TheDefaultBoatIsAlwaysInTheCatalogue) {
+    Write("skins.json", R"({ "skins": [ { "name": "JetSki", "price": 400, "model": "jetski" } ] })");
+    auto skins = content::LoadSkinSpecs("skins.json");
+    ASSERT_EQ(skins.size(), 2u);
+    EXPECT_EQ(skins[0].name, "SnowMobile2");
+    EXPECT_EQ(skins[0].price, 0);
+    EXPECT_TRUE(eng::Log::Contains("the default boat 'SnowMobile2' is missing"));
+}
+
+TEST_F(SkinData, HullNumbersAreChecked) {
+    Write("boats.json", R"({ "hull": { "mass": -1, "capsuleRadius": 0.8, "capsuleHeight": 1.0 }, "debris": {} })");
+    content::BoatSpec b = content::LoadBoatSpec("boats.json");
+    EXPECT_FLOAT_EQ(b.mass, content::BoatSpec().mass);
+    EXPECT_FLOAT_EQ(b.capsuleHeight, 1.6f) << "never shorter than its two end caps";
+    EXPECT_TRUE(eng::Log::Contains("hull.mass"));
+    EXPECT_TRUE(eng::Log::Contains("hull.capsuleHeight"));
+}
+
+}  // namespace
