@@ -1,8 +1,11 @@
 // How fast the headless game runs a whole race: the autopilot plays level 0 from the start line
 // to the race's end, on one core. "game_s_per_wall_s" is the figure that matters: game seconds
-// simulated per second of wall time (scene build included).
+// simulated per second of wall time (scene build included), with effects and sounds on.
+// "sound_objects_made_in_race" counts sound objects the pool had to make after the first frame
+// (0 while no more than 30 play at once; "most_sounds_playing" says how many did).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 #include "engine/math/Random.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
+#include "game/presentation/ObjectPooling.h"
 #include "game/progression/Var.h"
 
 namespace {
@@ -28,8 +32,14 @@ std::string TempDataFolder() {
     return dir ? dir : "/tmp";
 }
 
-// One race; returns the game seconds it lasted.
-double Race(uint32_t seed) {
+struct RaceFigures {
+    double gameSeconds = 0;
+    int soundObjectsCreatedInRace = 0;  // by the pool after the first frame
+    int mostSoundsOut = 0;              // sound objects playing at once
+};
+
+// One race; returns the game seconds it lasted and what the sound pool did.
+RaceFigures Race(uint32_t seed) {
     Var::ResetToInitialValues();
     GameLogic::afterLoad = [] { Var::tutorialCompleted = true; };
     eng::Random::InitState(seed);
@@ -40,7 +50,14 @@ double Race(uint32_t seed) {
     engine.LoadSceneNow("GameScene");
     bool started = false;
     double start = 0;
+    RaceFigures out;
+    int createdAfterFirstFrame = -1;
     for (long i = 0; i < 60L * 600; ++i) {
+        if (ObjectPooling* pool = ObjectPooling::Instance.get(); pool && i > 0) {
+            if (createdAfterFirstFrame < 0) createdAfterFirstFrame = pool->createdCount();
+            out.soundObjectsCreatedInRace = pool->createdCount() - createdAfterFirstFrame;
+            out.mostSoundsOut = std::max(out.mostSoundsOut, pool->createdCount() - static_cast<int>(pool->availableCount()));
+        }
         GameLogic* logic = The::gameLogic.get();
         if (!logic) break;
         if (!started && eng::Time::time() >= 0.5) {
@@ -53,7 +70,8 @@ double Race(uint32_t seed) {
         engine.Frame(1.0f / 60.0f);
     }
     GameLogic::afterLoad = nullptr;
-    return eng::Time::time() - start;
+    out.gameSeconds = eng::Time::time() - start;
+    return out;
 }
 
 void FullRace(benchmark::State& state) {
@@ -62,7 +80,15 @@ void FullRace(benchmark::State& state) {
     eng::Application::SetPersistentDataPath(folder);
     uint32_t seed = static_cast<uint32_t>(state.range(0));
     double gameSeconds = 0;
-    for (auto _ : state) gameSeconds += Race(seed);
+    int created = 0, mostOut = 0;
+    for (auto _ : state) {
+        RaceFigures f = Race(seed);
+        gameSeconds += f.gameSeconds;
+        created = std::max(created, f.soundObjectsCreatedInRace);
+        mostOut = std::max(mostOut, f.mostSoundsOut);
+    }
+    state.counters["sound_objects_made_in_race"] = created;
+    state.counters["most_sounds_playing"] = mostOut;
     state.counters["game_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kAvgIterations);
     state.counters["game_s_per_wall_s"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
 }

@@ -7,13 +7,17 @@
 #include "game/core/The.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/GameEffect.h"
+#include "game/presentation/GameSound.h"
+#include "engine/audio/AudioSource.h"
 #include "game/world/World.h"
 
 namespace boatfx {
 
-GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& /*position*/, float /*minDistance*/) {
-    if (!clip) return nullptr;
-    return Audio::PlayClip(clip, 1.0f, true);
+GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance) {
+    GameSound* sound = Audio::PlayClipAt(clip, position, 1.0f, 1.0f, true, false);
+    if (sound)
+        if (eng::AudioSource* src = sound->source()) src->minDistance = minDistance;
+    return sound;
 }
 
 int ClipCount(const AudioGroupPtr& group) { return group ? static_cast<int>(group->clipList.size()) : 0; }

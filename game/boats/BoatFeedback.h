@@ -11,8 +11,7 @@ class Transform;
 class GameEffect;
 class GameSound;
 
-// Sounds and effects the boats play at a point. Sound objects come from the sound system's
-// pool once it is there; until then a play is handed to the one-shot player as a flat sound.
+// Sounds and effects the boats play at a point; the sounds through the pooled sound objects.
 namespace boatfx {
 
 // A clip played once at a point (full spatial blend, game time). `minDistance` is given to the

@@ -4,27 +4,35 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Vector.h"
+#include "game/presentation/AudioGroup.h"
 
 class GameSound;
 
-// One-shot sound player of the game. The pooled sound objects and the audio backend come
-// with the sound system; until then plays are recorded (and silent).
+// The game's one-shot sound player: every play takes an idle sound object from the pool,
+// starts it and hands it back once the clip has had time to finish.
 class Audio {
 public:
+    // The global sound switch ("AudioEnabled" in the preferences).
     static inline bool enabled = false;
 
+    // The latest clips that really started, oldest first (read by tests and the headless report).
     struct Played {
         std::string clip;
         float volume;
         bool loop;
     };
-    static constexpr size_t kPlayedKept = 64;  // the latest plays, for tests
+    static constexpr size_t kPlayedKept = 64;
     static inline std::vector<Played> played;
 
-    static GameSound* PlayClip(const eng::AudioClipPtr& clip, float volume = 1.0f, bool loop = false) {
-        if (!clip) return nullptr;
-        if (played.size() >= kPlayedKept) played.erase(played.begin());
-        played.push_back({clip->name, volume, loop});
-        return nullptr;
-    }
+    static GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& pos, float vol = 1.0f,
+                                 float spacBl = 1.0f, bool useTimeScale = true, bool loop = false);
+    static GameSound* PlayClipAt(const AudioGroupPtr& group, const eng::Vector3& pos, float vol = 1.0f,
+                                 float spacBl = 1.0f, bool useTimeScale = true, bool loop = false);
+    static GameSound* PlayClipAt(const std::vector<eng::AudioClipPtr>& clip, const eng::Vector3& pos, float vol = 1.0f,
+                                 float spacBl = 1.0f, bool loop = false);
+
+    // Flat interface sounds; `loop` is passed on as the time-scale flag, the sound never loops.
+    static GameSound* PlayClip(const eng::AudioClipPtr& clip, float vol = 1.0f, bool loop = false);
+    static GameSound* PlayClip(const std::vector<eng::AudioClipPtr>& clips, float vol = 1.0f, bool loop = false);
+    static GameSound* PlayClip(const AudioGroupPtr& group, float vol = 1.0f, bool loop = false);
 };

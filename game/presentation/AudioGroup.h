@@ -15,5 +15,14 @@ struct AudioGroup {
     float minVelocity = 0.0f;
     float maxVelocity = 1.0f;
     std::vector<eng::AudioClipPtr> clipList;
+
+    // Null for an empty list; a random variant for Random groups, else the first clip.
+    eng::AudioClipPtr GetClip() const;
+    // The clip at `id` clamped into the list.
+    eng::AudioClipPtr GetClip(int id) const;
+    // The clip whose share of minVelocity ... maxVelocity holds `velocity`.
+    eng::AudioClipPtr GetClip(float velocity) const;
+    int GetClipIndex() const;
+    int GetRandomId() const;
 };
 using AudioGroupPtr = std::shared_ptr<AudioGroup>;

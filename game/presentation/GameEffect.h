@@ -9,9 +9,9 @@ namespace eng {
 class ParticleSystem;
 }
 
-// The component on every visual effect (splashes, smoke, explosions): it lives for a set time
-// and then destroys or hides itself. The rest of the effects family comes with the
-// presentation layer; this much lets the boats create and colour their effects.
+// The component on every visual effect (splashes, smoke, explosions, celebrations): it lives
+// for a set time (game or real time) and then destroys or hides itself. Effects are plain
+// instances of their templates, not pooled.
 class GameEffect : public eng::Component {
     ENG_COMPONENT(GameEffect)
 public:
@@ -25,7 +25,7 @@ public:
     float time = 0.0f;
     std::vector<eng::Ref<eng::ParticleSystem>> particleSystems;
 
-    // Last colours handed over (kept so that tests and headless runs can read them).
+    // The colours last handed over; every particle system takes them as its start colour.
     ParticleGradient particleColor;
     int particleColorSets = 0;
 

@@ -1,19 +1,56 @@
 #pragma once
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
+#include "engine/math/Vector.h"
+#include "engine/sequence/Routine.h"
 
 namespace eng {
 class AudioSource;
-}
+class Transform;
+}  // namespace eng
 
-// The sound component of a sound object (engine, wind, water loops on the boats). Volume
-// fading, following and the pooled one-shots come with the sound system; the boats only
-// switch the source and set its volume and pitch.
+// The sound component of a sound object: volume (with optional fading by the distance to the
+// main camera), following a moving object, and removal of scene-placed one-shots once played.
+//
+// Volume: sounds set up through Initialize (the pooled one-shots) and ambient sounds get
+// volume x distanceVolume every frame. Sources whose volume the owner drives every frame (the
+// boats' engine, wind and water loops) are left to it; the sound switch still mutes them.
 class GameSound : public eng::Component {
     ENG_COMPONENT(GameSound)
 public:
+    struct AudioSettings {
+        float volume = 1.0f;
+        bool isAmbient = false;
+        float distanceVolume = 1.0f;
+        eng::Ref<eng::Transform> attachedToTransform;
+        eng::Vector3 localOffset{0.0f};
+        eng::Vector3 offset{0.0f};
+        eng::AudioClipPtr audioClip;
+    };
+
     eng::Ref<eng::AudioSource> audioSource;
+    bool isAmbient = false;
+    float distanceVolume = 1.0f;
+    bool destroyAfterPlayed = true;
+    float volume = 1.0f;
+    eng::Ref<eng::Transform> attachedToTransform;
+    eng::Vector3 localOffset{0.0f};
+    eng::Vector3 offset{0.0f};
 
     void Awake() override;
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    void Initialize(const AudioSettings& audioSettings);
+    void SetVolume();
     // The source on this object (or the one set by the content).
     eng::AudioSource* source();
+
+private:
+    eng::Routine RemovalTimer();
+    bool drivesVolume_ = false;  // set by Initialize
+    bool muted_ = false;
+    float volumeBeforeMute_ = 0.0f;
+    float elapsed_ = 0.0f;
 };
