@@ -193,6 +193,7 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     const GameSounds& sounds = SharedGameSounds();
     auto* engine = root->AddComponent<GameSound>();
     engine->audioSource = loopSource(root, sounds.engineHum, 0.0f);
+    engine->destroyAfterPlayed = false;  // a loop on the boat itself: never remove its object
     auto* player = root->AddComponent<PlayerControl>();
     player->infoPointHeight = b.infoPointHeight;
     player->particleAmount = b.particleAmount;
@@ -238,12 +239,14 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     GameObject* wind = templateChild(e, root, "midAir");
     auto* windSound = wind->AddComponent<GameSound>();
     windSound->audioSource = loopSource(wind, sounds.wind, 0.1f);
+    windSound->destroyAfterPlayed = false;
     windSound->audioSource->SetEnabled(false);
     player->midAirSource = windSound;
 
     GameObject* water = templateChild(e, root, "water");
     auto* waterSound = water->AddComponent<GameSound>();
     waterSound->audioSource = loopSource(water, sounds.water, 0.4f);
+    waterSound->destroyAfterPlayed = false;
     player->waterSource = waterSound;
 
     setLayerDeep(root, boatLayer(t));

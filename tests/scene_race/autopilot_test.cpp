@@ -5,6 +5,7 @@
 
 #include "app/Cli.h"
 #include "app/Runner.h"
+#include "game/boats/BotBoat.h"
 #include "game/progression/Var.h"
 #include "support/GameSceneFixture.h"
 
@@ -15,6 +16,8 @@ protected:
     // One headless autopilot race as `scripts/play` runs it; returns what it printed.
     std::string Race(uint32_t raceSeed, int& code) {
         Var::ResetToInitialValues();  // as a fresh process starts
+        BotBoat::started = false;     // bot statics live as long as the process
+        Pawn::baseNormalSpeed = 6.0f;
         LaunchOptions o;
         o.headless = true;
         o.autopilot = true;

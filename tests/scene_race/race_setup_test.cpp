@@ -16,6 +16,16 @@ protected:
         Steps(1);
         return line;
     }
+
+    // The scene's own bot template spawns the field as the course is laid out: start over with
+    // no bots and no template.
+    void ClearField() {
+        res->templates.bot = nullptr;
+        for (BotBoat* b : racing->racerParent->gameObject()->GetComponentsInChildren<BotBoat>())
+            eng::Destroy(b->gameObject());
+        Steps(1);
+        racing->racersSpawned = 0;
+    }
 };
 
 struct FinishCase {
@@ -27,6 +37,7 @@ class Finish : public RaceSetup, public ::testing::WithParamInterface<FinishCase
 
 TEST_P(Finish, PassingTheLineEndsTheRaceByThePlace) {
     Load();
+    ClearField();
     const FinishCase& c = GetParam();
     FinishLine* line = LineAt(60.0f);
     EXPECT_EQ(The::finishline.get(), line);
@@ -56,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Places, Finish,
 
 TEST_F(RaceSetup, RacersAreSpawnedOnTheWaterUpToTheCountAndTheLastOneLeads) {
     Load();
-    EXPECT_EQ(racing->racersSpawned, 0) << "the scene has no bot template yet: nobody was spawned";
+    ClearField();
     racing->GenerateRacer({0.0f, 3.0f, 50.0f});
     EXPECT_EQ(racing->racersSpawned, 0);
 

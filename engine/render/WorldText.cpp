@@ -1,0 +1,111 @@
+#include "engine/render/WorldText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Font.h"
+
+namespace eng {
+
+void WorldText::Awake() {
+    dirty_ = true;
+    ApplyColor();
+}
+
+bool WorldText::RendersFrames() const {
+    Engine* e = Engine::Current();
+    RenderSystem* rs = e ? e->GetSystem<RenderSystem>() : nullptr;
+    return rs && rs->backend().drawsFrames();
+}
+
+void WorldText::SetText(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    dirty_ = true;
+}
+
+void WorldText::SetAlpha(float a) {
+    a = std::isfinite(a) ? std::clamp(a, 0.0f, 1.0f) : 1.0f;
+    if (a == alpha_) return;
+    alpha_ = a;
+    ApplyColor();
+}
+
+void WorldText::SetColor(const Vector4& c) {
+    color = c;
+    ApplyColor();
+}
+
+void WorldText::ApplyColor() {
+    if (!RendersFrames()) return;
+    if (MeshRenderer* r = GetComponent<MeshRenderer>())
+        if (Material* m = r->material()) m->SetColor(Color(color.x, color.y, color.z, color.w * alpha_));
+}
+
+void WorldText::FaceCamera() {
+    if (Camera* cam = Camera::main()) transform()->SetRotation(cam->transform()->rotation());
+}
+
+void WorldText::LateUpdate() {
+    if (billboard) FaceCamera();
+    if (dirty_) Rebuild();
+}
+
+void WorldText::Rebuild() {
+    dirty_ = false;
+    if (!RendersFrames()) {
+        quads_ = 0;
+        return;
+    }
+    MeshFilter* filter = GetComponent<MeshFilter>();
+    MeshRenderer* renderer = GetComponent<MeshRenderer>();
+    if (!filter || !renderer) return;
+    FontPtr f = font ? font : Fonts::Default();
+    if (!f) return;
+
+    Material* m = renderer->material();
+    if (m && m->shader() == nullptr) m->SetShader(Shader::Find("Unlit Transparent"));
+    if (m) {
+        m->SetMainTexture(f->atlas());
+        m->SetFloat("_Curve", 0.0f);
+    }
+    ApplyColor();
+
+    TextLayoutSettings settings;
+    settings.alignment = TextAnchor::MiddleCenter;
+    settings.wrap = false;
+    settings.richText = false;
+    TextLayout layout = f->Layout(text_, fontSize, settings);
+
+    // A fresh mesh every time: copies made from one template start out sharing the same one.
+    auto mesh = std::make_shared<MeshData>();
+    mesh->name = "WorldText";
+    const float s = pixelsPerUnit > 0.0f ? 1.0f / pixelsPerUnit : 0.01f;
+    for (const GlyphQuad& q : layout.quads) {
+        auto base = static_cast<uint32_t>(mesh->positions.size());
+        // y down in the layout, y up in the world
+        mesh->positions.push_back({q.min.x * s, -q.min.y * s, 0.0f});
+        mesh->positions.push_back({q.max.x * s, -q.min.y * s, 0.0f});
+        mesh->positions.push_back({q.max.x * s, -q.max.y * s, 0.0f});
+        mesh->positions.push_back({q.min.x * s, -q.max.y * s, 0.0f});
+        mesh->uv.push_back({q.uvMin.x, q.uvMin.y});
+        mesh->uv.push_back({q.uvMax.x, q.uvMin.y});
+        mesh->uv.push_back({q.uvMax.x, q.uvMax.y});
+        mesh->uv.push_back({q.uvMin.x, q.uvMax.y});
+        for (int k = 0; k < 4; ++k) {
+            mesh->normals.push_back({0.0f, 0.0f, -1.0f});
+            mesh->colors.push_back(q.color);
+        }
+        // both windings: seen from either side whatever the culling of the shader
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 2u, 1u, 0u, 3u, 2u}) mesh->indices.push_back(base + i);
+    }
+    mesh->version = 1;
+    filter->sharedMesh = mesh;
+    quads_ = static_cast<int>(layout.quads.size());
+}
+
+}  // namespace eng

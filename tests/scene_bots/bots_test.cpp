@@ -1,0 +1,258 @@
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/math/Random.h"
+#include "engine/render/WorldText.h"
+#include "game/boats/BotBoat.h"
+#include "game/boats/RewardObject.h"
+#include "game/shop/ShipSkin.h"
+#include "game/world/LevelData.h"
+#include "scene_race/RaceFixture.h"
+
+namespace {
+
+class Bots : public RaceFixture {
+protected:
+    void TearDown() override {
+        Var::startingLevel = 0;
+        Var::selectedShipName = "SnowMobile2";
+        RaceFixture::TearDown();
+    }
+
+    // A bot of the scene's template somewhere on the water, before its first frame.
+    BotBoat* NewBot(float x, float z, bool leader = false) {
+        BotBoat* bot = eng::Instantiate(res->templates.bot.get(), eng::Vector3(x, WaterAt(x, z) + 0.5f, z),
+                                        eng::IdentityQuat(), racing->racerParent.get());
+        if (bot) bot->isLeader = leader;
+        return bot;
+    }
+
+    std::vector<BotBoat*> SpawnedBots() const {
+        return racing->racerParent->gameObject()->GetComponentsInChildren<BotBoat>();
+    }
+
+    LevelData* Level() const { return The::world->currentlevel.get(); }
+};
+
+struct SpeedCase {
+    int startingLevel;
+    int presetDifficulty;  // what the static holds before the bot starts
+    bool leader;
+    int difficultyMin, difficultyMax;
+    float speedMin, speedMax;
+};
+
+class BotSpeed : public Bots, public ::testing::WithParamInterface<SpeedCase> {};
+
+TEST_P(BotSpeed, FollowsTheDifficulty) {
+    const SpeedCase& c = GetParam();
+    Load();
+    Var::startingLevel = c.startingLevel;
+    BotBoat::difficultyLevel = c.presetDifficulty;
+    BotBoat* bot = NewBot(0.0f, 40.0f, c.leader);
+    ASSERT_NE(bot, nullptr);
+    Steps(1);
+    EXPECT_GE(BotBoat::difficultyLevel, c.difficultyMin);
+    EXPECT_LE(BotBoat::difficultyLevel, c.difficultyMax);
+    EXPECT_GE(bot->baseFastSpeed, c.speedMin - 1e-4f);
+    EXPECT_LE(bot->baseFastSpeed, c.speedMax + 1e-4f);
+    if (c.leader) {
+        EXPECT_EQ(The::leaderBot.get(), bot);
+    }
+    EXPECT_FLOAT_EQ(bot->flipChance, 0.2f);
+    EXPECT_GE(Pawn::baseNormalSpeed, 4.0f);
+    EXPECT_LE(Pawn::baseNormalSpeed, 8.0f);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, BotSpeed,
+    ::testing::Values(SpeedCase{0, 0, false, 0, 0, 35.0f, 41.0f},       // no bonus
+                      SpeedCase{10, 0, false, 10, 10, 38.0f, 44.0f},    // bonus 3
+                      SpeedCase{10, 0, true, 10, 10, 44.5f, 44.5f},     // the leader: 41.5 + 3
+                      SpeedCase{39, 25, true, 39, 39, 53.2f, 53.2f},    // the level wins up to 39
+                      SpeedCase{40, 0, false, 30, 49, 44.0f, 55.7f},    // drawn from 30..49
+                      SpeedCase{60, 45, true, 45, 45, 55.0f, 55.0f},    // already drawn this race: kept
+                      SpeedCase{200, 90, true, 90, 90, 61.5f, 61.5f},   // bonus capped at 20
+                      SpeedCase{200, 90, false, 90, 90, 55.0f, 61.0f}));
+
+TEST_F(Bots, HighLevelsShareOneDrawnDifficultyPerRace) {
+    Load();
+    Var::startingLevel = 55;
+    BotBoat::difficultyLevel = 0;
+    std::vector<BotBoat*> bots{NewBot(-3.0f, 40.0f), NewBot(0.0f, 45.0f), NewBot(3.0f, 50.0f, true)};
+    Steps(1);
+    int drawn = BotBoat::difficultyLevel;
+    EXPECT_GE(drawn, 30);
+    EXPECT_LE(drawn, 49);
+    const float bonus = 0.3f * static_cast<float>(drawn);
+    EXPECT_NEAR(bots[2]->baseFastSpeed, 41.5f + bonus, 1e-4f);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GE(bots[static_cast<size_t>(i)]->baseFastSpeed, 35.0f + bonus - 1e-4f);
+        EXPECT_LE(bots[static_cast<size_t>(i)]->baseFastSpeed, 41.0f + bonus + 1e-4f);
+    }
+}
+
+// A level of six regular skins, two of them sailing boats and one the player's own.
+TEST_F(Bots, SkinQueueNeverGivesThePlayersSkinNorASailingBoatEarly) {
+    Load();
+    LevelData* level = Level();
+    ASSERT_NE(level, nullptr);
+    level->regularRacers.clear();
+    for (const char* name : {"SnowMobile2", "SailingBoat", "JetSki", "SailingBoatCat", "RubberDuck", "TugBoat", "Bathtub"})
+        for (auto& s : logic->shipSkins)
+            if (s && s->name() == name) level->regularRacers.push_back(s);
+    ASSERT_EQ(level->regularRacers.size(), 7u);
+    Var::selectedShipName = "RubberDuck";
+
+    for (uint32_t seedValue : {1u, 2u, 3u, 4u, 5u}) {
+        eng::Random::InitState(seedValue);
+        BotBoat::usedSkins = std::deque<int>{-1, -1, -1, -1};
+        BotBoat* bot = NewBot(0.0f, 40.0f);
+        std::vector<std::string> picks;
+        for (int i = 0; i < 12; ++i) {
+            bool early = std::count(BotBoat::usedSkins.begin(), BotBoat::usedSkins.end(), -1) > 0;
+            std::deque<int> before = BotBoat::usedSkins;
+            bot->GenerateSkin();
+            ASSERT_NE(bot->currentSkin.get(), nullptr);
+            std::string name = bot->currentSkin->name();
+            EXPECT_NE(name, "RubberDuck");
+            if (early) {
+                EXPECT_EQ(name.find("SailingBoat"), std::string::npos) << "pick " << i;
+            }
+            ASSERT_EQ(BotBoat::usedSkins.size(), 4u);
+            int index = BotBoat::usedSkins.back();
+            EXPECT_EQ(level->regularRacers[static_cast<size_t>(index)]->name(), name);
+            EXPECT_EQ(std::find(before.begin(), before.end(), index), before.end()) << "a repeat of a recent pick";
+            picks.push_back(name);
+        }
+        EXPECT_NE(std::find_if(picks.begin(), picks.end(),
+                               [](const std::string& n) { return n.find("SailingBoat") != std::string::npos; }),
+                  picks.end())
+            << "sailing boats come once the queue is full";
+        eng::Destroy(bot->gameObject());
+        Steps(1);
+    }
+}
+
+TEST_F(Bots, TooFewSkinsRepeatOneRatherThanGiveThePlayersOrAnEarlySailingBoat) {
+    Load();
+    LevelData* level = Level();
+    level->regularRacers.clear();
+    for (const char* name : {"SnowMobile2", "SailingBoat", "JetSki"})
+        for (auto& s : logic->shipSkins)
+            if (s && s->name() == name) level->regularRacers.push_back(s);
+    Var::selectedShipName = "SnowMobile2";
+    BotBoat::usedSkins = std::deque<int>{-1, -1, -1, -1};
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5; ++i) {
+        bot->GenerateSkin();  // must return even though no skin meets every rule
+        ASSERT_NE(bot->currentSkin.get(), nullptr);
+        names.push_back(bot->currentSkin->name());
+    }
+    // JetSki is the only skin for every rule; then a repeat beats an early sailing boat, and
+    // once the queue is full the sailing boat comes as a fresh pick.
+    EXPECT_EQ(names, (std::vector<std::string>{"JetSki", "JetSki", "JetSki", "JetSki", "SailingBoat"}));
+
+    level->regularRacers.resize(1);  // the player's skin only
+    eng::Log::StartCapture();
+    bot->GenerateSkin();
+    EXPECT_TRUE(eng::Log::Contains("has no regular racer skin for bots"));
+    EXPECT_NE(bot->currentSkin->name(), "SnowMobile2");
+}
+
+TEST_F(Bots, FieldSpawnsUpToTheCountAndTheLeaderWearsTheBossSkin) {
+    Load();
+    racing->racerCount = 4;
+    float z = player->transform()->position().z + 30.0f;
+    while (racing->racersSpawned < racing->racerCount) racing->GenerateRacer({0.0f, 3.0f, z += 10.0f});
+    racing->GenerateRacer({0.0f, 3.0f, z + 10.0f});
+    Steps(1);
+    auto bots = SpawnedBots();
+    ASSERT_EQ(bots.size(), 4u);
+    BotBoat* leader = nullptr;
+    for (BotBoat* b : bots)
+        if (b->isLeader) leader = b;
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(The::leaderBot.get(), leader);
+    ASSERT_NE(leader->currentSkin.get(), nullptr);
+    EXPECT_EQ(leader->currentSkin->name(), Level()->bossRacer->name());
+    for (BotBoat* b : bots) {
+        ASSERT_NE(b->currentSkin.get(), nullptr);
+        EXPECT_NE(b->currentSkin->name(), Var::selectedShipName);
+        if (b != leader) {
+            EXPECT_LT(b->baseFastSpeed, leader->baseFastSpeed);
+        }
+    }
+}
+
+TEST_F(Bots, UpsideDownOnTheWaterSinks) {
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    Steps(1);
+    Start();
+    StepSeconds(0.5f);
+    ASSERT_FALSE(bot->inAir);
+    ASSERT_FALSE(bot->crashed);
+    bot->body->SetRotation(eng::Euler(0.0f, 0.0f, 180.0f));
+    Steps(1);
+    EXPECT_TRUE(bot->crashed);
+    EXPECT_EQ(bot->crashType, Pawn::CrashType::Sinking);
+    EXPECT_FALSE(bot->positionText->gameObject()->activeSelf()) << "a wreck shows no place";
+}
+
+TEST_F(Bots, FarBehindThePlayerIsRemovedButStillCounted) {
+    Load();
+    Start();
+    int spawned = racing->racersSpawned;
+    racing->racerCount = spawned + 1;
+    float pz = player->transform()->position().z;
+    racing->GenerateRacer({0.0f, 3.0f, pz + 20.0f});
+    ASSERT_EQ(racing->racersSpawned, spawned + 1);
+    Steps(1);
+    BotBoat* bot = nullptr;
+    for (BotBoat* b : SpawnedBots())
+        if (b->transform()->position().z > pz + 10.0f) bot = b;
+    ASSERT_NE(bot, nullptr);
+    eng::Ref<BotBoat> ref = bot;
+
+    bot->body->SetPosition({0.0f, 1.0f, player->transform()->position().z - 249.0f});
+    Steps(1);
+    ASSERT_TRUE(ref) << "249 behind is still in the race";
+    bot->body->SetPosition({0.0f, 1.0f, player->transform()->position().z - 260.0f});
+    Steps(2);
+    EXPECT_FALSE(ref);
+    for (auto& p : logic->pawns) EXPECT_NE(p.get(), static_cast<Pawn*>(bot));
+    EXPECT_EQ(racing->racersSpawned, spawned + 1);
+}
+
+TEST_F(Bots, PlaceLabelShowsTheOrdinalAndHidesUnderTheCrown) {
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    Steps(1);
+    Start();
+    bot->SetPosition(3);
+    EXPECT_EQ(bot->positionText->text(), "3rd");
+    Steps(1);  // the ranking runs every race frame and the outlines follow the label
+    EXPECT_EQ(bot->positionText->text(), BotBoat::PlaceText(bot->racePosition));
+    EXPECT_EQ(bot->positionTextOutline->text(), bot->positionText->text());
+    EXPECT_EQ(bot->positionTextOutline2->text(), bot->positionText->text());
+    Var::tutorialCompleted = true;
+    bot->SetPosition(1);
+    ASSERT_NE(bot->rewardObject.get(), nullptr);
+    EXPECT_TRUE(bot->rewardObject->gameObject()->activeSelf());
+    EXPECT_FALSE(bot->positionText->gameObject()->activeSelf());
+    bot->SetPosition(2);
+    EXPECT_TRUE(bot->positionText->gameObject()->activeSelf());
+    EXPECT_EQ(bot->positionText->text(), "2nd");
+}
+
+TEST(BotPlaceText, Ordinals) {
+    const std::pair<int, const char*> cases[] = {{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},  {4, "4th"},
+                                                 {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}};
+    for (const auto& [place, text] : cases) EXPECT_EQ(BotBoat::PlaceText(place), text);
+}
+
+}  // namespace
