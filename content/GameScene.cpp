@@ -2,9 +2,12 @@
 
 #include "content/Tuning.h"
 #include "content/boats/BoatContent.h"
+#include "content/boats/BotContent.h"
+#include "content/world/ItemContent.h"
 #include "content/world/WorldContent.h"
 #include "content/sounds/ResourceSounds.h"
 #include "content/ui/HudContent.h"
+#include "content/effects/EffectContent.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Shader.h"
@@ -12,12 +15,18 @@
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/ResourceManager.h"
+#include "game/presentation/GameCamera.h"
+#include "game/presentation/GameEffect.h"
+#include "game/presentation/ObjectPooling.h"
 #include "game/progression/Challenges.h"
 #include "game/progression/MissionScreen.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
+#include "game/world/Item.h"
+#include "game/world/JumpRamp.h"
+#include "game/world/Obstacle.h"
 
 namespace content {
 namespace {
@@ -60,6 +69,21 @@ void BuildGameScene(eng::Engine& e) {
     FillResourceSounds(SharedGameSounds(), resources->sounds);
     resources->shaders.standardOpaque = eng::Shader::Find("Standard");
     resources->shaders.standardTransparent = eng::Shader::Find("Standard Transparent");
+    {
+        ItemTemplates items = BuildItemTemplates(e, tuning);
+        resources->templates.smallRamp = items.smallRamp;
+        resources->templates.bigRamp = items.bigRamp;
+        resources->templates.barrel = items.throwableBarrel;
+        resources->templates.bigBouy = items.bigBouy;
+        resources->templates.pole = items.pole;
+        resources->templates.net = items.net;
+        resources->templates.smallTriangleBouy = items.smallTriangleBouy;
+        resources->templates.coin = items.coin;
+    }
+
+    GameObject* pooling = inactiveRoot(e, "ObjectPooling");
+    pooling->AddComponent<ObjectPooling>();
+    CelebrationEffects celebrations = BuildEffects(e, resources->effects);
 
     GameObject* racing = inactiveRoot(e, "RacingControl");
     RacingControl* rc = racing->AddComponent<RacingControl>();
@@ -83,12 +107,18 @@ void BuildGameScene(eng::Engine& e) {
     BuildHud(e, gui);
 
     GameObject* playerObject = BuildPlayerBoat(e, tuning, logic, resources);
+    BuildBotTemplate(e, tuning, resources);
 
     // The world: piece templates and levels first, then the World object with its fields filled.
     WorldScene world = BuildWorld(e, tuning, logic);
+    if (GameCamera* gc = world.camera ? world.camera->GetComponent<GameCamera>() : nullptr) {
+        gc->finishlineEffect = celebrations.finishline;
+        gc->levelUpEffect = celebrations.levelUp;
+        gc->challengeCompleteEffect = celebrations.challengeComplete;
+    }
 
     // The game logic wakes first: it loads the save the others read.
-    for (GameObject* root : {logicObject, resourcesObject, racing, challenges, ui}) root->SetActive(true);
+    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, ui}) root->SetActive(true);
     // The world starts before the boats: they read the level it picks.
     for (GameObject* root : world.roots) root->SetActive(true);
     playerObject->SetActive(true);

@@ -1,4 +1,5 @@
 #include "content/world/WorldContent.h"
+#include "content/world/ItemContent.h"
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,6 +23,7 @@
 #include "game/world/Background.h"
 #include "game/world/Cloud.h"
 #include "game/world/CurvedWorld.h"
+#include "game/world/Item.h"
 #include "game/world/Obstacle.h"
 #include "game/world/Sunlight.h"
 #include "game/world/TrackPiece.h"
@@ -50,6 +52,8 @@ struct Kit {
     int trackLayer = 8, groundLayer = 12, obstacleLayer = 11;
     eng::MaterialPtr standard;  // vertex-coloured low-poly
     eng::MaterialPtr water;     // replaced by each level's own
+    ItemTemplates items;        // ramps, coins and the obstacle looks of the levels
+    ItemLayout layout;
 };
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
@@ -191,6 +195,7 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
     g->layer = k.obstacleLayer;
     auto* o = g->AddComponent<Obstacle>();
     o->type = type;
+    o->autoSetGraphics = true;
     MeshPtr mesh;
     switch (type) {
         case Obstacle::Type::Barrel: {
@@ -244,6 +249,7 @@ void addNet(Kit& k, GameObject* root, float fromX, float toX, float z) {
     g->layer = k.obstacleLayer;
     auto* o = g->AddComponent<Obstacle>();
     o->type = Obstacle::Type::Net;
+    o->autoSetGraphics = true;
     auto* box = g->AddComponent<eng::BoxCollider>();
     box->size = Vector3(width, 2.4f, 0.3f);
     box->center = Vector3(0.0f, 0.7f, 0.0f);
@@ -256,6 +262,7 @@ void addNet(Kit& k, GameObject* root, float fromX, float toX, float z) {
         parts.push_back({meshes::Box(Vector3(width, 0.05f, 0.05f), rgba(0.3f, 0.3f, 0.35f)),
                          at(Vector3(0.0f, 0.3f + 0.45f * static_cast<float>(i), 0.0f))});
     o->rend = show(g, meshes::Merge(parts), k.standard);
+    o->filter = g->GetComponent<eng::MeshFilter>();
 }
 
 void addSandbar(Kit& k, GameObject* root, float side, float z0, float z1) {
@@ -481,6 +488,7 @@ LevelDataPtr buildLevel(Kit& k, const LevelSpec& spec, int index, const PieceTem
         if (ShipSkin* s = skinNamed(logic, n, path + "regularRacers")) level->regularRacers.push_back(s);
     level->bossRacer = skinNamed(logic, spec.bossRacer, path + "bossRacer");
     level->obstacleMaterial = k.standard;
+    if (index >= 0 && index < static_cast<int>(k.layout.levels.size())) StyleLevelObstacles(*level, k.layout.levels[index], k.items);
     return level;
 }
 
@@ -494,8 +502,9 @@ TrackPiece* tutorialPiece(Kit& k, const char* name, TrackPiece::pieceType type) 
 }
 
 void coinMarks(Kit& k, TrackPiece* piece, float x) {
-    // Where the tutorial's coin line runs; the coins themselves are placed by the pick-ups.
-    for (int i = 0; i < 5; ++i) child(k, piece->gameObject(), "CoinPoint", Vector3(x, 1.0f, 4.0f + 5.0f * static_cast<float>(i)));
+    GameObject* group = child(k, piece->gameObject(), "CoinSpawner");
+    group->AddComponent<CoinSpawner>();
+    for (int i = 0; i < 5; ++i) MakeCoin(k.e, group, Vector3(x, 0.6f, 4.0f + 5.0f * static_cast<float>(i)), k.items);
 }
 
 void buildTutorial(Kit& k, Tutorial* tut) {
@@ -535,12 +544,17 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.standard = eng::Material::Create("Standard", "WorldStandard");
     k.water = eng::Material::Create("Water", "WorldWater");
     k.water->SetFloat("_FoamHeight", 3.4f);
+    k.items = BuildItemTemplates(e, tuning);
+    k.layout = LoadItemLayout();
     return k;
 }
 
 PieceTemplates buildPieces(Kit& k) {
     PieceTemplates t;
-    for (const auto& [name, spec] : k.data.pieces) t.byName[name] = buildPiece(k, spec);
+    for (const auto& [name, spec] : k.data.pieces) {
+        t.byName[name] = buildPiece(k, spec);
+        if (auto it = k.layout.pieces.find(name); it != k.layout.pieces.end()) DecoratePiece(k.e, t.byName[name], it->second, k.items);
+    }
     t.flat = t.byName.at("Flat");
     auto sj = t.byName.find(k.data.simpleJump);
     t.simpleJump = sj != t.byName.end() ? sj->second : t.flat;
