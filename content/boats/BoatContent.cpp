@@ -149,18 +149,6 @@ RewardObject* buildCrown(eng::Engine& e, const eng::MaterialPtr& material) {
     return crown;
 }
 
-eng::AudioSource* loopSource(GameObject* g, const eng::AudioClipPtr& clip, float volume) {
-    auto* src = g->AddComponent<eng::AudioSource>();
-    src->clip = clip;
-    src->loop = true;
-    src->volume = volume;
-    src->spatialBlend = 1.0f;
-    src->minDistance = 5.0f;
-    src->maxDistance = 60.0f;
-    src->useTimeScale = true;
-    return src;
-}
-
 eng::ParticleSystem* particles(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos) {
     GameObject* g = templateChild(e, parent, name, pos);
     auto* ps = g->AddComponent<eng::ParticleSystem>();
@@ -191,9 +179,7 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     capsule->material.staticFriction = 0.0f;
 
     const GameSounds& sounds = SharedGameSounds();
-    auto* engine = root->AddComponent<GameSound>();
-    engine->audioSource = loopSource(root, sounds.engineHum, 0.0f);
-    engine->destroyAfterPlayed = false;  // a loop on the boat itself: never remove its object
+    AddBoatLoop(root, sounds.engineHum, 0.0f);  // the engine hum: the player control finds it on the boat
     auto* player = root->AddComponent<PlayerControl>();
     player->infoPointHeight = b.infoPointHeight;
     player->particleAmount = b.particleAmount;
@@ -237,16 +223,12 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     player->boostParticles.push_back(boost);
 
     GameObject* wind = templateChild(e, root, "midAir");
-    auto* windSound = wind->AddComponent<GameSound>();
-    windSound->audioSource = loopSource(wind, sounds.wind, 0.1f);
-    windSound->destroyAfterPlayed = false;
+    GameSound* windSound = AddBoatLoop(wind, sounds.wind, 0.1f);
     windSound->audioSource->SetEnabled(false);
     player->midAirSource = windSound;
 
     GameObject* water = templateChild(e, root, "water");
-    auto* waterSound = water->AddComponent<GameSound>();
-    waterSound->audioSource = loopSource(water, sounds.water, 0.4f);
-    waterSound->destroyAfterPlayed = false;
+    GameSound* waterSound = AddBoatLoop(water, sounds.water, 0.4f);
     player->waterSource = waterSound;
 
     setLayerDeep(root, boatLayer(t));
@@ -293,6 +275,21 @@ eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic
     player->name = "Player";
     player->transform()->SetPosition(boat.startPosition);
     return player;
+}
+
+GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float volume) {
+    auto* src = g->AddComponent<eng::AudioSource>();
+    src->clip = clip;
+    src->loop = true;
+    src->volume = volume;
+    src->spatialBlend = 1.0f;
+    src->minDistance = 5.0f;
+    src->maxDistance = 60.0f;
+    src->useTimeScale = true;
+    auto* sound = g->AddComponent<GameSound>();
+    sound->audioSource = src;
+    sound->destroyAfterPlayed = false;  // a boat's loop never removes the boat
+    return sound;
 }
 
 }  // namespace content

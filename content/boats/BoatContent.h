@@ -1,11 +1,14 @@
 #pragma once
 #include "content/Tuning.h"
 
+#include "engine/audio/AudioClip.h"
+
 namespace eng {
 class Engine;
 class GameObject;
 }  // namespace eng
 class GameLogic;
+class GameSound;
 class ResourceManager;
 class ShipSkin;
 
@@ -21,5 +24,8 @@ void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning);
 // (`crownPawnReward`) and the scene's boat "Player", built switched off. Also checks that the
 // layer masks the boats probe with fit together.
 eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources);
+
+// A looping positional sound that a boat carries (engine, water, wind): it stays with its object.
+GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float volume);
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #include "content/boats/BotContent.h"
 
+#include "content/boats/BoatContent.h"
 #include "content/boats/BoatData.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/audio/AudioSource.h"
@@ -49,18 +50,6 @@ eng::WorldText* label(eng::Engine& e, GameObject* parent, const char* name, cons
     // the outlines turn with the label they belong to
     t->billboard = parent->GetComponent<eng::WorldText>() == nullptr;
     return t;
-}
-
-eng::AudioSource* loopSource(GameObject* g, const eng::AudioClipPtr& clip, float volume) {
-    auto* src = g->AddComponent<eng::AudioSource>();
-    src->clip = clip;
-    src->loop = true;
-    src->volume = volume;
-    src->spatialBlend = 1.0f;
-    src->minDistance = 5.0f;
-    src->maxDistance = 60.0f;
-    src->useTimeScale = true;
-    return src;
 }
 
 }  // namespace
@@ -129,9 +118,7 @@ BotBoat* BuildBotTemplate(eng::Engine& e, const Tuning& t, ResourceManager* reso
     bot->positionTextOutline2 = label(e, textObject, "outline2", Vector3(-0.04f, 0.04f, 0.1f), dark, 1.04f);
 
     GameObject* water = child(e, root, "water");
-    auto* waterSound = water->AddComponent<GameSound>();
-    waterSound->audioSource = loopSource(water, SharedGameSounds().water, 0.25f);
-    waterSound->destroyAfterPlayed = false;  // a loop: never remove its object
+    GameSound* waterSound = AddBoatLoop(water, SharedGameSounds().water, 0.25f);
     bot->waterSource = waterSound;
 
     if (layer >= 0)
