@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
@@ -65,6 +66,8 @@ void CurrencyItem::OnDestroy() {
         coins.erase(std::remove_if(coins.begin(), coins.end(), [this](const eng::Ref<CurrencyItem>& c) { return !c || c.get() == this; }),
                     coins.end());
     }
+    // Quitting the game is not missing a coin.
+    if (!eng::Application::isPlaying()) return;
     // The engine has already marked the object inactive when OnDestroy runs, so "was it still
     // in play" is read from the switches of the object and its parents.
     bool active = true;
