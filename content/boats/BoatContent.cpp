@@ -163,20 +163,7 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     GameObject* root = e.CreateTemplate("Player");
     root->SetActive(false);  // its copy in the scene starts switched off too
     root->tag = "Player";
-    auto* rb = root->AddComponent<eng::Rigidbody>();
-    rb->mass = b.mass;
-    rb->drag = 0.0f;
-    rb->angularDrag = b.angularDrag;
-    rb->useGravity = true;
-    rb->constraints = eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ;
-    rb->collisionDetectionMode =
-        b.continuousCollision ? eng::CollisionDetectionMode::Continuous : eng::CollisionDetectionMode::Discrete;
-    auto* capsule = root->AddComponent<eng::CapsuleCollider>();
-    capsule->direction = 2;
-    capsule->radius = b.capsuleRadius;
-    capsule->height = b.capsuleHeight;
-    capsule->material.dynamicFriction = 0.0f;
-    capsule->material.staticFriction = 0.0f;
+    AddBoatHull(root, b, b.mass);
 
     const GameSounds& sounds = SharedGameSounds();
     AddBoatLoop(root, sounds.engineHum, 0.0f);  // the engine hum: the player control finds it on the boat
@@ -290,6 +277,23 @@ GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float 
     sound->audioSource = src;
     sound->destroyAfterPlayed = false;  // a boat's loop never removes the boat
     return sound;
+}
+
+void AddBoatHull(GameObject* root, const BoatSpec& b, float mass) {
+    auto* rb = root->AddComponent<eng::Rigidbody>();
+    rb->mass = mass;
+    rb->drag = 0.0f;
+    rb->angularDrag = b.angularDrag;
+    rb->useGravity = true;
+    rb->constraints = eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ;
+    rb->collisionDetectionMode =
+        b.continuousCollision ? eng::CollisionDetectionMode::Continuous : eng::CollisionDetectionMode::Discrete;
+    auto* capsule = root->AddComponent<eng::CapsuleCollider>();
+    capsule->direction = 2;
+    capsule->radius = b.capsuleRadius;
+    capsule->height = b.capsuleHeight;
+    capsule->material.dynamicFriction = 0.0f;
+    capsule->material.staticFriction = 0.0f;
 }
 
 }  // namespace content

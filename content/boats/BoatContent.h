@@ -25,6 +25,10 @@ void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning);
 // layer masks the boats probe with fit together.
 eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources);
 
+struct BoatSpec;
+// The hull every boat shares: its rigid body (pitch only turns) and capsule collider.
+void AddBoatHull(eng::GameObject* root, const BoatSpec& spec, float mass);
+
 // A looping positional sound that a boat carries (engine, water, wind): it stays with its object.
 GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float volume);
 

@@ -58,20 +58,7 @@ BotBoat* BuildBotTemplate(eng::Engine& e, const Tuning& t, ResourceManager* reso
     const BoatSpec b = LoadBoatSpec();
     GameObject* root = e.CreateTemplate("Bot");
     int layer = LayerOf(t, "Boat");
-    auto* rb = root->AddComponent<eng::Rigidbody>();
-    rb->mass = b.mass * kBotMassFactor;
-    rb->drag = 0.0f;
-    rb->angularDrag = b.angularDrag;
-    rb->useGravity = true;
-    rb->constraints = eng::RigidbodyConstraints::FreezeRotationY | eng::RigidbodyConstraints::FreezeRotationZ;
-    rb->collisionDetectionMode =
-        b.continuousCollision ? eng::CollisionDetectionMode::Continuous : eng::CollisionDetectionMode::Discrete;
-    auto* capsule = root->AddComponent<eng::CapsuleCollider>();
-    capsule->direction = 2;
-    capsule->radius = b.capsuleRadius;
-    capsule->height = b.capsuleHeight;
-    capsule->material.dynamicFriction = 0.0f;
-    capsule->material.staticFriction = 0.0f;
+    AddBoatHull(root, b, b.mass * kBotMassFactor);
 
     auto* bot = root->AddComponent<BotBoat>();
     bot->infoPointHeight = b.infoPointHeight;
