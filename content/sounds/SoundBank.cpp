@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/sounds/SoundFile.h"
 #include "content/sounds/Synth.h"
 
 namespace content {
@@ -532,7 +533,12 @@ GameSounds MakeGameSounds() {
 }
 
 const GameSounds& SharedGameSounds() {
-    static const GameSounds sounds = MakeGameSounds();
+    static const GameSounds sounds = [] {
+#ifdef BOAT_SOUND_FILE
+        if (auto stored = ReadSoundFile(BOAT_SOUND_FILE)) return *std::move(stored);
+#endif
+        return MakeGameSounds();
+    }();
     return sounds;
 }
 

@@ -54,7 +54,8 @@ struct GameSounds {
 // Synthesises the whole set (about 0.1 s of work). Same bytes on every call.
 GameSounds MakeGameSounds();
 // The set made once per process: the scene is rebuilt after every race, the sounds need not
-// be (and their device buffers stay uploaded).
+// be (and their device buffers stay uploaded). Read from the build's sound file when there is
+// one (synthesising takes most of a headless launch), else synthesised.
 const GameSounds& SharedGameSounds();
 
 }  // namespace content

@@ -1,0 +1,186 @@
+#include "content/sounds/SoundFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace content {
+namespace {
+
+constexpr char kMagic[8] = {'F', 'T', 'S', 'O', 'U', 'N', 'D', '1'};
+// Bounds that no real sound set comes near; a damaged count is refused before it allocates.
+constexpr uint32_t kMaxClipsInList = 64;
+constexpr uint32_t kMaxSamples = 64u * 44100u;
+constexpr uint32_t kMaxName = 64;
+
+// Walks every field of the set in one fixed order; writer and reader share it, so the layout
+// can only change for both at once.
+template <class Set, class One, class List>
+void VisitFields(Set& s, One&& one, List&& list) {
+    one(s.engineHum);
+    one(s.water);
+    one(s.wind);
+    list(s.flipping);
+    one(s.jumpRamp);
+    list(s.boostStart);
+    list(s.impactPawn);
+    list(s.impactOtherPawn);
+    list(s.crashing);
+    list(s.splashSmall);
+    list(s.splashBig);
+    one(s.whoosh);
+    one(s.coinCollect);
+    one(s.perfectSound);
+    one(s.getCrown);
+    one(s.loseCrown);
+    one(s.confettiBurst);
+    one(s.coinExplosion);
+    one(s.coinCount);
+    one(s.click);
+    one(s.popup);
+    one(s.shopClick);
+    one(s.shopBuySkin);
+    one(s.upgrade);
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint32_t Fnv1a(const uint8_t* data, size_t n) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
+void PutClip(std::vector<uint8_t>& out, const eng::AudioClipPtr& clip) {
+    if (!clip) {
+        PutU32(out, 0xFFFFFFFFu);
+        return;
+    }
+    PutU32(out, static_cast<uint32_t>(clip->name.size()));
+    out.insert(out.end(), clip->name.begin(), clip->name.end());
+    PutU32(out, static_cast<uint32_t>(clip->sampleRate));
+    PutU32(out, static_cast<uint32_t>(clip->channels));
+    PutU32(out, static_cast<uint32_t>(clip->samples.size()));
+    for (int16_t s : clip->samples) {
+        auto u = static_cast<uint16_t>(s);
+        out.push_back(static_cast<uint8_t>(u));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+    }
+}
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    bool ok() const { return ok_; }
+    bool AtEnd() const { return pos_ == size_; }
+
+    uint32_t U32() {
+        if (!Need(4)) return 0;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(data_[pos_ + i]) << (8 * i);
+        pos_ += 4;
+        return v;
+    }
+
+    eng::AudioClipPtr Clip() {
+        uint32_t nameLength = U32();
+        if (!ok_ || nameLength == 0xFFFFFFFFu) return nullptr;
+        if (nameLength > kMaxName || !Need(nameLength)) return Fail();
+        auto clip = std::make_shared<eng::AudioClip>();
+        clip->name.assign(reinterpret_cast<const char*>(data_ + pos_), nameLength);
+        pos_ += nameLength;
+        clip->sampleRate = static_cast<int>(U32());
+        clip->channels = static_cast<int>(U32());
+        uint32_t count = U32();
+        if (!ok_ || clip->sampleRate <= 0 || clip->sampleRate > 192000 || clip->channels < 1 ||
+            clip->channels > 2 || count > kMaxSamples || !Need(size_t{count} * 2))
+            return Fail();
+        clip->samples.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            auto u = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+            clip->samples[i] = static_cast<int16_t>(u);
+            pos_ += 2;
+        }
+        return clip;
+    }
+
+    ClipList List() {
+        uint32_t count = U32();
+        if (!ok_ || count > kMaxClipsInList) {
+            Fail();
+            return {};
+        }
+        ClipList list;
+        for (uint32_t i = 0; i < count && ok_; ++i) list.push_back(Clip());
+        return list;
+    }
+
+private:
+    bool Need(size_t n) {
+        if (ok_ && size_ - pos_ >= n) return true;
+        ok_ = false;
+        return false;
+    }
+    eng::AudioClipPtr Fail() {
+        ok_ = false;
+        return nullptr;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
+    std::vector<uint8_t> body;
+    VisitFields(
+        sounds, [&](const eng::AudioClipPtr& c) { PutClip(body, c); },
+        [&](const ClipList& list) {
+            PutU32(body, static_cast<uint32_t>(list.size()));
+            for (const auto& c : list) PutClip(body, c);
+        });
+    std::vector<uint8_t> file(std::begin(kMagic), std::end(kMagic));
+    PutU32(file, static_cast<uint32_t>(body.size()));
+    PutU32(file, Fnv1a(body.data(), body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.close();
+    if (!out) {
+        eng::Log::Error("Sound file " + path + " could not be written");
+        return false;
+    }
+    return true;
+}
+
+std::optional<GameSounds> ReadSoundFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kHeader = sizeof(kMagic) + 8;
+    if (file.size() < kHeader || std::memcmp(file.data(), kMagic, sizeof(kMagic)) != 0) return std::nullopt;
+    Reader header(file.data() + sizeof(kMagic), 8);
+    uint32_t bodySize = header.U32();
+    uint32_t checksum = header.U32();
+    const uint8_t* body = file.data() + kHeader;
+    if (bodySize != file.size() - kHeader || Fnv1a(body, bodySize) != checksum) return std::nullopt;
+
+    GameSounds sounds;
+    Reader reader(body, bodySize);
+    VisitFields(
+        sounds, [&](eng::AudioClipPtr& c) { c = reader.Clip(); }, [&](ClipList& list) { list = reader.List(); });
+    if (!reader.ok() || !reader.AtEnd()) return std::nullopt;
+    return sounds;
+}
+
+}  // namespace content

@@ -1,0 +1,72 @@
+// The stored sound set: read back it is the synthesised set to the byte; a damaged file is
+// refused whole, so the game falls back to synthesising.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "content/sounds/SoundFile.h"
+#include "support/TempDataDir.h"
+
+namespace {
+
+std::vector<char> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(SoundFile, ReadsBackEveryClipAndEveryListAsSynthesised) {
+    testsupport::TempDataDir dir;
+    const content::GameSounds made = content::MakeGameSounds();
+    ASSERT_TRUE(content::WriteSoundFile(made, dir.file("sounds.bin")));
+    auto read = content::ReadSoundFile(dir.file("sounds.bin"));
+    ASSERT_TRUE(read.has_value());
+    content::ClipList a = made.All(), b = read->All();
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i]->name);
+        EXPECT_EQ(a[i]->name, b[i]->name);
+        EXPECT_EQ(a[i]->sampleRate, b[i]->sampleRate);
+        EXPECT_TRUE(a[i]->samples == b[i]->samples);
+    }
+    EXPECT_EQ(read->boostStart.size(), made.boostStart.size()) << "lists keep their length and order";
+    EXPECT_EQ(read->crashing.back()->name, made.crashing.back()->name);
+}
+
+TEST(SoundFile, DamagedOrMissingFilesAreRefused) {
+    testsupport::TempDataDir dir;
+    ASSERT_TRUE(content::WriteSoundFile(content::MakeGameSounds(), dir.file("good.bin")));
+    const std::vector<char> good = ReadBytes(dir.file("good.bin"));
+    ASSERT_GT(good.size(), 1000u);
+
+    struct Case {
+        const char* what;
+        std::vector<char> bytes;
+    };
+    std::vector<char> flipped = good;
+    flipped[good.size() / 2] ^= 0x40;
+    std::vector<char> wrongMagic = good;
+    wrongMagic[0] = 'X';
+    std::vector<char> longer = good;
+    longer.push_back(0);
+    const Case cases[] = {
+        {"truncated", std::vector<char>(good.begin(), good.begin() + static_cast<long>(good.size() / 3))},
+        {"one byte changed", flipped},
+        {"another layout", wrongMagic},
+        {"trailing bytes", longer},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir.file("bad.bin"), c.bytes);
+        EXPECT_FALSE(content::ReadSoundFile(dir.file("bad.bin")).has_value());
+    }
+    EXPECT_FALSE(content::ReadSoundFile(dir.file("missing.bin")).has_value());
+}
