@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -50,8 +51,15 @@ float CameraZ() {
 
 }  // namespace
 
-std::string BotBoat::PlaceText(int place) {
-    return Nubo::Math::Math::ExpandPluralization("{0}[0;11-13=th,*1=st,*2=nd,*3=rd;th]", std::to_string(place));
+const std::string& BotBoat::PlaceText(int place) {
+    // Every label is set every frame: the plural rule is worked out once per place.
+    static std::map<int, std::string> texts;
+    auto it = texts.find(place);
+    if (it == texts.end())
+        it = texts.emplace(place, Nubo::Math::Math::ExpandPluralization("{0}[0;11-13=th,*1=st,*2=nd,*3=rd;th]",
+                                                                        std::to_string(place)))
+                 .first;
+    return it->second;
 }
 
 // ---------------------------------------------------------------- set-up

@@ -60,7 +60,7 @@ public:
     void CanChange();
 
     // Ordinal place text ("1st", "2nd", ...), as the interface shows it.
-    static std::string PlaceText(int place);
+    static const std::string& PlaceText(int place);
 
 private:
     void HeadingTween(float to);
