@@ -175,6 +175,11 @@ void BM_RenderFrame(benchmark::State& state) {
         return;
     }
     int frame = 0;
+    // The first frames compile shaders and upload meshes and textures: keep them out of the figure.
+    for (int i = 0; i < 5; ++i) {
+        moveBoats(*c, ++frame);
+        c->rs->RenderOffscreen(width, height, true);
+    }
     for (auto _ : state) {
         moveBoats(*c, ++frame);
         c->rs->RenderOffscreen(width, height, true);
