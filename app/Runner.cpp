@@ -11,7 +11,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/CloneContext.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 
 namespace eng {

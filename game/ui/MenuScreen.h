@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 // Base of every full-screen page. The screen framework (animations, sounds, history) grows
 // here with the interface; for now a screen knows whether it is open and switches its object.

@@ -1,6 +1,6 @@
 #include "game/world/Obstacle.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"

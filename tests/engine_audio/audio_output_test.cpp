@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "content/sounds/SoundBank.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "tests/engine_audio/AudioTestKit.h"
 
 using namespace eng;
