@@ -17,7 +17,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Random.h"
-#include "engine/platform/Backends.h"
+#include "engine/runtime/Backends.h"
 #include "engine/render/RenderSystem.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"

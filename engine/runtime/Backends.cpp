@@ -1,4 +1,4 @@
-#include "engine/platform/Backends.h"
+#include "engine/runtime/Backends.h"
 
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
