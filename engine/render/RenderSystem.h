@@ -11,7 +11,7 @@
 #include "engine/math/Vector.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Material.h"
-#include "engine/ui/UIDraw.h"
+#include "engine/gfx/UIDraw.h"
 
 namespace eng {
 
