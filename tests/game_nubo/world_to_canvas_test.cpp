@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFixture.h"
+#include "tests/engine_ui/UiTestFixture.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "game/nubo/UI.h"
