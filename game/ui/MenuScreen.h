@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/log/Log.h"
 
 // Base of every full-screen page. The screen framework (animations, sounds, history) grows

@@ -1,5 +1,6 @@
 #include "game/world/Obstacle.h"
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Random.h"

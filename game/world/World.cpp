@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
