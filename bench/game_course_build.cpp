@@ -7,7 +7,7 @@
 #include "content/Tuning.h"
 #include "content/world/WorldContent.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/progression/Var.h"
 #include "game/world/Cloud.h"

@@ -14,7 +14,7 @@
 #include "content/GameScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"

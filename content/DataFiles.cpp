@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
 #include "content/Tuning.h"
 
 #include "content/DataFiles.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/LayerMask.h"
 
 namespace content {

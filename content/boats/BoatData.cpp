@@ -7,7 +7,7 @@
 
 #include "content/DataFiles.h"
 #include "content/boats/SkinModels.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/progression/Var.h"
 
 namespace content {

@@ -6,7 +6,7 @@
 #include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"

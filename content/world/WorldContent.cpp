@@ -5,7 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "content/DataFiles.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace content {
 namespace {

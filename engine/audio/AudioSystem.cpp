@@ -6,7 +6,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 
 namespace eng {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 namespace {

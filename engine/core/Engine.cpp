@@ -6,7 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/CloneContext.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 
 namespace eng {
@@ -14,7 +14,8 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-void InstallDefaultSystems(Engine& engine);  // DefaultSystems.cpp
+// Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
+void InstallDefaultSystems(Engine& engine);
 
 Engine::Engine() : previous_(g_current) {
     g_current = this;

@@ -8,7 +8,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

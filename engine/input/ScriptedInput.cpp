@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

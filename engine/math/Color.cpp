@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 
 namespace eng {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/PhysicsInternal.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/detail/PhysicsInternal.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

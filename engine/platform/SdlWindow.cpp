@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
 
 namespace eng {

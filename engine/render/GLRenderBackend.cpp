@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Shader.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderBackend.h"
 
 namespace eng {
 

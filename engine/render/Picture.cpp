@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/FileUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/BuiltinShaders.h"
 
 namespace eng {

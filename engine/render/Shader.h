@@ -7,7 +7,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/render/Texture.h"
+#include "engine/gfx/Texture.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
-#include "engine/ui/UIDraw.h"
+#include "engine/gfx/UIDraw.h"
 #include "engine/ui/UIEvents.h"
 
 namespace eng {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "engine/core/FileUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 

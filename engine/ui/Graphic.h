@@ -6,9 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/render/Texture.h"
+#include "engine/gfx/Texture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UIDraw.h"
+#include "engine/gfx/UIDraw.h"
 
 namespace eng {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/Sprite.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/math/Color.h"
-#include "engine/render/Sprite.h"
+#include "engine/gfx/Sprite.h"
 
 namespace eng {
 

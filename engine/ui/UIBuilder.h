@@ -3,7 +3,7 @@
 
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/render/Sprite.h"
+#include "engine/gfx/Sprite.h"
 #include "engine/ui/Font.h"
 
 namespace eng {

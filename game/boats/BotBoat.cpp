@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"

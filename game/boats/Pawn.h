@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/sequence/Routine.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"

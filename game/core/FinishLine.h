@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 
 // The line at the end of the course: publishes its forward coordinate as the finish position
 // and ends the race when the player's boat passes it.

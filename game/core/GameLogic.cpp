@@ -4,7 +4,7 @@
 #include <cctype>
 #include <ctime>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/sequence/Tween.h"
 #include "game/boats/BotBoat.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "game/boats/Pawn.h"
 #include "game/core/GameState.h"
 

@@ -1,5 +1,6 @@
 #include "game/core/RacingControl.h"
 
+#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "game/boats/BotBoat.h"
 #include "game/boats/PlayerControl.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 // The field of computer-driven racers of one race: how many there are, how many have been
 // put on the water, and the operation that spawns one.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "game/presentation/AudioGroup.h"
 
 class PlayerControl;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "game/nubo/NumberFormat.h"
 

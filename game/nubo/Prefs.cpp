@@ -1,6 +1,6 @@
 #include "game/nubo/Prefs.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
 #include "game/nubo/NumberFormat.h"
 #include "game/presentation/Audio.h"

@@ -1,7 +1,7 @@
 #include "game/nubo/UI.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"

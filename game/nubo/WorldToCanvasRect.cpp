@@ -1,5 +1,6 @@
 #include "game/nubo/WorldToCanvasRect.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "game/nubo/UI.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/ui/RectTransform.h"
 
 // Keeps an interface element over the screen position of a world point or object (the coin

@@ -1,6 +1,6 @@
 #include "game/presentation/AnimatorEvents.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "game/core/The.h"
 #include "game/presentation/Audio.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 
 // Hooks that animation clips call to play sounds (flat, or here with full spatial blend).
 class AnimatorEvents : public eng::Component {

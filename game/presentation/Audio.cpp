@@ -1,6 +1,6 @@
 #include "game/presentation/Audio.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/presentation/AudioPooledObject.h"
 #include "game/presentation/GameSound.h"

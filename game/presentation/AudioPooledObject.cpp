@@ -2,7 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace {
 // The source's own defaults.

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Vector.h"
 #include "engine/sequence/Routine.h"

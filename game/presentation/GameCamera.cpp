@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/math/Mathf.h"

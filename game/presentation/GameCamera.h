@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/sequence/Routine.h"
 

@@ -1,5 +1,6 @@
 #include "game/presentation/GameEffect.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/render/ParticleSystem.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "engine/sequence/Routine.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 
 // Evaluates the mission counters at the end of a race (the mission rules come with the missions).
 class Challenges : public eng::Component {

@@ -8,7 +8,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
 #include "game/nubo/Prefs.h"
 #include "game/progression/SaveFileFormat.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 namespace eng {
 class ParticleSystem;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "game/ui/MenuScreen.h"
 
 class ShipSkin;

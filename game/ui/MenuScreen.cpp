@@ -1,5 +1,7 @@
 #include "game/ui/MenuScreen.h"
 
+#include "engine/core/GameObject.h"
+
 void MenuScreen::Open(bool /*useAnimation*/, bool /*setPreviousMenu*/) {
     gameObject()->SetActive(true);
     open = true;

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/core/Component.h"
+#include "engine/log/Log.h"
 
 // Base of every full-screen page. The screen framework (animations, sounds, history) grows
 // here with the interface; for now a screen knows whether it is open and switches its object.

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/math/Color.h"
 
 namespace eng {

@@ -1,5 +1,6 @@
 #include "game/world/Cloud.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/math/Random.h"
 #include "engine/render/MeshRenderer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/core/MeshData.h"
 
 namespace eng {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/sequence/Routine.h"
 
 // Bends the world away towards the horizon through the "_Curvature" shader value.

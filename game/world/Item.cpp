@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
-#include "engine/core/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/boats/BoatFeedback.h"

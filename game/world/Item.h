@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/core/MeshData.h"
 #include "game/boats/CurrencyType.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 #include "engine/core/MeshData.h"
 #include "engine/math/Color.h"
 #include "engine/render/Material.h"

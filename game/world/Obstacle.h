@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "game/presentation/AudioGroup.h"
 #include "game/world/LevelData.h"

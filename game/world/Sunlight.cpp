@@ -1,5 +1,6 @@
 #include "game/world/Sunlight.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/render/Light.h"
 #include "engine/render/Shader.h"
 #include "game/core/The.h"

@@ -1,5 +1,6 @@
 #include "game/world/TrackPieceCollider.h"
 
+#include "engine/core/GameObject.h"
 #include "game/world/TrackPiece.h"
 
 void TrackPieceCollider::Reset() {

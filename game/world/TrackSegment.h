@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 
 // A part of a piece whose decoration rises out of the water as the camera approaches.
 class TrackSegment : public eng::Component {

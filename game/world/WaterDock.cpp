@@ -1,5 +1,6 @@
 #include "game/world/WaterDock.h"
 
+#include "engine/core/Engine.h"
 #include "game/core/The.h"
 #include "game/presentation/GameCamera.h"
 

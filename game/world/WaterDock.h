@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 
 // A dock by the water; removes itself once the camera has passed it.
 class WaterDock : public eng::Component {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/render/Light.h"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
 #include "game/world/ParticleGradient.h"
 #include "game/world/LevelData.h"

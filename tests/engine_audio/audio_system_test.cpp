@@ -2,7 +2,7 @@
 // device: the system is silent (as on CI) or talks to a stand-in that records every call.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "tests/engine_audio/AudioTestKit.h"
 
 using namespace eng;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Color.h"
 #include "engine/math/Gradient.h"
 

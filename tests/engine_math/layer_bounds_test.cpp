@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Bounds.h"
 #include "engine/math/LayerMask.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "PhysicsTestUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 
 using namespace eng;

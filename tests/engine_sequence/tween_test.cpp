@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/Tween.h"
 

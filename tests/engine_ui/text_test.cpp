@@ -5,7 +5,7 @@
 #include <string>
 
 #include "UiTestFixture.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/boats/BotBoat.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"

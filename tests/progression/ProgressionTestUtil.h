@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/presentation/Audio.h"
 #include "game/progression/Nrbf.h"
 #include "game/progression/SaveFileFormat.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/nubo/Curves.h"
 #include "game/nubo/Math.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/render/WorldText.h"
 #include "game/boats/BotBoat.h"

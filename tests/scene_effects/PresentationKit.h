@@ -1,6 +1,6 @@
 #pragma once
 // A small scene for the presentation tests: an engine, its pool and a clock the test drives.
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/AudioPooledObject.h"

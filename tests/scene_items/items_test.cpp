@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Vector.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"

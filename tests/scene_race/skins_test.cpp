@@ -5,7 +5,7 @@
 #include <set>
 
 #include "content/boats/BoatData.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/GameLogic.h"

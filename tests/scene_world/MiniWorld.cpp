@@ -1,6 +1,6 @@
 #include "MiniWorld.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "game/boats/PlayerControl.h"

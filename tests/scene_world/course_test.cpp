@@ -2,7 +2,7 @@
 // applied to the shaders and lights, the tutorial course.
 #include <gtest/gtest.h>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

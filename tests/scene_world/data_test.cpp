@@ -7,7 +7,7 @@
 #include <set>
 
 #include "content/world/WorldData.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "support/TempDataDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MiniWorld.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"

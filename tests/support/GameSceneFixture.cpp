@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/GameScene.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/progression/Var.h"
 

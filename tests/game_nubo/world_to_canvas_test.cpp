@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "UiTestFixture.h"
-#include "engine/core/Log.h"
+#include "tests/engine_ui/UiTestFixture.h"
+#include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "game/nubo/UI.h"
 #include "game/nubo/WorldToCanvasRect.h"

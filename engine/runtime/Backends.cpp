@@ -1,7 +1,7 @@
-#include "engine/platform/Backends.h"
+#include "engine/runtime/Backends.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/platform/SdlInput.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "content/sounds/SoundBank.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "tests/engine_audio/AudioTestKit.h"
 
 using namespace eng;
@@ -25,7 +25,7 @@ namespace {
 struct WaveDriver {
     std::filesystem::path dir, wav;
     WaveDriver() {
-        dir = std::filesystem::temp_directory_path() / ("engine_audio_tests-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() / ("content_sounds_tests-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         wav = dir / "out.wav";
         std::filesystem::path conf = dir / "alsoft.conf";

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "engine/render/Texture.h"
+#include "engine/gfx/Texture.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/math/Vector.h"
-#include "engine/render/Texture.h"
+#include "engine/gfx/Texture.h"
 
 namespace eng {
 
