@@ -1,0 +1,1 @@
+#include "game/platform/MobileUtility.h"
