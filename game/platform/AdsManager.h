@@ -8,6 +8,9 @@
 // handler of the rewarded video being shown, and a throttled interstitial. Lives for the whole
 // launch; scene reloads do not touch it. Everything here runs on the main thread: the plug-in's
 // answers reach it through NativeMessageQueue and ExternalMessage.
+//
+// Handlers outlive scene reloads (an answer may come after one): a handler that touches scene
+// objects must reach them through eng::Ref, never through a raw pointer.
 class AdsManager {
 public:
     using Handler = std::function<void(bool)>;

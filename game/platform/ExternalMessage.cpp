@@ -4,7 +4,10 @@
 #include "engine/core/Time.h"
 #include "game/platform/AdsManager.h"
 
-void ExternalMessage::Awake() { AdsManager::Instance().lastIntAdTime = eng::Time::time() + AdsManager::kInterstitialSpacing; }
+// Every new scene holds interstitials back again.
+void ExternalMessage::Awake() {
+    AdsManager::Instance().lastIntAdTime = eng::Time::time() + AdsManager::kInterstitialSpacing;
+}
 
 void ExternalMessage::ReceiveMessage(const std::string& method) {
     if (method == "videoCallBack") videoCallBack();

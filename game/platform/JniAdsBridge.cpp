@@ -137,7 +137,8 @@ JniAdsBridge::JniAdsBridge(JavaVM_* vm) : java_(std::make_unique<Java>()) {
     java_->answersBound = env->RegisterNatives(java_->cls, &native, 1) == JNI_OK && !Cleared(env);
     if (!java_->answersBound) {
         Cleared(env);
-        eng::Log::Error("AdManager: no native sendMessage(String, String) to bind; the plug-in's answers will not arrive");
+        eng::Log::Error(
+            "AdManager: no native sendMessage(String, String) to bind; the plug-in's answers will not arrive");
     }
 }
 

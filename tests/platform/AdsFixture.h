@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ protected:
     void Frame(float dt = 0.1f) { engine.Frame(dt); }
     // Frames of `dt` until the engine's real clock reads `t` seconds.
     void RunUntil(double t, float dt = 0.1f) {
-        while (eng::Time::unscaledTime() + 1e-4 < t) engine.Frame(static_cast<float>(std::min<double>(dt, t - eng::Time::unscaledTime())));
+        while (eng::Time::unscaledTime() + 1e-4 < t)
+            engine.Frame(static_cast<float>(std::min<double>(dt, t - eng::Time::unscaledTime())));
     }
 
     eng::Engine engine;

@@ -86,8 +86,8 @@ TEST_F(JniPlugin, AnAnswerFromAnotherJavaThreadIsDeliveredOnTheMainThread) {
     jclass c = AdManagerClass();
     jmethodID answer =
         env->GetStaticMethodID(c, "answerFromThread", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Thread;");
-    jobject thread =
-        env->CallStaticObjectMethod(c, answer, env->NewStringUTF(kNativeReceiverName), env->NewStringUTF("videoCallBack"));
+    jobject thread = env->CallStaticObjectMethod(c, answer, env->NewStringUTF(kNativeReceiverName),
+                                                 env->NewStringUTF("videoCallBack"));
     ASSERT_NE(thread, nullptr);
     env->CallVoidMethod(thread, env->GetMethodID(env->FindClass("java/lang/Thread"), "join", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());

@@ -1,1 +1,0 @@
-#include "game/platform/MobileUtility.h"
