@@ -124,7 +124,8 @@ void BuildGameScene(eng::Engine& e) {
     }
 
     // The game logic wakes first: it loads the save the others read.
-    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, nativeReceiver, ui}) root->SetActive(true);
+    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, nativeReceiver, ui})
+        root->SetActive(true);
     // The world starts before the boats: they read the level it picks.
     for (GameObject* root : world.roots) root->SetActive(true);
     playerObject->SetActive(true);
