@@ -30,6 +30,7 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot play the race (with --headless)");
     app.add_option("--level", out.level, "Start on this level for this launch")->check(kNotNegative);
     app.add_flag("--tutorial-done", out.tutorialDone, "Treat the tutorial as completed for this launch");
+    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")

@@ -12,6 +12,7 @@ struct LaunchOptions {
     bool autopilot = false;
     std::optional<int> level;
     bool tutorialDone = false;
+    bool noAds = false;
     std::string report;  // "" or "json"
     std::string screenshot;
     float frameSeconds = 1.0f / 60.0f;

@@ -20,9 +20,11 @@
 #include "engine/runtime/Backends.h"
 #include "engine/render/RenderSystem.h"
 #include "game/boats/PlayerControl.h"
+#include "game/core/Cheats.h"
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
+#include "game/platform/AdsBridgeSetup.h"
 #include "game/progression/Var.h"
 
 namespace {
@@ -127,6 +129,8 @@ int RunGame(const LaunchOptions& options) {
     backendOptions.sdlInput = !options.autopilot;
     eng::Backends backends = eng::CreateBackends(engine, backendOptions);
     bool windowed = backends.windowed();
+    if (options.noAds) Cheats::noAds = true;
+    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
     if (windowed && !screenshot)
         if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
     std::unique_ptr<Autopilot> autopilot;

@@ -19,6 +19,8 @@
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/ObjectPooling.h"
 #include "game/progression/Challenges.h"
+#include "game/platform/ExternalMessage.h"
+#include "game/platform/NativeMessageQueue.h"
 #include "game/progression/MissionScreen.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
@@ -95,6 +97,10 @@ void BuildGameScene(eng::Engine& e) {
     GameObject* challenges = inactiveRoot(e, "Challenges");
     challenges->AddComponent<Challenges>();
 
+    // The ads plug-in sends its answers to this object by name.
+    GameObject* nativeReceiver = inactiveRoot(e, kNativeReceiverName);
+    nativeReceiver->AddComponent<ExternalMessage>();
+
     GameObject* ui = inactiveRoot(e, "UI");
     GuiControl* gui = ui->AddComponent<GuiControl>();
     GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
@@ -118,7 +124,8 @@ void BuildGameScene(eng::Engine& e) {
     }
 
     // The game logic wakes first: it loads the save the others read.
-    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, ui}) root->SetActive(true);
+    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, nativeReceiver, ui})
+        root->SetActive(true);
     // The world starts before the boats: they read the level it picks.
     for (GameObject* root : world.roots) root->SetActive(true);
     playerObject->SetActive(true);
