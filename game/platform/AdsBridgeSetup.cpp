@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/DesktopAdsBridge.h"
 #include "game/platform/JniAdsBridge.h"

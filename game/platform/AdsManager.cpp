@@ -1,6 +1,6 @@
 #include "game/platform/AdsManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "game/platform/NullAdsBridge.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/platform/NativeMessageQueue.h"
 
 #ifdef __ANDROID__

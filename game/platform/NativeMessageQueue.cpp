@@ -1,7 +1,7 @@
 #include "game/platform/NativeMessageQueue.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/ExternalMessage.h"
 

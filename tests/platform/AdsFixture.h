@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/ExternalMessage.h"
