@@ -126,8 +126,13 @@ TEST_P(GameOverCounters, BookPerEndType) {
     Var::tutorialCompleted = true;
     Var::scoreInRun = 12.9;
     Var::totalScore = 100;
-    Var::jumps = 5;
-    Var::rampJumps = 2;
+    // earlier races of the mission period left 7 wave jumps; this race adds 5 jumps, 2 off ramps
+    Var::waveJumps = 7;
+    Var::jumps = 9;
+    Var::rampJumps = 4;
+    Var::jumpsTotal += 5;
+    Var::rampJumpsTotal += 2;
+    const int waveTotalBefore = Var::waveJumpsTotal;
     int lostBefore = Var::lostRaceCount;
     player->racePosition = c.place;
     logic->gameState = GameState::Gameplay;
@@ -141,7 +146,8 @@ TEST_P(GameOverCounters, BookPerEndType) {
     EXPECT_EQ(Var::timesWonTotal, c.won);
     EXPECT_EQ(Var::lastRaceWasLost, c.lost);
     EXPECT_EQ(Var::lostRaceCount, lostBefore + (c.lost ? 1 : 0));
-    EXPECT_EQ(Var::waveJumps, 3);
+    EXPECT_EQ(Var::waveJumps, 10);
+    EXPECT_EQ(Var::waveJumpsTotal, waveTotalBefore + 3);
     double bonus = 0;
     if (c.type != GameOverType::Crash) bonus = logic->placeBonuses[std::min<size_t>(c.place, logic->placeBonuses.size()) - 1];
     EXPECT_DOUBLE_EQ(Var::scoreInRun, 12.9 + bonus);
@@ -167,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     EndTypes, GameOverCounters,
     ::testing::Values(EndCase{GameOverType::WinRace, 1, 1, 1, false}, EndCase{GameOverType::LoseRace, 3, 1, 0, true},
                       EndCase{GameOverType::LoseRace, 99, 1, 0, true},  // beyond the bonus list: the last entry
-                      EndCase{GameOverType::Crash, 1, 0, 1, false},     // crashed while leading: a win, not a finish
+                      EndCase{GameOverType::Crash, 1, 0, 0, false},     // crashed while leading: no win, no finish
                       EndCase{GameOverType::Crash, 2, 0, 0, false}));
 
 TEST_F(GameLogicTest, TutorialRaceEndBooksNoCountersAndStillShowsTheScreen) {
