@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/sequence/Tween.h"
 #include "game/core/Cheats.h"
+#include "game/presentation/GameCamera.h"
 
 namespace {
 
@@ -68,6 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Flips, LandingBoost,
                          ::testing::Values(BoostCase{1, {0, 0.2f, 0.3f, 0.4f}, 0.2f},
                                            BoostCase{2, {0, 0.2f, 0.3f, 0.4f}, 0.3f},
                                            BoostCase{5, {0, 0.2f, 0.3f, 0.4f}, 0.4f}));  // the last entry
+
+TEST_F(PlayerControlTest, ThreeFlipsReachTheTopBoostLevelAndTwoDoNot) {
+    GameCamera* camera = The::gameCamera.get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->boostEffect3 && camera->boostEffect2);
+    for (int flips : {2, 3}) {
+        Airborne(flips);
+        UntilLanded();
+        EXPECT_EQ(camera->boostEffect3->gameObject()->activeSelf(), flips == 3) << flips;
+        EXPECT_EQ(camera->boostEffect2->gameObject()->activeSelf(), flips == 2) << flips;
+    }
+}
 
 TEST_F(PlayerControlTest, NoBoostWithoutFlipsOrUpsideDownAndABackwardsLandingIsNotPerfect) {
     Airborne(0);
