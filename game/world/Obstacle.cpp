@@ -77,7 +77,7 @@ void ThrowableObstacle::Throw(const eng::Vector3& vel, const eng::Vector3& angVe
     b->SetVelocity(vel);
     b->maxAngularVelocity = 20.0f;
     b->SetAngularVelocity(angVel);
-    boatfx::PlayGroupAt(throwSounds, transform()->position(), 5.0f);
+    boatfx::PlayGroupAt(throwSounds, transform()->position(), 5.0f, 40.0f);
 }
 
 void ThrowableObstacle::FixedUpdate() {
@@ -104,7 +104,7 @@ void ThrowableObstacle::FixedUpdate() {
         transform()->SetParent(parent, true);
         GameCamera* cam = The::gameCamera.get();
         if (cam && transform()->position().z > cam->transform()->position().z)
-            boatfx::PlayGroupAt(splashSounds, transform()->position(), 5.0f);
+            boatfx::PlayGroupAt(splashSounds, transform()->position(), 5.0f, 40.0f);
     }
 }
 
