@@ -163,10 +163,14 @@ TEST_P(GameOverCounters, BookPerEndType) {
     // the game-over screen opens after the delay, in game time
     GameOverScreen* screen = The::gameUI->gameOverScreen.get();
     Seconds(1.0f);
-    EXPECT_EQ(screen->timesShown, 0);
+    EXPECT_FALSE(screen->open);
     Seconds(0.5f);
-    EXPECT_GE(screen->timesShown, 1);
-    EXPECT_EQ(screen->shownType, c.type);
+    EXPECT_TRUE(screen->open);
+    eng::GameObject* block = c.type == GameOverType::WinRace    ? screen->firstPlaceHolder.get()
+                             : c.type == GameOverType::LoseRace ? screen->placeHolder.get()
+                                                                : screen->crashedHolder.get();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->activeSelf()) << "the result block of the race's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,7 +188,7 @@ TEST_F(GameLogicTest, TutorialRaceEndBooksNoCountersAndStillShowsTheScreen) {
     EXPECT_EQ(Var::coinsEarned, 0);
     EXPECT_EQ(The::challanges->checks, 0);
     Seconds(2.6f);
-    EXPECT_EQ(The::gameUI->gameOverScreen->timesShown, 1);
+    EXPECT_TRUE(The::gameUI->gameOverScreen->open);
 }
 
 TEST_F(GameLogicTest, GameOverRaisesBestTravelDistanceAndSaves) {
