@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include "app/ScreenStage.h"
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -32,6 +34,8 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_flag("--tutorial-done", out.tutorialDone, "Treat the tutorial as completed for this launch");
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
+    app.add_option("--screen", out.screen, "Set up this screen for the screenshot (the autopilot races)")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kResultScreens), std::end(kResultScreens))));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(CLI::Range(0.001f, 0.25f));
     try {
@@ -47,5 +51,9 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         return 2;
     }
     out.seedGiven = seed->count() > 0;
+    if (!out.screen.empty()) {
+        out.autopilot = true;
+        out.tutorialDone = true;
+    }
     return -1;
 }
