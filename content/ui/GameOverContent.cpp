@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "content/ui/UiStyle.h"
 #include "engine/anim/AnimatorPresets.h"
@@ -66,18 +67,42 @@ void Confetti(eng::Transform* parent) {
     }
 }
 
-// The coin cup: tips over on "Pour", rights itself on "StopPouring".
+constexpr int kSpillCoins = 4;
+constexpr float kSpillPeriod = 0.6f;
+
+// The coin cup: tips over on "Pour" and keeps coins spilling over its lip until "StopPouring"
+// rights it again.
 eng::AnimatorControllerPtr CupController() {
     auto ctl = std::make_shared<eng::AnimatorController>();
     ctl->name = "Cup";
     eng::AnimationClip pour("Pour");
-    pour.RotationZ(AnimationCurve({{0, 0, 0, 0}, {0.25f, -24.0f, 0, 0}, {0.4f, -20.0f, 0, 0}}))
-        .Scale(AnimationCurve({{0, 1, 0, 0}, {0.12f, 1.08f, 0, 0}, {0.3f, 1.0f, 0, 0}}));
+    pour.RotationZ(AnimationCurve({{0, 0, 0, 0}, {0.25f, -24.0f, 0, 0}}))
+        .Scale(AnimationCurve({{0, 1, 0, 0}, {0.12f, 1.08f, 0, 0}, {0.25f, 1.0f, 0, 0}}));
+    eng::AnimationClip pouring("Pouring", true);
+    pouring.RotationZ(AnimationCurve({{0, -24.0f}, {kSpillPeriod * 0.5f, -20.0f}, {kSpillPeriod, -24.0f}}));
     eng::AnimationClip stop("StopPouring");
-    stop.RotationZ(AnimationCurve({{0, -20.0f, 0, 0}, {0.2f, 4.0f, 0, 0}, {0.35f, 0, 0, 0}}));
-    ctl->AddState("Idle").AddState("Pour", std::move(pour)).AddState("StopPouring", std::move(stop));
+    stop.RotationZ(AnimationCurve({{0, -22.0f, 0, 0}, {0.2f, 4.0f, 0, 0}, {0.35f, 0, 0, 0}}));
+    for (int i = 0; i < kSpillCoins; ++i) {
+        const std::string path = "Spill/Coin" + std::to_string(i);
+        const float shift = kSpillPeriod * static_cast<float>(i) / kSpillCoins;
+        // One arc over the lip and down, started a quarter period after the last coin.
+        auto along = [shift](float a, float b, float c) {
+            const float p = kSpillPeriod;
+            const float t0 = shift, t1 = shift + p * 0.35f, t2 = shift + p * 0.999f;
+            return AnimationCurve({Keyframe(0, a), Keyframe(t0, a), Keyframe(t1, b), Keyframe(t2, c), Keyframe(p * 2, c)});
+        };
+        pouring.AnchoredPosition(along(40.0f, 190.0f, 300.0f), along(200.0f, 270.0f, -260.0f), path)
+            .GraphicAlpha(AnimationCurve({Keyframe(0, 0), Keyframe(shift, 0), Keyframe(shift + 0.01f, 1),
+                                          Keyframe(shift + kSpillPeriod * 0.95f, 1), Keyframe(shift + kSpillPeriod, 0)}),
+                          path);
+        stop.GraphicAlpha(AnimationCurve::Linear(0, 0, 0.01f, 0), path);
+    }
+    pouring.length = kSpillPeriod * 2.0f;
+    ctl->AddState("Idle").AddState("Pour", std::move(pour)).AddState("Pouring", std::move(pouring));
+    ctl->AddState("StopPouring", std::move(stop));
     ctl->AddTransition("", "Pour").OnTrigger("Pour");
     ctl->AddTransition("", "StopPouring").OnTrigger("StopPouring");
+    ctl->AddTransition("Pour", "Pouring").AtEnd();
     return ctl;
 }
 
@@ -89,6 +114,7 @@ eng::AnimatorControllerPtr Looping(const char* name, eng::AnimationClip clip) {
 }
 
 void Cup(GameOverScreen* screen, eng::Transform* parent) {
+    using ui::Picture;
     const Color gold(0.99f, 0.74f, 0.14f, 1), rim(0.86f, 0.52f, 0.06f, 1);
     eng::RectTransform* cup = eng::UIBuilder::CreateRect("Cup", parent, Vector2(420.0f, 420.0f), Vector2(0.0f, -30.0f));
     eng::Transform* c = cup->transform();
@@ -110,6 +136,10 @@ void Cup(GameOverScreen* screen, eng::Transform* parent) {
         ui::Picture(c, "Coin", SF::Coin(), Vector2(110.0f, 110.0f), Vector2(x, x == 0.0f ? 200.0f : 180.0f));
     eng::Image* lip = ui::Picture(c, "Rim", SF::Panel(), Vector2(360.0f, 60.0f), Vector2(0.0f, 160.0f), rim);
     lip->type = eng::Image::Type::Sliced;
+    eng::RectTransform* spill = eng::UIBuilder::CreateRect("Spill", c, Vector2(10.0f, 10.0f));
+    for (int i = 0; i < kSpillCoins; ++i)
+        Picture(spill->transform(), ("Coin" + std::to_string(i)).c_str(), SF::Coin(), Vector2(90.0f, 90.0f),
+                Vector2(40.0f, 200.0f), Color(1, 1, 1, 0));
     eng::RectTransform* mouth = eng::UIBuilder::CreateRect("CupCenter", c, Vector2(10.0f, 10.0f), Vector2(0.0f, 200.0f));
     screen->cupCenter = mouth->transform();
     screen->cupAnimator = eng::AttachAnimator(cup->gameObject(), CupController());

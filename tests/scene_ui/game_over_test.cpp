@@ -171,7 +171,7 @@ TEST_F(ResultScreen, TheCupCountsTheCoinsUp) {
     EndAt(1.0f, GameOverType::LoseRace, 2, 200);
     const double coins = Var::scoreInRun;
     Seconds(0.5f);
-    EXPECT_TRUE(result->cupAnimator->IsInState("Pour"));
+    EXPECT_TRUE(result->cupAnimator->IsInState("Pour") || result->cupAnimator->IsInState("Pouring"));
     std::string during = result->totalScoreText->text;
     Seconds(0.8f);
     EXPECT_TRUE(result->cupAnimator->IsInState("StopPouring"));
