@@ -24,6 +24,14 @@ void GuiControl::Start() {
     placeTexts.clear();
     int racers = The::racingControl ? The::racingControl->racerCount : 4;
     for (int i = 0; i <= racers + 1; ++i) placeTexts[i] = std::to_string(i) + Nubo::Math::Math::GetLastIntegerSuffix(i);
+    if (auto* display = dynamic_cast<InGameScreen*>(inGameScreen.get())) {
+        if (display->racePositionText && The::player) {
+            int place = The::player->racePosition;
+            display->racePositionText->text = std::to_string(place) + Nubo::Math::Math::GetLastIntegerSuffix(place);
+            display->racePositionText->gameObject()->SetActive(Var::tutorialCompleted);
+        }
+        if (display->bossRaceText) display->bossRaceText->gameObject()->SetActive(false);
+    }
     if (The::gameLogic) The::gameLogic->gameState = GameState::MainMenu;
     RefreshCurrency();
     RefreshLevel();
