@@ -35,7 +35,7 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
     app.add_option("--screen", out.screen, "Set up this screen for the screenshot (the autopilot races)")
-        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kResultScreens), std::end(kResultScreens))));
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kStagedScreens), std::end(kStagedScreens))));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(CLI::Range(0.001f, 0.25f));
     try {
