@@ -150,7 +150,7 @@ void CollectButtons(GameOverScreen* screen, eng::Transform* parent) {
         eng::UIBuilder::CreateRect("CollectButtons", parent, Vector2(820.0f, 470.0f), Vector2(0.0f, -650.0f));
     auto* column = holder->gameObject()->AddComponent<eng::VerticalLayoutGroup>();
     column->spacing = 40.0f;
-    column->childAlignment = eng::TextAnchor::MiddleCenter;
+    column->childAlignment = eng::TextAnchor::LowerCenter;  // the collect stays put when the double comes in
     screen->collectButtons = column;
 
     eng::Ref<GameOverScreen> self(screen);
