@@ -55,10 +55,14 @@ TEST_F(InGameDisplay, ActionMessagesSizeTheirTextAndPayFlipsAsPopUps) {
         display->ShowActionMessage(c.message, c.value);
         Frames(1);
         EXPECT_EQ(BoostShown(), c.boost != nullptr) << static_cast<int>(c.message) << " " << c.value;
-        if (c.boost) EXPECT_EQ(display->boostText->text, c.boost);
+        if (c.boost) {
+            EXPECT_EQ(display->boostText->text, c.boost);
+        }
         std::vector<CoinAddEffect*> pops = PopUps();
         ASSERT_EQ(pops.size(), c.popUp ? 1u : 0u) << c.value;
-        if (c.popUp) EXPECT_EQ(pops[0]->text->text, c.popUp);
+        if (c.popUp) {
+            EXPECT_EQ(pops[0]->text->text, c.popUp);
+        }
     }
 }
 
