@@ -15,6 +15,7 @@ struct LaunchOptions {
     bool noAds = false;
     std::string report;  // "" or "json"
     std::string screenshot;
+    std::string screen;  // a screen to set up for the screenshot (see ScreenStage.h)
     float frameSeconds = 1.0f / 60.0f;
 };
 

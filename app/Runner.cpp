@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/ScreenStage.h"
 #include "content/GameScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -163,6 +164,7 @@ int RunGame(const LaunchOptions& options) {
         if (screenshot && i == frames - 1 && backends.renderer) backends.renderer->RequestScreenshot(options.screenshot);
         if (!race.started && logic && logic->gameState == GameState::Gameplay) race.Start();
         if (autopilot) autopilot->Drive();
+        if (!options.screen.empty()) StageScreen(options.screen, i);
         float dt = options.frameSeconds;
         if (realTime) {
             auto now = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include "content/world/WorldContent.h"
 #include "content/sounds/ResourceSounds.h"
 #include "content/ui/HudContent.h"
+#include "content/ui/ResourceSprites.h"
 #include "content/effects/EffectContent.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/core/Engine.h"
@@ -25,6 +26,7 @@
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
+#include "game/ui/InGameScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/world/Item.h"
 #include "game/world/JumpRamp.h"
@@ -69,6 +71,7 @@ void BuildGameScene(eng::Engine& e) {
     GameObject* resourcesObject = inactiveRoot(e, "Resources");
     ResourceManager* resources = resourcesObject->AddComponent<ResourceManager>();
     FillResourceSounds(SharedGameSounds(), resources->sounds);
+    FillResourceSprites(*resources);
     resources->shaders.standardOpaque = eng::Shader::Find("Standard");
     resources->shaders.standardTransparent = eng::Shader::Find("Standard Transparent");
     {
@@ -106,7 +109,7 @@ void BuildGameScene(eng::Engine& e) {
     GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
     gui->interactivityBlocker = blocker;
     gui->mainScreen = screen<MenuScreen>(e, ui->transform(), "MainScreen");
-    gui->inGameScreen = screen<MenuScreen>(e, ui->transform(), "InGame");
+    gui->inGameScreen = screen<InGameScreen>(e, ui->transform(), "InGame");
     gui->gameOverScreen = screen<GameOverScreen>(e, ui->transform(), "GameOver");
     gui->shopMenu = screen<ShopMenu>(e, ui->transform(), "Shop");
     gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");

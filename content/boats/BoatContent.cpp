@@ -275,6 +275,7 @@ GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float 
     src->useTimeScale = true;
     auto* sound = g->AddComponent<GameSound>();
     sound->audioSource = src;
+    sound->volume = volume;
     sound->destroyAfterPlayed = false;  // a boat's loop never removes the boat
     return sound;
 }

@@ -55,6 +55,14 @@ eng::AudioSource* SourceOf(const eng::Ref<GameSound>& sound) {
     return s ? s->source() : nullptr;
 }
 
+// A loop's loudness goes through its sound component, which also applies the sound switch.
+void DriveVolume(const eng::Ref<GameSound>& sound, float volume) {
+    if (GameSound* s = sound.get()) {
+        s->volume = volume;
+        s->SetVolume();
+    }
+}
+
 // Straight down from a point, against everything; a miss reads as 0.
 float DistanceBelow(const eng::Transform* from) {
     if (!from) return 0.0f;
@@ -146,7 +154,7 @@ void PlayerControl::FixedUpdate() {
         eng::Rigidbody* rb = body.get();
         float vy = rb ? rb->velocity().y : 0.0f;
         midAirVolume = eng::Mathf::Clamp(std::fabs(vy) * 0.01f, 0.0f, 0.4f) + 0.1f;
-        if (src->enabled()) src->volume = midAirVolume * eng::Time::timeScale();
+        if (src->enabled()) DriveVolume(midAirSource, midAirVolume * eng::Time::timeScale());
     }
 
     if (!body) return;
@@ -251,7 +259,7 @@ void PlayerControl::GameplayStep(float dt) {
         Vector3 v = rb->velocity();
         float pace = eng::Mathf::Clamp01(std::sqrt(v.x * v.x + v.z * v.z) / 35.0f);
         float scale = eng::Time::timeScale();
-        src->volume = std::min(engineVolume, 1.0f) * 0.6f * scale;
+        DriveVolume(engineGameSound, std::min(engineVolume, 1.0f) * 0.6f * scale);
         src->pitch = (enginePitchMinimum * (0.5f + 0.5f * std::max(enginePitch, 0.0f)) + enginePitchIncrease * pace) * scale;
     }
     DetectCeiling();
@@ -292,7 +300,7 @@ void PlayerControl::CommonTail(float dt) {
         }
     }
     if (eng::AudioSource* src = SourceOf(engineGameSound)) {
-        src->volume = engineVolume * eng::Time::timeScale();
+        DriveVolume(engineGameSound, engineVolume * eng::Time::timeScale());
         src->pitch = enginePitch * eng::Time::timeScale();
     }
 }
