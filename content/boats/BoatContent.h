@@ -9,6 +9,7 @@ class GameObject;
 }  // namespace eng
 class GameLogic;
 class GameSound;
+class Pawn;
 class ResourceManager;
 class ShipSkin;
 
@@ -28,6 +29,14 @@ eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic
 struct BoatSpec;
 // The hull every boat shares: its rigid body (pitch only turns) and capsule collider.
 void AddBoatHull(eng::GameObject* root, const BoatSpec& spec, float mass);
+
+// The skeleton every boat shares, on the boat `pawn` sits on: bow, stern and info points, the
+// contents holder with graphics holder, pivot, particle space, blob shadow (off) and the wake
+// particles (`wakeRate` a second). Returns the contents holder for the boat's own parts.
+eng::GameObject* AddBoatSkeleton(eng::Engine& e, Pawn* pawn, const BoatSpec& spec, float wakeRate);
+// Closes the skeleton once the boat's own parts are on: the water sound at `waterVolume`, then
+// the whole boat on `layer`.
+void FinishBoatSkeleton(eng::Engine& e, Pawn* pawn, float waterVolume, int layer);
 
 // A looping positional sound that a boat carries (engine, water, wind): it stays with its object.
 GameSound* AddBoatLoop(eng::GameObject* g, const eng::AudioClipPtr& clip, float volume);

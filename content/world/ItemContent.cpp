@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/BuildKit.h"
 #include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "engine/core/Engine.h"
@@ -22,37 +23,14 @@
 namespace content {
 namespace {
 
-using eng::GameObject;
-using eng::MeshPtr;
-using eng::Vector3;
-using eng::Vector4;
-namespace meshes = eng::meshes;
-
 const char* kFile = "levels.json";
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
-
-eng::Matrix4x4 at(const Vector3& p, const Vector3& scale = Vector3(1.0f)) {
-    return glm::scale(glm::translate(eng::Matrix4x4(1.0f), p), scale);
-}
 
 eng::MaterialPtr standardMaterial() {
     static eng::MaterialPtr m;
     if (!m) m = eng::Material::Create("Standard", "ItemsStandard");
     return m;
-}
-
-int layerOr(const Tuning& t, const char* name, int fallback) {
-    int l = LayerOf(t, name);
-    return l >= 0 ? l : fallback;
-}
-
-eng::MeshRenderer* show(GameObject* g, MeshPtr mesh, bool isStatic) {
-    g->AddComponent<eng::MeshFilter>(std::move(mesh));
-    auto* r = g->AddComponent<eng::MeshRenderer>();
-    r->SetSharedMaterial(standardMaterial());
-    g->isStatic = isStatic;
-    return r;
 }
 
 // A plank sloping up towards +z; the object sits at the plank's middle so that a boat touching
@@ -66,8 +44,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     std::vector<meshes::Part> parts;
     parts.push_back({meshes::Box(Vector3(width, 0.3f, length), color), tilt});
     for (float x : {-width * 0.5f, width * 0.5f})
-        parts.push_back({meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * at(Vector3(x, 0.2f, 0.0f))});
-    show(g, meshes::Merge(parts), false);
+        parts.push_back({meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * At(Vector3(x, 0.2f, 0.0f))});
+    Show(g, meshes::Merge(parts), standardMaterial(), false);
     MeshPtr plank = meshes::Box(Vector3(width, 0.3f, length), color);
     meshes::Transform(*plank, tilt);
     g->AddComponent<eng::MeshCollider>()->sharedMesh = plank;
@@ -82,7 +60,7 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     for (int i = 0; i < 3; ++i) {
         GameObject* a = e.CreateTemplate("Arrow", g->transform());
         a->transform()->SetLocalPosition(tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
-        ramp->arrows.push_back(show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), false));
+        ramp->arrows.push_back(Show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), standardMaterial(), false));
         a->transform()->SetLocalRotation(eng::Euler(90.0f - pitch, 0.0f, 0.0f));
     }
     ramp->arrowColor = Vector4(1.0f, 0.85f, 0.2f, 1.0f);
@@ -90,25 +68,25 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
 }
 
 MeshPtr barrelMesh(const Vector4& body) {
-    return meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, body), at(Vector3(0, 0.3f, 0))},
-                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, 0.7f, 0))},
-                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, -0.1f, 0))}});
+    return meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, body), At(Vector3(0, 0.3f, 0))},
+                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
 }
 MeshPtr bigBouyMesh(const Vector4& body, const Vector4& top) {
-    return meshes::Merge({{meshes::Sphere(1.0f, 1, body), at(Vector3(0, 0.3f, 0))},
-                          {meshes::Cone(0.5f, 1.6f, 6, top), at(Vector3(0, 1.8f, 0))}});
+    return meshes::Merge({{meshes::Sphere(1.0f, 1, body), At(Vector3(0, 0.3f, 0))},
+                          {meshes::Cone(0.5f, 1.6f, 6, top), At(Vector3(0, 1.8f, 0))}});
 }
 MeshPtr poleMesh(const Vector4& a, const Vector4& b) {
     std::vector<meshes::Part> parts;
-    for (int i = 0; i < 4; ++i) parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), at(Vector3(0.0f, static_cast<float>(i), 0.0f))});
+    for (int i = 0; i < 4; ++i) parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), At(Vector3(0.0f, static_cast<float>(i), 0.0f))});
     return meshes::Merge(parts);
 }
 MeshPtr smallBouyMesh(bool triangle, const Vector4& body) {
     if (triangle)
-        return meshes::Merge({{meshes::Cone(0.6f, 1.3f, 3, body), at(Vector3(0.0f, 0.3f, 0.0f))},
-                              {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), at(Vector3(0.0f, -0.1f, 0.0f))}});
-    return meshes::Merge({{meshes::Sphere(0.6f, 1, body), at(Vector3(0.0f))},
-                          {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), at(Vector3(0, 0.8f, 0))}});
+        return meshes::Merge({{meshes::Cone(0.6f, 1.3f, 3, body), At(Vector3(0.0f, 0.3f, 0.0f))},
+                              {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0.0f, -0.1f, 0.0f))}});
+    return meshes::Merge({{meshes::Sphere(0.6f, 1, body), At(Vector3(0.0f))},
+                          {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
 }
 
 template <class T = Obstacle>
@@ -145,7 +123,7 @@ T* buildObstacle(eng::Engine& e, const char* name, Obstacle::Type type, MeshPtr 
             break;
         }
     }
-    o->rend = show(g, std::move(mesh), false);
+    o->rend = Show(g, std::move(mesh), standardMaterial(), false);
     o->filter = g->GetComponent<eng::MeshFilter>();
     return o;
 }
@@ -154,7 +132,7 @@ T* buildObstacle(eng::Engine& e, const char* name, Obstacle::Type type, MeshPtr 
 
 ItemTemplates BuildItemTemplates(eng::Engine& e, const Tuning& tuning) {
     ItemTemplates t;
-    const int track = layerOr(tuning, "Track", 8), obstacle = layerOr(tuning, "Obstacle", 11);
+    const int track = LayerOr(tuning, "Track", 8), obstacle = LayerOr(tuning, "Obstacle", 11);
     t.smallRamp = buildRamp(e, "SmallRamp", 7.0f, 4.0f, 16.0f, track, rgba(0.85f, 0.55f, 0.25f));
     t.bigRamp = buildRamp(e, "BigRamp", 9.0f, 5.0f, 22.0f, track, rgba(0.75f, 0.35f, 0.2f));
 
@@ -206,7 +184,7 @@ CurrencyItem* MakeCoin(eng::Engine& e, GameObject* parent, const Vector3& localP
     }
     GameObject* g = e.CreateTemplate("Coin", parent ? parent->transform() : nullptr);
     g->transform()->SetLocalPosition(localPos);
-    show(g, high, false);  // not batched: its mesh changes with distance
+    Show(g, high, standardMaterial(), false);  // not batched: its mesh changes with distance
     auto* coin = g->AddComponent<CurrencyItem>();
     coin->radius = 1.4f;
     coin->filter = g->GetComponent<eng::MeshFilter>();
