@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/BuildKit.h"
+#include "content/DataFiles.h"
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
 #include "content/sounds/SoundBank.h"
@@ -161,35 +162,17 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     return player;
 }
 
-// Read once per scene build (the catalogue comes first), so a fault is logged once.
-BoatSpec gBoat;
-bool gBoatLoaded = false;
-
-const BoatSpec& boatSpec(bool reload) {
-    if (reload || !gBoatLoaded) {
-        gBoat = LoadBoatSpec();
-        gBoatLoaded = true;
-    }
-    return gBoat;
-}
-
 }  // namespace
 
 void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) {
     if (!logic) return;
-    const BoatSpec& boat = boatSpec(true);
+    const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
-    for (const SkinSpec& s : LoadSkinSpecs()) logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
+    for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs)) logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
 }
 
-eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources) {
-    if (logic && (logic->groundLayers & logic->waterLayer) != logic->waterLayer) {
-        // The boats find the water under bow and stern with the ground mask: without the water
-        // layers in it they could never drive.
-        eng::Log::Error("Data file tuning.json: field 'groundLayers' must include the layers of 'waterLayer'; adding them");
-        logic->groundLayers |= logic->waterLayer;
-    }
-    const BoatSpec& boat = boatSpec(false);
+eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, ResourceManager* resources) {
+    const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
     PlayerControl* playerTemplate = buildPlayerTemplate(e, tuning, boat);
     RewardObject* crown = buildCrown(e, material);

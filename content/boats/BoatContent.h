@@ -22,9 +22,8 @@ namespace content {
 void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning);
 
 // The player's boat: its template (kept as the resource holder's `player`), the crown template
-// (`crownPawnReward`) and the scene's boat "Player", built switched off. Also checks that the
-// layer masks the boats probe with fit together.
-eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources);
+// (`crownPawnReward`) and the scene's boat "Player", built switched off.
+eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, ResourceManager* resources);
 
 struct BoatSpec;
 // The hull every boat shares: its rigid body (pitch only turns) and capsule collider.

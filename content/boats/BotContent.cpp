@@ -1,6 +1,7 @@
 #include "content/boats/BotContent.h"
 
 #include "content/BuildKit.h"
+#include "content/DataFiles.h"
 #include "content/boats/BoatContent.h"
 #include "content/boats/BoatData.h"
 #include "engine/core/Engine.h"
@@ -40,7 +41,7 @@ eng::WorldText* label(eng::Engine& e, GameObject* parent, const char* name, cons
 }  // namespace
 
 BotBoat* BuildBotTemplate(eng::Engine& e, const Tuning& t, ResourceManager* resources) {
-    const BoatSpec b = LoadBoatSpec();
+    const BoatSpec& b = LoadOnce("boats.json", &LoadBoatSpec);
     GameObject* root = e.CreateTemplate("Bot");
     AddBoatHull(root, b, b.mass * kBotMassFactor);
 

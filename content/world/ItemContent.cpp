@@ -1,6 +1,7 @@
 #include "content/world/ItemContent.h"
 
 #include <algorithm>
+#include <set>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/BuildKit.h"
@@ -23,7 +24,7 @@
 namespace content {
 namespace {
 
-const char* kFile = "levels.json";
+const std::set<std::string> kStyledEntries{"barrel", "bigBouy", "pole", "net", "smallBouy1", "smallBouy2"};
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
 
@@ -234,79 +235,76 @@ void StyleLevelObstacles(LevelData& level, const ObstacleStyle& style, const Ite
     fill("smallBouy2", level.obstacles.smallBouy2);
 }
 
-namespace {
-
-void readFloat(const nlohmann::json& j, const std::string& path, const char* key, float& out) {
-    if (!j.contains(key)) return;
-    if (j[key].is_number()) out = j[key].get<float>();
-    else eng::Log::Error(std::string("Data file ") + kFile + ": field '" + path + key + "' must be a number");
-}
-
-}  // namespace
-
 ItemLayout LoadItemLayout(const std::string& fileName) {
     ItemLayout layout;
     auto doc = LoadDataFile(fileName);
-    if (!doc || !doc->is_object() || !doc->contains("items")) return layout;
-    const nlohmann::json& items = (*doc)["items"];
-    auto fail = [&](const std::string& field, const std::string& why) {
-        eng::Log::Error("Data file " + fileName + ": field '" + field + "' " + why);
-    };
-    if (!items.is_object()) {
-        fail("items", "must be an object");
-        return layout;
-    }
-    if (items.contains("pieces") && items["pieces"].is_object()) {
-        for (auto& [name, spec] : items["pieces"].items()) {
-            std::string path = "items.pieces." + name + ".";
+    if (!doc) return layout;
+    const DataReader read(fileName);
+    const nlohmann::json* items = read.Object(*doc, "", "items", false);
+    if (!items) return layout;
+    // Ramps and coins stay on the track of their piece (28 long, the track 14 wide); a ramp much
+    // shorter than this stops the boats dead, a much steeper one throws them off the course.
+    if (const nlohmann::json* pieces = read.Object(*items, "items.", "pieces", false))
+        for (auto& [name, spec] : pieces->items()) {
+            const std::string path = "items.pieces." + name + ".";
             if (!spec.is_object()) {
-                fail("items.pieces." + name, "must be an object");
+                read.Fault("items.pieces." + name, "must be an object", "no items on it");
                 continue;
             }
             PieceItems p;
-            if (spec.contains("ramps") && spec["ramps"].is_array())
-                for (const auto& r : spec["ramps"]) {
-                    if (!r.is_object()) continue;
+            if (const nlohmann::json* ramps = read.List(spec, path, "ramps", false))
+                for (size_t i = 0; i < ramps->size(); ++i) {
+                    const std::string at = path + "ramps[" + std::to_string(i) + "].";
+                    const nlohmann::json& r = (*ramps)[i];
+                    if (!r.is_object()) {
+                        read.Fault(at.substr(0, at.size() - 1), "must be an object", "no ramp in its place");
+                        continue;
+                    }
                     RampPlace place;
-                    std::string type = r.value("type", std::string("Small"));
-                    if (type == "Small") place.type = 0;
-                    else if (type == "Big") place.type = 1;
-                    else if (type == "Long") place.type = 2;
-                    else fail(path + "ramps.type", "names unknown ramp type '" + type + "'");
-                    readFloat(r, path + "ramps.", "x", place.x);
-                    readFloat(r, path + "ramps.", "z", place.z);
-                    readFloat(r, path + "ramps.", "scaleX", place.scaleX);
-                    readFloat(r, path + "ramps.", "scaleZ", place.scaleZ);
+                    std::string type = "Small";
+                    read.Choice(r, at, "type", {"Small", "Big", "Long"}, type);
+                    place.type = type == "Big" ? 1 : type == "Long" ? 2 : 0;
+                    read.Number(r, at, "x", -6.0f, 6.0f, place.x);
+                    read.Number(r, at, "z", 0.0f, 28.0f, place.z);
+                    read.Number(r, at, "scaleX", 0.25f, 4.0f, place.scaleX);
+                    read.Number(r, at, "scaleZ", 0.5f, 3.0f, place.scaleZ);
                     p.ramps.push_back(place);
                 }
-            if (spec.contains("coins") && spec["coins"].is_array())
-                for (const auto& c : spec["coins"]) {
-                    if (!c.is_object()) continue;
+            if (const nlohmann::json* coins = read.List(spec, path, "coins", false))
+                for (size_t i = 0; i < coins->size(); ++i) {
+                    const std::string at = path + "coins[" + std::to_string(i) + "].";
+                    const nlohmann::json& c = (*coins)[i];
+                    if (!c.is_object()) {
+                        read.Fault(at.substr(0, at.size() - 1), "must be an object", "no coins in its place");
+                        continue;
+                    }
                     CoinLine line;
-                    readFloat(c, path + "coins.", "x", line.x);
-                    readFloat(c, path + "coins.", "y", line.y);
-                    readFloat(c, path + "coins.", "z", line.z);
-                    readFloat(c, path + "coins.", "step", line.step);
-                    float count = static_cast<float>(line.count);
-                    readFloat(c, path + "coins.", "count", count);
-                    line.count = std::clamp(static_cast<int>(count), 0, 20);
+                    read.Number(c, at, "x", -6.5f, 6.5f, line.x);
+                    read.Number(c, at, "y", 0.0f, 6.0f, line.y);
+                    read.Number(c, at, "z", 0.0f, 28.0f, line.z);
+                    read.Number(c, at, "step", 0.5f, 10.0f, line.step);
+                    read.Integer(c, at, "count", 0, 20, line.count);
                     p.coins.push_back(line);
                 }
             layout.pieces[name] = std::move(p);
         }
-    }
-    if (items.contains("obstacleStyles") && items["obstacleStyles"].is_array()) {
-        for (const auto& s : items["obstacleStyles"]) {
+    if (const nlohmann::json* styles = read.List(*items, "items.", "obstacleStyles", false))
+        for (size_t i = 0; i < styles->size(); ++i) {
+            const std::string at = "items.obstacleStyles[" + std::to_string(i) + "]";
+            const nlohmann::json& s = (*styles)[i];
             ObstacleStyle style;
-            if (s.is_object())
+            if (!s.is_object()) read.Fault(at, "must be an object", "the level's own looks");
+            else
                 for (auto& [entry, word] : s.items()) {
-                    std::string w = word.is_string() ? word.get<std::string>() : "";
-                    if (w == "keep" || w == "mesh" || w == "template") style.byEntry[entry] = w;
-                    else fail("items.obstacleStyles." + entry, "must be keep, mesh or template");
+                    if (!kStyledEntries.count(entry)) {
+                        read.Fault(at + "." + entry, "is not an obstacle kind", "nothing for it");
+                        continue;
+                    }
+                    std::string w = "keep";
+                    if (read.Choice(s, at + ".", entry, {"keep", "mesh", "template"}, w)) style.byEntry[entry] = w;
                 }
             layout.levels.push_back(std::move(style));
         }
-    }
     return layout;
 }
 

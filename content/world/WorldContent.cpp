@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "content/BuildKit.h"
+#include "content/DataFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/math/AnimationCurve.h"
@@ -520,7 +521,7 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.water = eng::Material::Create("Water", "WorldWater");
     k.water->SetFloat("_FoamHeight", 3.4f);
     k.items = BuildItemTemplates(e, tuning);
-    k.layout = LoadItemLayout();
+    k.layout = LoadOnce("levels.json", &LoadItemLayout);
     return k;
 }
 
@@ -545,7 +546,7 @@ PieceTemplates BuildPieceTemplates(eng::Engine& e, const Tuning& tuning, const W
 }
 
 WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
-    WorldData data = LoadWorldData();
+    const WorldData& data = LoadOnce("levels.json", &LoadWorldData);
     Kit k = makeKit(e, tuning, data);
     PieceTemplates pieces = buildPieces(k);
     WorldScene scene;
