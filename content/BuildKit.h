@@ -1,8 +1,8 @@
 #pragma once
 #include "content/Tuning.h"
+#include "engine/core/MeshData.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Material.h"
-#include "engine/core/MeshData.h"
 
 namespace eng {
 class Engine;

@@ -1,11 +1,11 @@
 #include "content/DataFiles.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -70,8 +70,7 @@ std::optional<nlohmann::json> LoadDataFile(const std::string& fileName) {
         case ReadResult::Unreadable:
             eng::Log::Error(unreadableLine(path, why) + "; using built-in values");
             return std::nullopt;
-        case ReadResult::Read:
-            break;
+        case ReadResult::Read: break;
     }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
@@ -162,8 +161,8 @@ const nlohmann::json* DataReader::find(const nlohmann::json& obj, const std::str
     return nullptr;
 }
 
-bool DataReader::Number(const nlohmann::json& obj, const std::string& path, const std::string& key, float lo,
-                        float hi, float& out) const {
+bool DataReader::Number(const nlohmann::json& obj, const std::string& path, const std::string& key, float lo, float hi,
+                        float& out) const {
     const std::string field = path + key;
     const nlohmann::json* v = find(obj, field, key, Describe(out));
     if (!v) return false;
@@ -280,8 +279,8 @@ bool DataReader::Numbers(const nlohmann::json& obj, const std::string& path, con
     const std::string field = path + key;
     const nlohmann::json* v = find(obj, field, key, Describe(out));
     if (!v) return false;
-    const std::string count = minCount == maxCount ? std::to_string(minCount)
-                                                   : std::to_string(minCount) + " to " + std::to_string(maxCount);
+    const std::string count =
+        minCount == maxCount ? std::to_string(minCount) : std::to_string(minCount) + " to " + std::to_string(maxCount);
     bool ok = v->is_array() && v->size() >= minCount && v->size() <= maxCount;
     std::vector<float> read;
     if (ok)
@@ -294,8 +293,9 @@ bool DataReader::Numbers(const nlohmann::json& obj, const std::string& path, con
             read.push_back(static_cast<float>(d));
         }
     if (!ok) {
-        Fault(field, "must be a list of " + count + " numbers from " + Describe(lo) + " to " + Describe(hi) +
-                         ", not " + shown(*v),
+        Fault(field,
+              "must be a list of " + count + " numbers from " + Describe(lo) + " to " + Describe(hi) + ", not " +
+                  shown(*v),
               Describe(out));
         return false;
     }

@@ -168,7 +168,8 @@ void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) 
     if (!logic) return;
     const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
-    for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs)) logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
+    for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs))
+        logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
 }
 
 eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, ResourceManager* resources) {

@@ -95,7 +95,8 @@ std::vector<SkinSpec> LoadSkinSpecs(const std::string& fileName) {
         }
     SkinSpec def = DefaultSkinSpec();
     if (!names.count(def.name)) {
-        eng::Log::Error("Data file " + fileName + ": the default boat '" + def.name + "' is missing; using the built-in one");
+        eng::Log::Error("Data file " + fileName + ": the default boat '" + def.name +
+                        "' is missing; using the built-in one");
         out.insert(out.begin(), def);
     }
     return out;
@@ -127,8 +128,9 @@ BoatSpec LoadBoatSpec(const std::string& fileName) {
     if (read.Vector(*doc, "", "startPosition", 20.0f, start)) {
         // on the water between the walls, ahead of the course's start
         if (std::fabs(start.x) <= 6.0f && start.y >= 0.5f && start.z >= 0.0f) b.startPosition = start;
-        else read.Fault("startPosition", "must be within 6 of the middle, 0.5 or more up and not behind the start",
-                        Describe(b.startPosition));
+        else
+            read.Fault("startPosition", "must be within 6 of the middle, 0.5 or more up and not behind the start",
+                       Describe(b.startPosition));
     }
     if (const nlohmann::json* debris = read.Object(*doc, "", "debris", true)) {
         const std::string p = "debris.";

@@ -1,8 +1,8 @@
 #include "content/world/ItemContent.h"
 
 #include <algorithm>
-#include <set>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
 #include "content/BuildKit.h"
 #include "content/DataFiles.h"

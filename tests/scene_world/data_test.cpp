@@ -105,13 +105,17 @@ struct BadValue {
     const char* file;
     const char* text;
     const char* field;
-    const char* used;                  // what the message says is used instead
-    std::function<bool()> keptValue;   // and what the game then holds
+    const char* used;                 // what the message says is used instead
+    std::function<bool()> keptValue;  // and what the game then holds
 };
+
+bool Names(const std::string& line, const std::string& field) {
+    return line.find("'" + field + "'") != std::string::npos;
+}
 
 int LinesNaming(const std::string& field) {
     int n = 0;
-    for (const auto& line : eng::Log::Captured()) n += line.text.find("'" + field + "'") != std::string::npos;
+    for (const auto& line : eng::Log::Captured()) n += Names(line.text, field);
     return n;
 }
 
@@ -129,8 +133,8 @@ TEST_F(WorldDataTest, EachKindOfBadValueIsNamedOnceAndASaneValueKept) {
          [] { return content::LoadBoatSpec().mass == 0.03f; }},
         {"boats.json", R"({"hull": {"mass": 0.3}, "debris": {}})", "hull.mass", "using 0.03",
          [] { return content::LoadBoatSpec().mass == 0.03f; }},
-        {"boats.json", R"({"hull": {"capsuleRadius": 0.8, "capsuleHeight": 1.2}, "debris": {}})",
-         "hull.capsuleHeight", "using 1.6", [] { return content::LoadBoatSpec().capsuleHeight == 1.6f; }},
+        {"boats.json", R"({"hull": {"capsuleRadius": 0.8, "capsuleHeight": 1.2}, "debris": {}})", "hull.capsuleHeight",
+         "using 1.6", [] { return content::LoadBoatSpec().capsuleHeight == 1.6f; }},
         {"boats.json", R"({"hull": [], "debris": {}})", "hull", "using the built-in values",
          [] { return content::LoadBoatSpec().capsuleRadius == 0.45f; }},
         {"boats.json", R"({"hull": {}, "debris": null})", "debris", "using the built-in values",
@@ -168,7 +172,7 @@ TEST_F(WorldDataTest, EachKindOfBadValueIsNamedOnceAndASaneValueKept) {
         ASSERT_EQ(LinesNaming(c.field), 1);
         bool told = false;
         for (const auto& line : eng::Log::Captured())
-            if (line.text.find("'" + std::string(c.field) + "'") != std::string::npos)
+            if (Names(line.text, c.field))
                 told = line.text.find(c.file) != std::string::npos && line.text.find(c.used) != std::string::npos;
         EXPECT_TRUE(told) << "the line names the file and says what is used";
         std::filesystem::remove(dir.file(c.file));
