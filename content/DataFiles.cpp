@@ -319,34 +319,41 @@ bool DataReader::Texts(const nlohmann::json& obj, const std::string& path, const
     return true;
 }
 
-const nlohmann::json* DataReader::Object(const nlohmann::json& obj, const std::string& path, const std::string& key,
-                                         bool required) const {
+const nlohmann::json* DataReader::section(const nlohmann::json& obj, const std::string& path, const std::string& key,
+                                          bool required, bool list) const {
     const std::string field = path + key;
     const nlohmann::json* v = obj.is_object() && obj.contains(key) ? &obj.at(key) : nullptr;
     if (!v) {
         if (required || fieldsRequired_) Fault(field, "is missing", "the built-in values");
         return nullptr;
     }
-    if (!v->is_object()) {
-        Fault(field, "must be an object, not " + shown(*v), "the built-in values");
+    if (list ? !v->is_array() : !v->is_object()) {
+        Fault(field, std::string(list ? "must be a list" : "must be an object") + ", not " + shown(*v),
+              "the built-in values");
         return nullptr;
     }
     return v;
 }
 
+const nlohmann::json* DataReader::Object(const nlohmann::json& obj, const std::string& path, const std::string& key,
+                                         bool required) const {
+    return section(obj, path, key, required, false);
+}
+
 const nlohmann::json* DataReader::List(const nlohmann::json& obj, const std::string& path, const std::string& key,
                                        bool required) const {
-    const std::string field = path + key;
-    const nlohmann::json* v = obj.is_object() && obj.contains(key) ? &obj.at(key) : nullptr;
-    if (!v) {
-        if (required || fieldsRequired_) Fault(field, "is missing", "the built-in values");
-        return nullptr;
+    return section(obj, path, key, required, true);
+}
+
+std::vector<DataReader::Entry> DataReader::Entries(const nlohmann::json& list, const std::string& path,
+                                                   const std::string& leftOut) const {
+    std::vector<Entry> out;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string at = path + "[" + std::to_string(i) + "]";
+        if (list[i].is_object()) out.push_back({i, at + ".", &list[i]});
+        else Fault(at, "must be an object, not " + shown(list[i]), leftOut);
     }
-    if (!v->is_array()) {
-        Fault(field, "must be a list, not " + shown(*v), "the built-in values");
-        return nullptr;
-    }
-    return v;
+    return out;
 }
 
 }  // namespace content

@@ -88,7 +88,19 @@ public:
     const nlohmann::json* List(const nlohmann::json& obj, const std::string& path, const std::string& key,
                                bool required) const;
 
+    // The objects of `list` (found at `path`), each with its index and its path for messages
+    // ("levels[2]."); an entry of another kind is reported and left out, `leftOut` saying what
+    // the game has in its place.
+    struct Entry {
+        std::size_t index;
+        std::string path;
+        const nlohmann::json* value;
+    };
+    std::vector<Entry> Entries(const nlohmann::json& list, const std::string& path, const std::string& leftOut) const;
+
 private:
+    const nlohmann::json* section(const nlohmann::json& obj, const std::string& path, const std::string& key,
+                                  bool required, bool list) const;
     // The value at `key`, or null when it is missing (reported when fields are required).
     const nlohmann::json* find(const nlohmann::json& obj, const std::string& field, const std::string& key,
                                const std::string& used) const;

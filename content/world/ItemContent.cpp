@@ -253,13 +253,9 @@ ItemLayout LoadItemLayout(const std::string& fileName) {
             }
             PieceItems p;
             if (const nlohmann::json* ramps = read.List(spec, path, "ramps", false))
-                for (size_t i = 0; i < ramps->size(); ++i) {
-                    const std::string at = path + "ramps[" + std::to_string(i) + "].";
-                    const nlohmann::json& r = (*ramps)[i];
-                    if (!r.is_object()) {
-                        read.Fault(at.substr(0, at.size() - 1), "must be an object", "no ramp in its place");
-                        continue;
-                    }
+                for (const DataReader::Entry& entry : read.Entries(*ramps, path + "ramps", "no ramp in its place")) {
+                    const nlohmann::json& r = *entry.value;
+                    const std::string& at = entry.path;
                     RampPlace place;
                     std::string type = "Small";
                     read.Choice(r, at, "type", {"Small", "Big", "Long"}, type);
@@ -271,13 +267,9 @@ ItemLayout LoadItemLayout(const std::string& fileName) {
                     p.ramps.push_back(place);
                 }
             if (const nlohmann::json* coins = read.List(spec, path, "coins", false))
-                for (size_t i = 0; i < coins->size(); ++i) {
-                    const std::string at = path + "coins[" + std::to_string(i) + "].";
-                    const nlohmann::json& c = (*coins)[i];
-                    if (!c.is_object()) {
-                        read.Fault(at.substr(0, at.size() - 1), "must be an object", "no coins in its place");
-                        continue;
-                    }
+                for (const DataReader::Entry& entry : read.Entries(*coins, path + "coins", "no coins in its place")) {
+                    const nlohmann::json& c = *entry.value;
+                    const std::string& at = entry.path;
                     CoinLine line;
                     read.Number(c, at, "x", -6.5f, 6.5f, line.x);
                     read.Number(c, at, "y", 0.0f, 6.0f, line.y);

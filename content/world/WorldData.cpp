@@ -154,13 +154,8 @@ WorldData LoadWorldData(const std::string& fileName) {
     if (const nlohmann::json* levels = read.List(j, "", "levels", true)) {
         const LevelSpec base = d.levels.front();
         std::vector<LevelSpec> list;
-        for (size_t i = 0; i < levels->size(); ++i) {
-            if (!(*levels)[i].is_object()) {
-                read.Fault("levels[" + std::to_string(i) + "]", "must be an object", "no level in its place");
-                continue;
-            }
-            list.push_back(readLevel((*levels)[i], read, static_cast<int>(i), d, base));
-        }
+        for (const DataReader::Entry& entry : read.Entries(*levels, "levels", "no level in its place"))
+            list.push_back(readLevel(*entry.value, read, static_cast<int>(entry.index), d, base));
         if (!list.empty()) d.levels = list;
         else read.Fault("levels", "has no level", "the built-in level");
     }
