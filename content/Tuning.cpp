@@ -14,7 +14,7 @@ void readMask(const nlohmann::json& j, const DataReader& read, const std::string
     for (const auto& n : names) {
         int layer = LayerOf(t, n);
         if (layer < 0) {
-            read.Fault(field, "names unknown layer '" + n + "'", "the built-in layers");
+            read.Fault(field, "names unknown layer '" + n + "'", "the built-in mask");
             return;
         }
         mask |= 1 << layer;

@@ -32,14 +32,15 @@ PieceSpec readPiece(const std::string& name, const nlohmann::json& j, const Data
     read.Choice(j, path, "kind", kKinds, p.kind);
     read.Choice(j, path, "type", {"Jump", "Obstacle"}, p.type);
     read.Integer(j, path, "buffersNeeded", 0, 8, p.buffersNeeded);
-    read.Number(j, path, "height", 0.5f, 12.0f, p.height);
+    // Higher waves and narrower gaps than these leave boats stuck on the course for good.
+    read.Number(j, path, "height", 0.5f, 8.0f, p.height);
     read.Number(j, path, "length", 4.0f, 24.0f, p.length);
     float side = p.side;
     if (read.Number(j, path, "side", -1.0f, 1.0f, side)) {
         if (side != 0.0f) p.side = side;
         else read.Fault(path + "side", "must be -1 (left) or 1 (right), not 0", Describe(p.side));
     }
-    read.Number(j, path, "gap", 2.0f, 12.0f, p.gap);
+    read.Number(j, path, "gap", 3.5f, 12.0f, p.gap);
     return p;
 }
 

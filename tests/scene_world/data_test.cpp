@@ -151,6 +151,8 @@ TEST_F(WorldDataTest, EachKindOfBadValueIsNamedOnceAndASaneValueKept) {
          [] { return content::LoadSkinSpecs()[0].price == 100; }},
         {"levels.json", R"({"levels": [{"length": 4294967336}]})", "levels[0].length", "using 40",
          [] { return content::LoadWorldData().levels[0].length == 40; }},
+        {"levels.json", R"({"pieces": {"PoleGate": {"kind": "poles", "gap": 2}}})", "pieces.PoleGate.gap", "using 5",
+         [] { return content::LoadWorldData().pieces.at("PoleGate").gap == 5.0f; }},
         {"levels.json", R"({"items": {"pieces": {"RampSmall": {"ramps": [{"scaleZ": 1e30}]}}}})",
          "items.pieces.RampSmall.ramps[0].scaleZ", "using 1",
          [] { return Items().pieces.at("RampSmall").ramps.at(0).scaleZ == 1.0f; }},
