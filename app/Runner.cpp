@@ -8,6 +8,7 @@
 
 #include "app/Autopilot.h"
 #include "app/ScreenStage.h"
+#include "content/DataFiles.h"
 #include "content/GameScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -122,6 +123,10 @@ int RunGame(const LaunchOptions& options) {
         if (level) Var::startingLevel = *level;
         if (tutorialDone) Var::tutorialCompleted = true;
     };
+
+    // A data file that is there but cannot be read (a folder in its place, no read access) is a
+    // broken install, not designer data to fall back from.
+    if (!content::DataFilesReadable()) return 2;
 
     eng::Engine engine;
     eng::BackendOptions backendOptions;

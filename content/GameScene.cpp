@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "content/boats/BoatContent.h"
 #include "content/boats/BotContent.h"
@@ -55,7 +56,7 @@ T* screen(eng::Engine& e, eng::Transform* parent, const char* name) {
 using eng::GameObject;
 
 void BuildGameScene(eng::Engine& e) {
-    Tuning tuning = LoadTuning();
+    const Tuning tuning = LoadOnce("tuning.json", &LoadTuning);
     ApplyLayerNames(tuning);
     MenuScreen::screens.clear();
 
@@ -115,7 +116,7 @@ void BuildGameScene(eng::Engine& e) {
     gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");
     BuildHud(e, gui);
 
-    GameObject* playerObject = BuildPlayerBoat(e, tuning, logic, resources);
+    GameObject* playerObject = BuildPlayerBoat(e, tuning, resources);
     BuildBotTemplate(e, tuning, resources);
 
     // The world: piece templates and levels first, then the World object with its fields filled.

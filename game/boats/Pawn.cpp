@@ -41,17 +41,6 @@ using eng::Vector3;
 
 namespace {
 
-// Forward coordinate of the race camera; with no camera everything counts as ahead of it.
-float CameraZ() {
-    GameCamera* cam = The::gameCamera.get();
-    return cam ? cam->transform()->position().z : -eng::Mathf::Infinity;
-}
-
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 bool OnLayerOf(const eng::RaycastHit& hit, int mask) {
     eng::Collider* c = hit.collider.get();
     return c && eng::LayerMask(mask).Contains(c->gameObject()->layer);
@@ -70,6 +59,16 @@ void StopIfPlaying(eng::ParticleSystem* ps) {
 }
 
 }  // namespace
+
+GameState Pawn::State() {
+    GameLogic* logic = The::gameLogic.get();
+    return logic ? logic->gameState : GameState::MainMenu;
+}
+
+float Pawn::CameraZ() {
+    GameCamera* cam = The::gameCamera.get();
+    return cam ? cam->transform()->position().z : -eng::Mathf::Infinity;
+}
 
 // ---------------------------------------------------------------- lifecycle
 

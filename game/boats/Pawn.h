@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/sequence/Routine.h"
+#include "game/core/GameState.h"
 
 namespace eng {
 class Rigidbody;
@@ -134,6 +135,11 @@ public:
     float capsuleHeight() const;
 
 protected:
+    // The game logic's state; `MainMenu` while there is no game logic.
+    static GameState State();
+    // Forward coordinate of the race camera; with no camera everything counts as ahead of it.
+    static float CameraZ();
+
     // Collisions of every collider of the boat with the water pieces' meshes, on or off.
     void SetWaterCollisions(bool ignore);
     eng::Routine RewardDisableSequence();
