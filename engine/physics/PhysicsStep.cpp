@@ -18,97 +18,111 @@ void WorldImpl::SyncBodies() {
         BodyRec* b = up.get();
         if (!b->inWorld) continue;
         ApplyBodySettings(b);
-        btRigidBody* body = b->body.get();
-        Transform* t = b->rb->transform();
-        uint64_t v = t->worldVersion();
-        if (b->kinematic && b->hasMoveTarget) {
-            btTransform xf(ToBt(b->moveRotation), ToBt(b->movePosition + b->moveRotation * b->com));
-            body->setWorldTransform(xf);
-            world_->updateSingleAabb(body);
-        } else if (v != b->trVersion || t->parent() != b->parent) {
-            Vector3 p = t->position();
-            Quaternion q = t->rotation();
-            if (IsFinite(p) && IsFinite(q)) {
-                btTransform xf(ToBt(q), ToBt(p + q * b->com));
-                body->setWorldTransform(xf);
-                // A kinematic body travels from its last pose (so it gets a velocity); a dynamic one jumps.
-                if (!b->kinematic) body->setInterpolationWorldTransform(xf);
-                body->updateInertiaTensor();
-                world_->updateSingleAabb(body);
-                body->activate(true);
-            } else {
-                LogOnce(b->warned, "Rigidbody on '" + ObjectName(b->rb) + "' was moved to a pose that is not finite");
-            }
-            b->trVersion = v;
-            b->parent = t->parent();
-        }
+        uint64_t v = b->rb->transform()->worldVersion();
+        SyncBodyPose(b, v);
+        SyncChildren(b, v);
+        SyncFollowers(b);
+    }
+}
 
-        bool rebuild = b->shapeDirty || !SameVector(t->lossyScale(), b->scale);
-        bool moved = false;
-        for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
-            ColliderRec* c = b->children[i];
-            ShapeSettings s = ReadSettings(c);
-            if (!SameSettings(s, c->applied)) {
-                if (s.trigger != c->applied.trigger) structDirty_ = true;
-                rebuild = true;
-                break;
-            }
-            Transform* ct = c->col->transform();
-            uint64_t rv = ct->worldVersion() - v;
-            if (rv == c->version && ct->parent() == c->parent) continue;
-            if (!SameVector(ct->lossyScale(), c->appliedScale)) {
-                rebuild = true;
-                break;
-            }
-            Vector3 pos;
-            Quaternion rot;
-            c->version = rv;
-            c->parent = ct->parent();
-            if (!RelativePose(ct, t, pos, rot)) {
+// A kinematic body's move target, or a pose set by code on the body's transform.
+void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
+    btRigidBody* body = b->body.get();
+    Transform* t = b->rb->transform();
+    if (b->kinematic && b->hasMoveTarget) {
+        btTransform xf(ToBt(b->moveRotation), ToBt(b->movePosition + b->moveRotation * b->com));
+        body->setWorldTransform(xf);
+        world_->updateSingleAabb(body);
+    } else if (version != b->trVersion || t->parent() != b->parent) {
+        Vector3 p = t->position();
+        Quaternion q = t->rotation();
+        if (IsFinite(p) && IsFinite(q)) {
+            btTransform xf(ToBt(q), ToBt(p + q * b->com));
+            body->setWorldTransform(xf);
+            // A kinematic body travels from its last pose (so it gets a velocity); a dynamic one jumps.
+            if (!b->kinematic) body->setInterpolationWorldTransform(xf);
+            body->updateInertiaTensor();
+            world_->updateSingleAabb(body);
+            body->activate(true);
+        } else {
+            LogOnce(b->warned, "Rigidbody on '" + ObjectName(b->rb) + "' was moved to a pose that is not finite");
+        }
+        b->trVersion = version;
+        b->parent = t->parent();
+    }
+}
+
+// Colliders of the body's compound: edited settings or scale rebuild it, moves update the child.
+void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion) {
+    Transform* t = b->rb->transform();
+    bool rebuild = b->shapeDirty || !SameVector(t->lossyScale(), b->scale);
+    bool moved = false;
+    for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
+        ColliderRec* c = b->children[i];
+        ShapeSettings s = ReadSettings(c);
+        if (!SameSettings(s, c->applied)) {
+            if (s.trigger != c->applied.trigger) structDirty_ = true;
+            rebuild = true;
+            break;
+        }
+        Transform* ct = c->col->transform();
+        uint64_t rv = ct->worldVersion() - bodyVersion;
+        if (rv == c->version && ct->parent() == c->parent) continue;
+        if (!SameVector(ct->lossyScale(), c->appliedScale)) {
+            rebuild = true;
+            break;
+        }
+        Vector3 pos;
+        Quaternion rot;
+        c->version = rv;
+        c->parent = ct->parent();
+        if (!RelativePose(ct, t, pos, rot)) {
+            structDirty_ = true;
+            continue;
+        }
+        pos += rot * (c->appliedScale * c->applied.center);
+        c->localInBody = btTransform(ToBt(rot), ToBt(pos));
+        if (c->childIndex >= 0) {
+            btTransform local = c->localInBody;
+            local.setOrigin(local.getOrigin() - ToBt(b->com));
+            b->shape->updateChildTransform(c->childIndex, local, true);
+            moved = true;
+        }
+    }
+    if (rebuild) RebuildBody(b);
+    else if (moved) world_->updateSingleAabb(b->body.get());
+}
+
+// Triggers and meshes riding on the body: their own objects follow their transforms.
+void WorldImpl::SyncFollowers(BodyRec* b) {
+    for (ColliderRec* f : b->followers) {
+        ShapeSettings s = ReadSettings(f);
+        Transform* ft = f->col->transform();
+        uint64_t fv = ft->worldVersion();
+        if (ft->parent() != f->parent) {
+            if (f->col->attachedRigidbody() != b->rb) {
                 structDirty_ = true;
                 continue;
             }
-            pos += rot * (c->appliedScale * c->applied.center);
-            c->localInBody = btTransform(ToBt(rot), ToBt(pos));
-            if (c->childIndex >= 0) {
-                btTransform local = c->localInBody;
-                local.setOrigin(local.getOrigin() - ToBt(b->com));
-                b->shape->updateChildTransform(c->childIndex, local, true);
-                moved = true;
+            fv = ~fv;  // force the pose update below
+        }
+        if (!SameSettings(s, f->applied)) {
+            if (s.trigger != f->applied.trigger) {
+                structDirty_ = true;
+                continue;
+            }
+            f->applied = s;
+            if (BuildShape(f, ft->lossyScale()) && !f->object) CreateObject(f);
+            if (f->object) RefreshProxy(f->object.get());
+        } else if (fv != f->version && f->object && !SameVector(ft->lossyScale(), f->appliedScale)) {
+            if (f->kind == ShapeKind::Mesh) {
+                static_cast<btScaledBvhTriangleMeshShape*>(f->shape.get())->setLocalScaling(MeshScaling(ft->lossyScale()));
+                f->appliedScale = ft->lossyScale();
+            } else {
+                BuildShape(f, ft->lossyScale());
             }
         }
-        if (rebuild) RebuildBody(b);
-        else if (moved) world_->updateSingleAabb(body);
-
-        for (ColliderRec* f : b->followers) {
-            ShapeSettings s = ReadSettings(f);
-            Transform* ft = f->col->transform();
-            uint64_t fv = ft->worldVersion();
-            if (ft->parent() != f->parent) {
-                if (f->col->attachedRigidbody() != b->rb) {
-                    structDirty_ = true;
-                    continue;
-                }
-                fv = ~fv;  // force the pose update below
-            }
-            if (!SameSettings(s, f->applied)) {
-                if (s.trigger != f->applied.trigger) {
-                    structDirty_ = true;
-                    continue;
-                }
-                f->applied = s;
-                if (BuildShape(f, ft->lossyScale()) && !f->object) CreateObject(f);
-                if (f->object) RefreshProxy(f->object.get());
-            } else if (fv != f->version && f->object && !SameVector(ft->lossyScale(), f->appliedScale)) {
-                if (f->kind == ShapeKind::Mesh) {
-                    static_cast<btScaledBvhTriangleMeshShape*>(f->shape.get())->setLocalScaling(MeshScaling(ft->lossyScale()));
-                    f->appliedScale = ft->lossyScale();
-                } else {
-                    BuildShape(f, ft->lossyScale());
-                }
-            }
-            if (f->object && fv != f->version) PlaceObject(f);
-        }
+        if (f->object && fv != f->version) PlaceObject(f);
     }
 }
 

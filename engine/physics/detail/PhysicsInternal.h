@@ -274,6 +274,9 @@ private:
     ShapeSettings ReadSettings(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
     void SyncBodies();
+    void SyncBodyPose(BodyRec* b, uint64_t version);
+    void SyncChildren(BodyRec* b, uint64_t bodyVersion);
+    void SyncFollowers(BodyRec* b);
     void SyncStatics();
     void IntegrateForces(float dt);
     void WriteBack();
