@@ -41,6 +41,65 @@ bool sameMaterials(const std::vector<MaterialPtr>& a, const std::vector<Material
         if (a[i] != b[i]) return false;
     return true;
 }
+
+// Viewport, clearing, matrices and fog of the camera's pass.
+void SetUpPass(Camera* cam, CameraPass& pass, int width, int height) {
+    pass.camera = cam;
+    float rx = std::clamp(cam->rect.x, 0.0f, 1.0f), ry = std::clamp(cam->rect.y, 0.0f, 1.0f);
+    pass.viewport[0] = static_cast<int>(std::lround(rx * static_cast<float>(width)));
+    pass.viewport[1] = static_cast<int>(std::lround(ry * static_cast<float>(height)));
+    pass.viewport[2] = std::max(1, std::min(cam->pixelWidth(), width - pass.viewport[0]));
+    pass.viewport[3] = std::max(1, std::min(cam->pixelHeight(), height - pass.viewport[1]));
+    pass.clearColor = cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
+    pass.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
+    pass.clear = cam->backgroundColor;
+    pass.view = cam->worldToCameraMatrix();
+    pass.projection = cam->projectionMatrix();  // the target size is set: the aspect is the viewport's
+    pass.viewProjection = pass.projection * pass.view;
+    Transform* t = cam->transform();
+    pass.position = t->position();
+    Vector3 forward = t->forward();
+    Vector2 ahead(forward.x, forward.z);
+    float len = glm::length(ahead);
+    pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
+    pass.overUI = cam->drawOverUI;
+    if (RenderSettings::fog && cam->allowFog)
+        pass.fog = Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
+                           RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
+    else
+        pass.fog = Vector4(0.0f);
+}
+
+void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count,
+             const Matrix4x4& model, float depth, int sortingOrder) {
+    DrawItem it;
+    it.material = m;
+    it.mesh = mesh;
+    it.firstIndex = first;
+    it.indexCount = count;
+    it.model = model;
+    it.queue = m->renderQueue();
+    it.sortingOrder = sortingOrder;
+    it.depth = depth;
+    it.blend = needsBlend(*m);
+    items.push_back(it);
+}
+
+// Opaque things by shader and material (front to back within one), then the transparent ones
+// by sorting order and back to front.
+void SortItems(std::vector<DrawItem>& items) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue > RenderQueue::kLastOpaque) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.depth > b.depth;  // back to front
+        }
+        uint64_t sa = a.material->shader()->uid(), sb = b.material->shader()->uid();
+        if (sa != sb) return sa < sb;
+        if (a.material != b.material) return a.material->uid() < b.material->uid();
+        return a.depth < b.depth;  // front to back
+    });
+}
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
@@ -230,52 +289,21 @@ const FrameData& RenderSystem::BuildFrame(int width, int height) {
 }
 
 void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int height) {
-    pass.camera = cam;
-    float rx = std::clamp(cam->rect.x, 0.0f, 1.0f), ry = std::clamp(cam->rect.y, 0.0f, 1.0f);
-    pass.viewport[0] = static_cast<int>(std::lround(rx * static_cast<float>(width)));
-    pass.viewport[1] = static_cast<int>(std::lround(ry * static_cast<float>(height)));
-    pass.viewport[2] = std::max(1, std::min(cam->pixelWidth(), width - pass.viewport[0]));
-    pass.viewport[3] = std::max(1, std::min(cam->pixelHeight(), height - pass.viewport[1]));
-    pass.clearColor = cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
-    pass.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
-    pass.clear = cam->backgroundColor;
-    pass.view = cam->worldToCameraMatrix();
-    pass.projection = cam->projectionMatrix();  // the target size is set: the aspect is the viewport's
-    pass.viewProjection = pass.projection * pass.view;
-    Transform* t = cam->transform();
-    pass.position = t->position();
-    Vector3 forward = t->forward();
-    Vector2 ahead(forward.x, forward.z);
-    float len = glm::length(ahead);
-    pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
-    pass.overUI = cam->drawOverUI;
-    if (RenderSettings::fog && cam->allowFog)
-        pass.fog = Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
-                           RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
-    else
-        pass.fog = Vector4(0.0f);
+    SetUpPass(cam, pass, width, height);
+    pass.items.clear();
+    batchScratch_.clear();
+    CollectItems(cam, pass);
+    AddBatchRuns(pass.items);
+    SortItems(pass.items);
+    stats_.drawCalls += static_cast<int>(pass.items.size());
+    for (const DrawItem& it : pass.items) stats_.triangles += static_cast<int>(it.indexCount / 3);
+}
 
+// Culls the renderers the camera sees; members of static batches wait in batchScratch_.
+void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
     FrustumPlanes planes = CalculateFrustumPlanes(cam->cullingMatrix());
     LayerMask mask = cam->cullingMask;
-    auto& items = pass.items;
-    items.clear();
-    batchScratch_.clear();
-
-    auto addItem = [&](const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count, const Matrix4x4& model,
-                       float depth, int sortingOrder) {
-        DrawItem it;
-        it.material = m;
-        it.mesh = mesh;
-        it.firstIndex = first;
-        it.indexCount = count;
-        it.model = model;
-        it.queue = m->renderQueue();
-        it.sortingOrder = sortingOrder;
-        it.depth = depth;
-        it.blend = needsBlend(*m);
-        items.push_back(it);
-    };
-
+    Vector3 forward = cam->transform()->forward();
     for (Renderer* r : renderers_) {
         if (!r->visibleInCulling || !r->renderKind_) continue;
         if (!mask.Contains(r->gameObject()->layer)) continue;
@@ -287,51 +315,57 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
         }
         ++stats_.renderersDrawn;
         r->visibleFrame_ = frameCounter_;
-        float depth = glm::dot(b.center - pass.position, forward);
-        const auto& mats = r->sharedMaterials();
-        MaterialPtr fallback;
-        auto forEachMaterial = [&](auto&& fn) {
-            if (mats.empty() || !mats[0]) {
-                if (!fallback) fallback = r->DefaultMaterial();
-                fn(fallback.get());
-            }
-            for (auto& m : mats)
-                if (m) fn(m.get());
-        };
+        AddRendererItems(r, pass, glm::dot(b.center - pass.position, forward));
+    }
+}
 
-        if (r->renderKind_ == kKindParticles) {
-            auto* ps = static_cast<ParticleSystem*>(r);
-            forEachMaterial([&](const Material* m) {
-                uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
-                AddParticles(ps, pass);
-                uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
-                if (count) addItem(m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
-            });
-            continue;
+void RenderSystem::AddRendererItems(Renderer* r, CameraPass& pass, float depth) {
+    auto& items = pass.items;
+    const auto& mats = r->sharedMaterials();
+    MaterialPtr fallback;
+    auto forEachMaterial = [&](auto&& fn) {
+        if (mats.empty() || !mats[0]) {
+            if (!fallback) fallback = r->DefaultMaterial();
+            fn(fallback.get());
         }
+        for (auto& m : mats)
+            if (m) fn(m.get());
+    };
 
-        auto* mr = static_cast<MeshRenderer*>(r);
-        if (StaticBatch* batch = mr->batch_.get()) {
-            if (sameMaterials(mats, batch->materials)) {
-                batchScratch_.push_back({batch, mr->batchMember_, depth});
-            } else {
-                // Its material changed after combining: drawn alone from the combined mesh.
-                const StaticBatch::Member& mem = batch->members[static_cast<size_t>(mr->batchMember_)];
-                forEachMaterial([&](const Material* m) {
-                    addItem(m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth, r->sortingOrder);
-                });
-            }
-            continue;
-        }
-        MeshFilter* f = mr->filter();
-        if (!f || !f->sharedMesh || f->sharedMesh->indices.empty()) continue;
-        const MeshPtr* mesh = &f->sharedMesh;
-        uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
-        const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        forEachMaterial([&](const Material* m) { addItem(m, mesh, 0, count, model, depth, r->sortingOrder); });
+    if (r->renderKind_ == kKindParticles) {
+        auto* ps = static_cast<ParticleSystem*>(r);
+        forEachMaterial([&](const Material* m) {
+            uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
+            AddParticles(ps, pass);
+            uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
+            if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
+        });
+        return;
     }
 
-    // Visible members of a batch that sit next to each other in its mesh go out as one draw.
+    auto* mr = static_cast<MeshRenderer*>(r);
+    if (StaticBatch* batch = mr->batch_.get()) {
+        if (sameMaterials(mats, batch->materials)) {
+            batchScratch_.push_back({batch, mr->batchMember_, depth});
+        } else {
+            // Its material changed after combining: drawn alone from the combined mesh.
+            const StaticBatch::Member& mem = batch->members[static_cast<size_t>(mr->batchMember_)];
+            forEachMaterial([&](const Material* m) {
+                AddItem(items, m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth, r->sortingOrder);
+            });
+        }
+        return;
+    }
+    MeshFilter* f = mr->filter();
+    if (!f || !f->sharedMesh || f->sharedMesh->indices.empty()) return;
+    const MeshPtr* mesh = &f->sharedMesh;
+    uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
+    const Matrix4x4& model = r->transform()->localToWorldMatrix();
+    forEachMaterial([&](const Material* m) { AddItem(items, m, mesh, 0, count, model, depth, r->sortingOrder); });
+}
+
+// Visible members of a batch that sit next to each other in its mesh go out as one draw.
+void RenderSystem::AddBatchRuns(std::vector<DrawItem>& items) {
     std::sort(batchScratch_.begin(), batchScratch_.end(), [](const BatchRun& a, const BatchRun& b) {
         return a.batch != b.batch ? a.batch < b.batch : a.member < b.member;
     });
@@ -354,25 +388,11 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
                 static MaterialPtr standard = Material::Create("Standard", "Default");
                 m = standard.get();
             }
-            addItem(m, &batch->mesh, start, end - start, Matrix4x4(1.0f), depth, 0);
+            AddItem(items, m, &batch->mesh, start, end - start, Matrix4x4(1.0f), depth, 0);
             ++stats_.batchedDrawCalls;
         }
         i = j;
     }
-
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.queue > RenderQueue::kLastOpaque) {
-            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            return a.depth > b.depth;  // back to front
-        }
-        uint64_t sa = a.material->shader()->uid(), sb = b.material->shader()->uid();
-        if (sa != sb) return sa < sb;
-        if (a.material != b.material) return a.material->uid() < b.material->uid();
-        return a.depth < b.depth;  // front to back
-    });
-    stats_.drawCalls += static_cast<int>(items.size());
-    for (const DrawItem& it : items) stats_.triangles += static_cast<int>(it.indexCount / 3);
 }
 
 void RenderSystem::AddParticles(ParticleSystem* ps, const CameraPass& pass) {
