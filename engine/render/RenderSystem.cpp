@@ -113,7 +113,7 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
 }
 
 RenderSystem::~RenderSystem() {
-    for (Renderer* r : renderers_) r->registryIndex_ = -1;
+    for (Renderer* r : renderers_) r->local_.registryIndex = -1;
 }
 
 std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -123,20 +123,20 @@ std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBa
 }
 
 void RenderSystem::Register(Renderer* r) {
-    if (r->registryIndex_ >= 0) return;
-    r->registryIndex_ = static_cast<int>(renderers_.size());
-    r->renderKind_ = dynamic_cast<MeshRenderer*>(r) ? kKindMesh : dynamic_cast<ParticleSystem*>(r) ? kKindParticles : 0;
+    if (r->local_.registryIndex >= 0) return;
+    r->local_.registryIndex = static_cast<int>(renderers_.size());
+    r->local_.renderKind = dynamic_cast<MeshRenderer*>(r) ? kKindMesh : dynamic_cast<ParticleSystem*>(r) ? kKindParticles : 0;
     renderers_.push_back(r);
 }
 
 void RenderSystem::Unregister(Renderer* r) {
-    int i = r->registryIndex_;
+    int i = r->local_.registryIndex;
     if (i < 0 || static_cast<size_t>(i) >= renderers_.size() || renderers_[static_cast<size_t>(i)] != r) return;
     Renderer* last = renderers_.back();
     renderers_[static_cast<size_t>(i)] = last;
-    last->registryIndex_ = i;
+    last->local_.registryIndex = i;
     renderers_.pop_back();
-    r->registryIndex_ = -1;
+    r->local_.registryIndex = -1;
 }
 
 void RenderSystem::OnComponentEnabled(Component* c) {
@@ -305,16 +305,16 @@ void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
     LayerMask mask = cam->cullingMask;
     Vector3 forward = cam->transform()->forward();
     for (Renderer* r : renderers_) {
-        if (!r->visibleInCulling || !r->renderKind_) continue;
+        if (!r->visibleInCulling || !r->local_.renderKind) continue;
         if (!mask.Contains(r->gameObject()->layer)) continue;
         Bounds b = r->bounds();
-        if (r->renderKind_ == kKindParticles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
+        if (r->local_.renderKind == kKindParticles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
         if (!TestPlanesAABB(planes, b)) {
             ++stats_.renderersCulled;
             continue;
         }
         ++stats_.renderersDrawn;
-        r->visibleFrame_ = frameCounter_;
+        r->local_.visibleFrame = frameCounter_;
         AddRendererItems(r, pass, glm::dot(b.center - pass.position, forward));
     }
 }
@@ -332,7 +332,7 @@ void RenderSystem::AddRendererItems(Renderer* r, CameraPass& pass, float depth) 
             if (m) fn(m.get());
     };
 
-    if (r->renderKind_ == kKindParticles) {
+    if (r->local_.renderKind == kKindParticles) {
         auto* ps = static_cast<ParticleSystem*>(r);
         forEachMaterial([&](const Material* m) {
             uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
