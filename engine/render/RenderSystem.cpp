@@ -70,9 +70,9 @@ void SetUpPass(Camera* cam, CameraPass& pass, int width, int height) {
         pass.fog = Vector4(0.0f);
 }
 
-void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count,
+inline void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count,
              const Matrix4x4& model, float depth, int sortingOrder) {
-    DrawItem it;
+    DrawItem& it = items.emplace_back();
     it.material = m;
     it.mesh = mesh;
     it.firstIndex = first;
@@ -82,7 +82,6 @@ void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mes
     it.sortingOrder = sortingOrder;
     it.depth = depth;
     it.blend = needsBlend(*m);
-    items.push_back(it);
 }
 
 // Opaque things by shader and material (front to back within one), then the transparent ones
@@ -299,11 +298,13 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
     for (const DrawItem& it : pass.items) stats_.triangles += static_cast<int>(it.indexCount / 3);
 }
 
-// Culls the renderers the camera sees; members of static batches wait in batchScratch_.
+// Culls the renderers the camera sees and adds their draws; members of static batches wait in
+// batchScratch_. One loop, no call per renderer: this is the hot part of a frame's CPU half.
 void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
     FrustumPlanes planes = CalculateFrustumPlanes(cam->cullingMatrix());
     LayerMask mask = cam->cullingMask;
     Vector3 forward = cam->transform()->forward();
+    auto& items = pass.items;
     for (Renderer* r : renderers_) {
         if (!r->visibleInCulling || !r->local_.renderKind) continue;
         if (!mask.Contains(r->gameObject()->layer)) continue;
@@ -315,53 +316,50 @@ void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
         }
         ++stats_.renderersDrawn;
         r->local_.visibleFrame = frameCounter_;
-        AddRendererItems(r, pass, glm::dot(b.center - pass.position, forward));
-    }
-}
+        float depth = glm::dot(b.center - pass.position, forward);
+        const auto& mats = r->sharedMaterials();
+        MaterialPtr fallback;
+        auto forEachMaterial = [&](auto&& fn) {
+            if (mats.empty() || !mats[0]) {
+                if (!fallback) fallback = r->DefaultMaterial();
+                fn(fallback.get());
+            }
+            for (auto& m : mats)
+                if (m) fn(m.get());
+        };
 
-void RenderSystem::AddRendererItems(Renderer* r, CameraPass& pass, float depth) {
-    auto& items = pass.items;
-    const auto& mats = r->sharedMaterials();
-    MaterialPtr fallback;
-    auto forEachMaterial = [&](auto&& fn) {
-        if (mats.empty() || !mats[0]) {
-            if (!fallback) fallback = r->DefaultMaterial();
-            fn(fallback.get());
-        }
-        for (auto& m : mats)
-            if (m) fn(m.get());
-    };
-
-    if (r->local_.renderKind == kKindParticles) {
-        auto* ps = static_cast<ParticleSystem*>(r);
-        forEachMaterial([&](const Material* m) {
-            uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
-            AddParticles(ps, pass);
-            uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
-            if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
-        });
-        return;
-    }
-
-    auto* mr = static_cast<MeshRenderer*>(r);
-    if (StaticBatch* batch = mr->batch_.get()) {
-        if (sameMaterials(mats, batch->materials)) {
-            batchScratch_.push_back({batch, mr->batchMember_, depth});
-        } else {
-            // Its material changed after combining: drawn alone from the combined mesh.
-            const StaticBatch::Member& mem = batch->members[static_cast<size_t>(mr->batchMember_)];
+        if (r->local_.renderKind == kKindParticles) {
+            auto* ps = static_cast<ParticleSystem*>(r);
             forEachMaterial([&](const Material* m) {
-                AddItem(items, m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth, r->sortingOrder);
+                uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
+                AddParticles(ps, pass);
+                uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
+                if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
             });
+            continue;
         }
-        return;
+
+        auto* mr = static_cast<MeshRenderer*>(r);
+        if (StaticBatch* batch = mr->batch_.get()) {
+            if (sameMaterials(mats, batch->materials)) {
+                batchScratch_.push_back({batch, mr->batchMember_, depth});
+            } else {
+                // Its material changed after combining: drawn alone from the combined mesh.
+                const StaticBatch::Member& mem = batch->members[static_cast<size_t>(mr->batchMember_)];
+                forEachMaterial([&](const Material* m) {
+                    AddItem(items, m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth,
+                            r->sortingOrder);
+                });
+            }
+            continue;
+        }
+        MeshFilter* f = mr->filter();
+        if (!f || !f->sharedMesh || f->sharedMesh->indices.empty()) continue;
+        const MeshPtr* mesh = &f->sharedMesh;
+        uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
+        const Matrix4x4& model = r->transform()->localToWorldMatrix();
+        forEachMaterial([&](const Material* m) { AddItem(items, m, mesh, 0, count, model, depth, r->sortingOrder); });
     }
-    MeshFilter* f = mr->filter();
-    if (!f || !f->sharedMesh || f->sharedMesh->indices.empty()) return;
-    const MeshPtr* mesh = &f->sharedMesh;
-    uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
-    const Matrix4x4& model = r->transform()->localToWorldMatrix();
-    forEachMaterial([&](const Material* m) { AddItem(items, m, mesh, 0, count, model, depth, r->sortingOrder); });
 }
 
 // Visible members of a batch that sit next to each other in its mesh go out as one draw.
