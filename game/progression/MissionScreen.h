@@ -6,5 +6,8 @@
 class MissionScreen : public MenuScreen {
     ENG_COMPONENT(MissionScreen)
 public:
+    bool needsBack = false;  // opened from the main menu: shows its back button
+
     virtual bool AllMissionsComplete() { return true; }
+    void CheckNewMissions(bool /*checkDate*/) {}
 };

@@ -1,0 +1,76 @@
+#include "content/ui/HudContent.h"
+#include "content/ui/UiStyle.h"
+#include "engine/anim/AnimatorPresets.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UIBuilder.h"
+#include "game/progression/MissionScreen.h"
+#include "game/shop/ShopMenu.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/InGameScreen.h"
+
+namespace content {
+using eng::Color;
+using eng::Vector2;
+using namespace content::ui;
+using BC = eng::SpriteFactory::ButtonColor;
+
+namespace {
+
+eng::Image* Card(eng::Transform* parent, Vector2 size, Vector2 pos) {
+    eng::Image* card = Picture(parent, "Card", eng::SpriteFactory::Panel(), size, pos, Color(0.02f, 0.09f, 0.24f, 0.92f));
+    card->type = eng::Image::Type::Sliced;
+    card->raycastTarget = true;  // presses on the card are not throttle
+    return card;
+}
+
+template <class S>
+void ComingSoon(eng::Engine& e, eng::Transform* canvas, const char* name, const char* title) {
+    S* screen = Screen<S>(e, canvas, name);
+    eng::Ref<S> self(screen);
+    eng::Transform* card = Card(screen->transform(), Vector2(920.0f, 1000.0f), Vector2(0.0f, -60.0f))->transform();
+    Label(card, "Title", title, 110.0f, Vector2(880.0f, 150.0f), Vector2(0.0f, 330.0f));
+    Label(card, "Soon", "COMING SOON", 72.0f, Vector2(880.0f, 110.0f), Vector2(0.0f, 60.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleCenter, kGold);
+    BigButton(card, "BackButton", BC::Blue, Vector2(460.0f, 170.0f), Vector2(0.0f, -330.0f), "BACK", 80.0f, [self] {
+        if (self) self->Back();
+    });
+}
+
+}  // namespace
+
+void BuildStandInScreens(eng::Engine& e, GuiControl* gui, eng::Transform* canvas) {
+    // In-race display: the player's place under the balance, left.
+    InGameScreen* inGame = Screen<InGameScreen>(e, canvas, "InGame");
+    inGame->resetAlphaOnOpen = true;
+    eng::Text* place = Label(inGame->transform(), "RacePosition", "1st", 130.0f, Vector2(400.0f, 160.0f),
+                             Vector2(230.0f, -420.0f), Vector2(0.0f, 1.0f));
+    eng::AttachAnimator(place->gameObject(), eng::AnimatorPresets::Flash(0.3f, 1.35f));
+    inGame->racePositionText = place;
+    inGame->boostText = Label(inGame->transform(), "BoostText", "", 70.0f, Vector2(900.0f, 200.0f), Vector2(0.0f, 260.0f),
+                              Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    inGame->bossRaceText = Label(inGame->transform(), "BossRace", "BOSS RACE", 80.0f, Vector2(900.0f, 120.0f),
+                                 Vector2(0.0f, -560.0f), Vector2(0.5f, 1.0f));
+
+    // Result card with the collect button.
+    GameOverScreen* over = Screen<GameOverScreen>(e, canvas, "GameOver");
+    eng::Ref<GameOverScreen> self(over);
+    eng::Transform* card = Card(over->transform(), Vector2(920.0f, 900.0f), Vector2(0.0f, -80.0f))->transform();
+    over->resultText = Label(card, "Result", "RACE OVER", 120.0f, Vector2(880.0f, 160.0f), Vector2(0.0f, 270.0f));
+    Picture(card, "Coin", eng::SpriteFactory::Coin(), Vector2(150.0f, 150.0f), Vector2(-150.0f, 40.0f));
+    over->coinsText = Label(card, "Coins", "0", 110.0f, Vector2(420.0f, 150.0f), Vector2(120.0f, 40.0f), Vector2(0.5f),
+                            eng::TextAnchor::MiddleLeft, kGold);
+    over->coinStart = card;
+    over->pointsButton = BigButton(card, "PointsButton", BC::Green, Vector2(560.0f, 200.0f), Vector2(0.0f, -270.0f),
+                                   "COLLECT", 96.0f, [self] {
+                                       if (self) self->CollectScoreButton();
+                                   });
+
+    ComingSoon<ShopMenu>(e, canvas, "Shop", "SHOP");
+    ComingSoon<MissionScreen>(e, canvas, "MissionScreen", "MISSIONS");
+    (void)gui;
+}
+
+}  // namespace content
