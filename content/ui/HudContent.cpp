@@ -11,6 +11,9 @@
 #include "engine/ui/SpriteFactory.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
+#include "engine/ui/Selectable.h"
+#include "game/core/GameLogic.h"
+#include "game/core/The.h"
 #include "game/presentation/CurrencyParticle.h"
 #include "game/ui/GuiControl.h"
 
@@ -122,6 +125,30 @@ void BuildLoadingScreen(GuiControl* gui, eng::Transform* canvas) {
     gui->loadingScreen = root->gameObject();
 }
 
+void BuildTutorialStart(GuiControl* gui, eng::Transform* canvas) {
+    eng::RectTransform* root = eng::UIBuilder::CreateStretched("TutorialUI", canvas);
+    eng::RectTransform* prompt = eng::UIBuilder::CreateStretched("StartPrompt", root->transform());
+    eng::Image* area = eng::UIBuilder::CreateImage("TutorialStart", prompt->transform(), eng::SpriteFactory::White(),
+                                                   Vector2(0.0f), Color(1.0f, 1.0f, 1.0f, 0.0f));
+    area->GetComponent<eng::RectTransform>()->Stretch();
+    auto* start = area->gameObject()->AddComponent<eng::Button>();
+    start->transition = eng::Selectable::Transition::None;
+    eng::Ref<GuiControl> ui(gui);
+    eng::Ref<eng::GameObject> promptRef(prompt->gameObject());
+    start->onClick.AddListener([ui, promptRef] {
+        if (!ui) return;
+        ui->StartGame();
+        GameLogic* logic = The::gameLogic.get();
+        if (promptRef && logic && logic->gameState == GameState::Gameplay) promptRef->SetActive(false);
+    });
+    Label(prompt->transform(), "Title", "FLIP TIDE", 170.0f, Vector2(1040.0f, 220.0f), Vector2(0.0f, 470.0f));
+    Label(prompt->transform(), "Prompt", "TAP TO RACE", 96.0f, Vector2(1000.0f, 140.0f), Vector2(0.0f, -520.0f));
+    Picture(prompt->transform(), "Hand", eng::SpriteFactory::PointingHand(), Vector2(180.0f, 180.0f),
+            Vector2(40.0f, -700.0f));
+    root->gameObject()->SetActive(false);
+    gui->tutorialUI = root->gameObject();
+}
+
 void BuildCoinParticle(eng::Engine& e, GuiControl* gui) {
     eng::GameObject* t = e.CreateTemplate("CoinParticle");
     t->AddComponent<eng::RectTransform>()->SetSizeDelta(Vector2(84.0f, 84.0f));
@@ -151,6 +178,7 @@ void BuildInterface(eng::Engine& e, GuiControl* gui) {
     BuildProgressBar(gui, c);
     BuildStandInScreens(e, gui, c);
     BuildMainMenu(e, gui, c);
+    BuildTutorialStart(gui, c);
     BuildTopBar(gui, c);
     BuildScreenFade(gui, c);
     BuildInputBlocker(gui, c);

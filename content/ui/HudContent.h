@@ -21,6 +21,8 @@ void BuildScreenFade(GuiControl* gui, eng::Transform* canvas);
 void BuildInputBlocker(GuiControl* gui, eng::Transform* canvas);
 void BuildLoadingScreen(GuiControl* gui, eng::Transform* canvas);
 void BuildCoinParticle(eng::Engine& e, GuiControl* gui);
+// The first race's start: a full-screen "TutorialStart" button with its prompt.
+void BuildTutorialStart(GuiControl* gui, eng::Transform* canvas);
 void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);
 void BuildDeveloperPanel(GuiControl* gui, eng::Transform* canvas);
 // Until the in-race display, the result screen, the shop and the missions get their own

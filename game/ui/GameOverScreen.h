@@ -28,6 +28,7 @@ public:
     void ShowGameOver(GameOverType type, bool /*showInt*/) {
         shownType = type;
         ++timesShown;
+        Var::tutorialCompleted = true;  // the first race is over, tutorial or not
         if (resultText) resultText->text = ResultLine(type);
         if (coinsText) coinsText->text = GuiControl::FormatBalance(Var::scoreInRun);
         if (GuiControl* ui = The::gameUI.get()) ui->UnhideCurrency();

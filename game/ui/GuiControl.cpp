@@ -122,6 +122,8 @@ void GuiControl::Start() {
 
     MissionScreen* missions = missionScreen.get();
     if (!Var::tutorialCompleted) {
+        // The first race starts from the tutorial's own overlay.
+        if (tutorialUI) tutorialUI->SetActive(true);
         HideBackgroundFade(true);
     } else if (!Var::firstRunInSession || !missions || missions->AllMissionsComplete()) {
         OpenMainScreen();
