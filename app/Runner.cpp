@@ -319,6 +319,8 @@ int RunGame(const LaunchOptions& options) {
         if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
     // A player at the window plays in real time; every other run steps the fixed frame time.
     mode.realTime = windowed && !mode.screenshot && !scripted;
+    // A player at the window plays on; --report then prints a line per race.
+    if (mode.realTime) mode.oneRace = false;
 
     std::unique_ptr<Autopilot> autopilot;
     if (scripted) {
