@@ -58,12 +58,12 @@ void Number(Rows& rows, const std::string& name, const std::string& caption, flo
     field->onChanged = std::move(set);
     field->valueText = Label(row, "Value", "", 44.0f, Vector2(190.0f, 80.0f), Vector2(300.0f, 0.0f));
     eng::Ref<DevNumberField> f(field);
-    BigButton(row, "Less", BC::Red, Vector2(84.0f, 84.0f), Vector2(160.0f, 0.0f), "-", 64.0f, [f] {
+    WithClickSound(BigButton(row, "Less", BC::Red, Vector2(84.0f, 84.0f), Vector2(160.0f, 0.0f), "-", 64.0f, [f] {
         if (f) f->Step(-1);
-    });
-    BigButton(row, "More", BC::Green, Vector2(84.0f, 84.0f), Vector2(440.0f, 0.0f), "+", 64.0f, [f] {
+    }));
+    WithClickSound(BigButton(row, "More", BC::Green, Vector2(84.0f, 84.0f), Vector2(440.0f, 0.0f), "+", 64.0f, [f] {
         if (f) f->Step(1);
-    });
+    }));
     field->Show();
 }
 

@@ -26,6 +26,7 @@ void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas) {
                                   140.0f, [ui] {
                                       if (ui) ui->StartGame();
                                   });
+    WithClickSound(play);
     gui->playButton = play->gameObject();
 
     BigButton(m, "MissionsButton", BC::Blue, Vector2(420.0f, 170.0f), Vector2(-230.0f, -700.0f), "MISSIONS", 64.0f,

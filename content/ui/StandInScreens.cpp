@@ -34,9 +34,9 @@ void ComingSoon(eng::Engine& e, eng::Transform* canvas, const char* name, const 
     Label(card, "Title", title, 110.0f, Vector2(880.0f, 150.0f), Vector2(0.0f, 330.0f));
     Label(card, "Soon", "COMING SOON", 72.0f, Vector2(880.0f, 110.0f), Vector2(0.0f, 60.0f), Vector2(0.5f),
           eng::TextAnchor::MiddleCenter, kGold);
-    BigButton(card, "BackButton", BC::Blue, Vector2(460.0f, 170.0f), Vector2(0.0f, -330.0f), "BACK", 80.0f, [self] {
+    WithClickSound(BigButton(card, "BackButton", BC::Blue, Vector2(460.0f, 170.0f), Vector2(0.0f, -330.0f), "BACK", 80.0f, [self] {
         if (self) self->Back();
-    });
+    }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/ui/MenuScreen.h"
 
 namespace content::ui {
 
@@ -45,6 +46,15 @@ eng::Button* BigButton(eng::Transform* parent, const std::string& name, eng::Spr
         l->font = TitleFont();
     }
     if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+eng::Button* WithClickSound(eng::Button* b) {
+    GameButton* sound = b->gameObject()->AddComponent<GameButton>();
+    eng::Ref<GameButton> ref(sound);
+    b->onClick.AddListener([ref] {
+        if (ref) ref->Click();
+    });
     return b;
 }
 

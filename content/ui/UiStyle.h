@@ -39,6 +39,8 @@ eng::Image* Picture(eng::Transform* parent, const std::string& name, eng::Sprite
 eng::Button* BigButton(eng::Transform* parent, const std::string& name, eng::SpriteFactory::ButtonColor color,
                        eng::Vector2 size, eng::Vector2 pos, const std::string& text, float textSize,
                        std::function<void()> onClick);
+// The plain click sound on every press of `b`.
+eng::Button* WithClickSound(eng::Button* b);
 // A screen's root: fills the canvas, fades and grows in on "Open", fades out on "Close".
 template <class S>
 S* Screen(eng::Engine& e, eng::Transform* canvas, const char* name);

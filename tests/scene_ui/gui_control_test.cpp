@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -8,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Text.h"
 #include "game/boats/PlayerControl.h"
@@ -17,6 +20,7 @@
 #include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShopMenu.h"
+#include "game/ui/DeveloperPanel.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
@@ -261,6 +265,49 @@ TEST_F(GuiControlTest, DeveloperSwitchesWriteTheirSettings) {
     gui->ClearAllShips();
     ASSERT_EQ(Var::boughtShips->size(), 1u);
     EXPECT_EQ(Var::selectedShipName, Var::boughtShips->front());
+}
+
+TEST_F(GuiControlTest, TheDeveloperPanelOpensWithF1OrALongPressInTheTopLeftCorner) {
+    Launch();
+    DeveloperPanel* panel = gui->GetComponent<DeveloperPanel>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->shown());
+    input->TapKey(eng::KeyCode::F1);
+    Frames(2);
+    EXPECT_TRUE(panel->shown());
+    input->TapKey(eng::KeyCode::F1);
+    Frames(2);
+    EXPECT_FALSE(panel->shown());
+
+    const float top = static_cast<float>(eng::Screen::height) - 10.0f;
+    input->HoldPointer(10.0f, top);
+    Seconds(1.0f);
+    EXPECT_FALSE(panel->shown()) << "a short press is nothing";
+    Seconds(0.4f);
+    EXPECT_TRUE(panel->shown());
+    Seconds(2.0f);
+    EXPECT_TRUE(panel->shown()) << "once per press";
+    input->ReleasePointer();
+    input->HoldPointer(540.0f, top);
+    Seconds(2.0f);
+    EXPECT_TRUE(panel->shown()) << "only the corner counts";
+    input->ReleasePointer();
+}
+
+TEST_F(GuiControlTest, ResetProgressWipesTheSavesAndTheOldChallengesAndReloads) {
+    Launch();
+    Var::totalScore = 900;
+    ASSERT_TRUE(Var::SaveData());
+    const std::string old = data->file("challenges.bin");
+    std::ofstream(old) << "old";
+    eng::Ref<GuiControl> before(gui);
+    gui->ResetProgress();
+    EXPECT_FALSE(std::filesystem::exists(old));
+    Frames(1);
+    EXPECT_FALSE(before) << "a fresh scene";
+    Var::ResetToInitialValues();
+    Var::LoadData();
+    EXPECT_EQ(Var::totalScore, 0);
 }
 
 }  // namespace
