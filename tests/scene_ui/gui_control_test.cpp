@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
@@ -292,6 +293,20 @@ TEST_F(GuiControlTest, TheDeveloperPanelOpensWithF1OrALongPressInTheTopLeftCorne
     Seconds(2.0f);
     EXPECT_TRUE(panel->shown()) << "only the corner counts";
     input->ReleasePointer();
+}
+
+TEST_F(GuiControlTest, TheBackgroundDarkensBehindTheResultOnly) {
+    Launch();
+    Seconds(0.6f);
+    EXPECT_FLOAT_EQ(gui->backgroundFadeCanvas->alpha, 0.0f) << "the main menu lies over the course";
+    gui->StartGame();
+    logic->GameOver(GameOverType::Crash, 0.1f);
+    Seconds(0.15f);
+    ASSERT_TRUE(gui->gameOverScreen->open);
+    eng::Time::SetTimeScale(0.0f);  // the fade runs on real time
+    Seconds(0.6f);
+    EXPECT_TRUE(gui->backgroundFadeShown());
+    EXPECT_FLOAT_EQ(gui->backgroundFadeCanvas->alpha, 1.0f);
 }
 
 TEST_F(GuiControlTest, ResetProgressWipesTheSavesAndTheOldChallengesAndReloads) {
