@@ -8,6 +8,8 @@ class MissionScreen : public MenuScreen {
 public:
     bool needsBack = false;  // opened from the main menu: shows its back button
 
-    virtual bool AllMissionsComplete() { return true; }
+    bool allComplete = true;  // until the mission sets exist
+
+    virtual bool AllMissionsComplete() { return allComplete; }
     void CheckNewMissions(bool /*checkDate*/) {}
 };

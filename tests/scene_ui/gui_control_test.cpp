@@ -39,10 +39,11 @@ protected:
         testsupport::GameSceneFixture::TearDown();
     }
     // The scene as a launch finds it; `firstRun` is the first start since the game was opened.
-    void Launch(bool tutorialDone = true, bool firstRun = false) {
-        GameLogic::afterLoad = [tutorialDone, firstRun] {
+    void Launch(bool tutorialDone = true, bool firstRun = false, bool missionsDone = true) {
+        GameLogic::afterLoad = [this, tutorialDone, firstRun, missionsDone] {
             Var::tutorialCompleted = tutorialDone;
             Var::firstRunInSession = firstRun;
+            if (auto* missions = engine->FindObjectOfType<MissionScreen>(true)) missions->allComplete = missionsDone;
         };
         engine.reset();  // one engine at a time
         LoadScene();
@@ -109,19 +110,22 @@ TEST_F(GuiControlTest, PlayIsRefusedWhileSomethingElseIsGoingOn) {
 
 TEST_F(GuiControlTest, TheFirstScreenDependsOnTheTutorialAndTheLaunch) {
     struct Case {
-        bool tutorialDone, firstRun;
+        bool tutorialDone, firstRun, missionsDone;
         const char* open;  // "" for none
-        bool tutorialStart;
+        bool tutorialStart, backgroundShown;
     };
-    for (Case c : {Case{false, true, "", true}, Case{false, false, "", true}, Case{true, true, "MainScreen", false},
-                   Case{true, false, "MainScreen", false}}) {
-        Launch(c.tutorialDone, c.firstRun);
+    for (Case c : {Case{false, true, false, "", true, false}, Case{false, false, true, "", true, false},
+                   Case{true, true, true, "MainScreen", false, false}, Case{true, false, false, "MainScreen", false, false},
+                   Case{true, true, false, "MissionScreen", false, true}}) {
+        Launch(c.tutorialDone, c.firstRun, c.missionsDone);
         std::string open;
         for (auto& s : MenuScreen::screens)
             if (s->open) open += s->name();
-        EXPECT_EQ(open, c.open) << c.tutorialDone << c.firstRun;
-        EXPECT_EQ(gui->tutorialUI->activeSelf(), c.tutorialStart) << c.tutorialDone << c.firstRun;
-        EXPECT_EQ(gui->loadingScreenEnabled, c.firstRun);
+        std::string row = std::to_string(c.tutorialDone) + std::to_string(c.firstRun) + std::to_string(c.missionsDone);
+        EXPECT_EQ(open, c.open) << row;
+        EXPECT_EQ(gui->tutorialUI->activeSelf(), c.tutorialStart) << row;
+        EXPECT_EQ(gui->backgroundFadeShown(), c.backgroundShown) << row;
+        EXPECT_EQ(gui->loadingScreenEnabled, c.firstRun) << row;
         EXPECT_EQ(logic->gameState, GameState::MainMenu);
     }
 }
