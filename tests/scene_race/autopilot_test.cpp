@@ -47,7 +47,8 @@ TEST_F(AutopilotRace, PlaysOneRaceToItsEndAndReplaysItExactly) {
     EXPECT_EQ(j["event"], "race_end");
     EXPECT_EQ(j["seed"], 3);
     EXPECT_EQ(j["level"], 0);
-    EXPECT_TRUE(j["type"] == "WinRace" || j["type"] == "LoseRace" || j["type"] == "Crash");
+    EXPECT_EQ(j["type"], "WinRace") << "seed 3 on the first course: the autopilot wins";
+    EXPECT_EQ(j["place"], 1);
     for (const char* key : {"place", "racers", "bots_spawned", "game_time", "flips", "jumps", "ramp_jumps",
                             "coins_in_run", "distance"})
         EXPECT_TRUE(j.contains(key) && j[key].is_number()) << key;
