@@ -311,7 +311,7 @@ ItemLayout LoadItemLayout(const std::string& fileName) {
                     readFloat(c, path + "coins.", "step", line.step);
                     float count = static_cast<float>(line.count);
                     readFloat(c, path + "coins.", "count", count);
-                    line.count = std::clamp(static_cast<int>(count), 0, 20);
+                    line.count = static_cast<int>(std::clamp(count, 0.0f, 20.0f));  // clamped first: a huge count is no int
                     p.coins.push_back(line);
                 }
             layout.pieces[name] = std::move(p);

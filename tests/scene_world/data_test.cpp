@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "content/world/ItemContent.h"
 #include "content/world/WorldData.h"
 #include "engine/core/Log.h"
 #include "support/TempDataDir.h"
@@ -90,6 +91,18 @@ TEST_F(WorldDataTest, EachWrongFieldIsNamedAndKeepsItsValue) {
     EXPECT_EQ(d.levels[0].pool, std::vector<std::string>{"Fine"});
     EXPECT_EQ(d.levels[0].clouds, 3);
     EXPECT_FALSE(d.levels[1].pool.empty());  // nothing known: the built-in pool
+}
+
+TEST_F(WorldDataTest, CoinLineCountsAreKeptWithinZeroToTwenty) {
+    std::ofstream(dir.file("levels.json")) << R"({ "items": { "pieces": { "P": { "coins": [
+        { "count": 7.9 }, { "count": 25 }, { "count": 1e12 }, { "count": -1e12 }, { "count": -0.5 }, {} ] } } } })";
+    setenv("FLIPTIDE_CONTENT_DIR", dir.path().c_str(), 1);
+    content::ItemLayout layout = content::LoadItemLayout();
+    EXPECT_TRUE(eng::Log::Captured().empty());
+    ASSERT_EQ(layout.pieces.count("P"), 1u);
+    std::vector<int> counts;
+    for (const auto& line : layout.pieces.at("P").coins) counts.push_back(line.count);
+    EXPECT_EQ(counts, (std::vector<int>{7, 20, 20, 0, 0, 5}));
 }
 
 }  // namespace
