@@ -78,7 +78,7 @@ void GameLogic::RankRacers() {
 void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
     Var::lastRaceWasLost = false;
     if (type == GameOverType::LoseRace) {
-        Var::lostRaceCount += 1;
+        Var::Raise(Var::lostRaceCount);
         Var::lastRaceWasLost = true;
     }
     PlayerControl* player = The::player.get();
@@ -113,19 +113,18 @@ void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
     if (!challangesShow && Var::tutorialCompleted) {
         challangesShow = true;
         if (gameOverType == GameOverType::LoseRace || gameOverType == GameOverType::WinRace) {
-            Var::timesFinished += 1;
-            Var::timesFinishedTotal += 1;
+            Var::Raise(Var::timesFinished);
+            Var::Raise(Var::timesFinishedTotal);
         }
         if (player && player->racePosition == 1) {
-            Var::timesWon += 1;
-            Var::timesWonTotal += 1;
+            Var::Raise(Var::timesWon);
+            Var::Raise(Var::timesWonTotal);
         }
-        int earned = static_cast<int>(Var::scoreInRun);
-        Var::coinsEarned += earned;
-        Var::coinsEarnedTotal += earned;
+        Var::Raise(Var::coinsEarned, Var::scoreInRun);
+        Var::Raise(Var::coinsEarnedTotal, Var::scoreInRun);
         int d = Var::jumps - Var::rampJumps;
-        Var::waveJumps += d;
-        Var::waveJumpsTotal += d;
+        Var::Raise(Var::waveJumps, d);
+        Var::Raise(Var::waveJumpsTotal, d);
         if (The::challanges) The::challanges->CheckGameOverChallanges();
         GuiControl* ui = The::gameUI.get();
         MissionScreen* missions = ui ? ui->missionScreen.get() : nullptr;
