@@ -1,6 +1,8 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
@@ -100,6 +103,21 @@ int RunGame(const LaunchOptions& options) {
             return 2;
         }
     }
+    // One game per data folder: two would write over each other's progress.
+    eng::FolderLock folderLock;
+    std::string lockMessage;
+    switch (folderLock.Acquire(eng::Application::persistentDataPath(), &lockMessage)) {
+        case eng::FolderLock::Result::Busy:
+            std::fprintf(stderr, "fliptide: %s; not starting a second one on it\n", lockMessage.c_str());
+            return kExitDataFolderInUse;
+        case eng::FolderLock::Result::Failed:
+            eng::Log::Error("Data folder not locked (" + lockMessage + "); going on");
+            break;
+        case eng::FolderLock::Result::Locked:
+            if (int n = eng::RemoveStaleTempFiles(eng::Application::persistentDataPath()))
+                eng::Log::Info("Removed " + std::to_string(n) + " unfinished temporary file(s) from the data folder");
+            break;
+    }
     eng::PlayerPrefs::Reload();
 
     uint32_t seed = options.seedGiven
@@ -148,6 +166,10 @@ int RunGame(const LaunchOptions& options) {
     // A player at the window plays in real time; every other run steps the fixed frame time.
     bool realTime = windowed && !screenshot && !options.autopilot;
     auto lastFrame = std::chrono::steady_clock::now();
+    // The same limit in frames, so that a frame time that adds nothing to the clock cannot hang a run.
+    const double guardStep =
+        std::isfinite(options.frameSeconds) && options.frameSeconds > 0 ? options.frameSeconds : 1.0 / 60.0;
+    const long raceFrameLimit = static_cast<long>(std::min(kRaceTimeLimit / guardStep, 1e8));
     RaceWatch race;
     int code = 0;
     for (long i = 0; (frames < 0 || i < frames) && !eng::Application::quitRequested(); ++i) {
@@ -178,7 +200,7 @@ int RunGame(const LaunchOptions& options) {
             }
             if (oneRace && options.frames < 0 && !screenshot) break;
         }
-        if (oneRace && frames < 0 && eng::Time::time() > kRaceTimeLimit) {
+        if (oneRace && frames < 0 && (eng::Time::time() > kRaceTimeLimit || i >= raceFrameLimit)) {
             eng::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceTimeLimit)) +
                             " s of game time; stopping");
             code = 1;
@@ -186,5 +208,6 @@ int RunGame(const LaunchOptions& options) {
         }
     }
     GameLogic::afterLoad = nullptr;
+    if (screenshot && code == 0 && !(backends.renderer && backends.renderer->screenshotsWritten() > 0)) code = 1;
     return code;
 }
