@@ -65,6 +65,8 @@ TEST_F(Launch, ARaceOnASaveAtTheLimitsEnds) {
     rec.jumps = rec.jumpsTotal = rec.totalFlips = rec.flipCount = rec.coinsFromFlipsTotal = INT_MAX;
     rec.timesFinishedTotal = rec.coinsEarnedTotal = rec.overtakesTotal = INT_MAX;
     rec.bestFlipsInRun = INT_MAX;
+    rec.earningLevel = rec.boostLevel = INT_MAX;
+    rec.totalScore = 1e300;
     auto bytes = SaveFileFormat::Write(rec);
     ASSERT_TRUE(eng::WriteFileAtomically(data->file("saveData.bin"), bytes.data(), bytes.size()));
     LaunchOptions o = Options();
@@ -77,6 +79,8 @@ TEST_F(Launch, ARaceOnASaveAtTheLimitsEnds) {
     EXPECT_EQ(Var::speedLevel, 1);
     EXPECT_EQ(Var::totalFlips, INT_MAX);
     EXPECT_EQ(Var::coinsEarnedTotal, INT_MAX);
+    EXPECT_EQ(Var::earningLevel, Var::maxUpgradeLevel);
+    EXPECT_GE(Var::totalScore, 1e15) << "the balance at its cap, plus the race's coins";
 }
 
 TEST_F(Launch, AScreenshotThatIsNotWrittenFailsTheRun) {
