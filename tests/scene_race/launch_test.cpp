@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <climits>
 #include <limits>
 #include <filesystem>
@@ -84,6 +86,7 @@ TEST_F(Launch, ARaceOnASaveAtTheLimitsEnds) {
 }
 
 TEST_F(Launch, AScreenshotThatIsNotWrittenFailsTheRun) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);  // no window system needed; keeps an explicit choice
     LaunchOptions o = Options();
     o.autopilot = false;
     o.report.clear();
