@@ -1,6 +1,9 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -13,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
 #include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
@@ -221,7 +225,6 @@ bool PrepareDataFolder(const LaunchOptions& options) {
             return false;
         }
     }
-    eng::PlayerPrefs::Reload();
     return true;
 }
 
@@ -261,10 +264,14 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
     if (!options.screen.empty()) shot.emplace(options.screen, mode.frames < 0 ? kDefaultScreenshotFrames : mode.frames);
 
     auto lastFrame = std::chrono::steady_clock::now();
+    // The limits count frames too, so that a frame time that adds nothing to the clock cannot hang a run.
+    const double guardStep =
+        std::isfinite(options.frameSeconds) && options.frameSeconds > 0 ? options.frameSeconds : 1.0 / 60.0;
     RaceWatch race;
     ScreenLog screens;
     int racesDone = 0;
     double lastEvent = eng::Time::time();
+    long lastEventFrame = 0, raceStartFrame = 0;
     for (long i = 0; (frames < 0 || i < frames) && !eng::Application::quitRequested(); ++i) {
         bool shootNow = false;
         if (shot) shootNow = autopilot && shot->BeforeFrame(*autopilot);
@@ -284,11 +291,15 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
             return 1;
         }
 
-        if (!race.started && State() == GameState::Gameplay) race.Start();
+        if (!race.started && State() == GameState::Gameplay) {
+            race.Start();
+            raceStartFrame = i;
+        }
         screens.Frame(race.started ? &race.loop.screens : nullptr);
         if (race.started && !race.ended && State() == GameState::GameOver) {
             race.End(seed);
             lastEvent = eng::Time::time();
+            lastEventFrame = i;
             if (mode.races == 0) PrintRace(options, race, false);
             if (mode.oneRace && mode.frames < 0) break;
         }
@@ -298,13 +309,15 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
             PrintRace(options, race, true);
             race = RaceWatch();
             lastEvent = eng::Time::time();
+            lastEventFrame = i;
             if (++racesDone >= mode.races) break;
         }
         if (mode.races > 0 || (mode.oneRace && mode.frames < 0)) {
             bool racing = race.started && !race.ended;
             double limit = racing ? kRaceTimeLimit : kBetweenRacesLimit;
             double since = racing ? race.startTime : lastEvent;
-            if (eng::Time::time() - since > limit) {
+            long framesSince = i - (racing ? raceStartFrame : lastEventFrame);
+            if (eng::Time::time() - since > limit || framesSince > static_cast<long>(limit / guardStep)) {
                 eng::Log::Error(racing ? "The race did not end within " + std::to_string(static_cast<int>(limit)) +
                                              " s of game time; stopping"
                                        : "No race started or came back to the main menu within " +
@@ -320,6 +333,22 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
 
 int RunGame(const LaunchOptions& options) {
     if (!PrepareDataFolder(options)) return 2;
+    // One game per data folder: two would write over each other's progress.
+    eng::FolderLock folderLock;  // held until the run ends
+    std::string lockMessage;
+    switch (folderLock.Acquire(eng::Application::persistentDataPath(), &lockMessage)) {
+        case eng::FolderLock::Result::Busy:
+            std::fprintf(stderr, "fliptide: %s; not starting a second one on it\n", lockMessage.c_str());
+            return kExitDataFolderInUse;
+        case eng::FolderLock::Result::Failed:
+            eng::Log::Error("Data folder not locked (" + lockMessage + "); going on");
+            break;
+        case eng::FolderLock::Result::Locked:
+            if (int n = eng::RemoveStaleTempFiles(eng::Application::persistentDataPath()))
+                eng::Log::Info("Removed " + std::to_string(n) + " unfinished temporary file(s) from the data folder");
+            break;
+    }
+    eng::PlayerPrefs::Reload();
     uint32_t seed = ChooseSeed(options);
     eng::Random::InitState(seed);
     ApplyLaunchOverrides(options);
@@ -357,5 +386,6 @@ int RunGame(const LaunchOptions& options) {
     int code = 1;
     if (engine.LoadSceneNow("GameScene")) code = MainLoop(engine, backends, options, mode, autopilot.get(), seed);
     GameLogic::afterLoad = nullptr;
+    if (mode.screenshot && code == 0 && !(backends.renderer && backends.renderer->screenshotsWritten() > 0)) code = 1;
     return code;
 }

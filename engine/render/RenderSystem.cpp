@@ -157,6 +157,7 @@ void RenderSystem::Render() {
         if (!screenshotPath_.empty()) {
             Log::Error("Screenshot '" + screenshotPath_ + "' not written: nothing is drawn in this run");
             screenshotPath_.clear();
+            ++screenshotsFailed_;
         }
         return;
     }
@@ -168,6 +169,7 @@ void RenderSystem::Render() {
     if (shot && !backend_->hasGL()) {
         Log::Error("Screenshot '" + screenshotPath_ + "' not written: no GL renderer");
         screenshotPath_.clear();
+        ++screenshotsFailed_;
         shot = false;
     }
     Picture picture;
@@ -180,7 +182,13 @@ void RenderSystem::Render() {
     if (shot) {
         std::string path = std::move(screenshotPath_);
         screenshotPath_.clear();
-        if (ok && WritePng(path, picture)) Log::Info("Screenshot written: " + path);
+        if (ok && WritePng(path, picture)) {
+            Log::Info("Screenshot written: " + path);
+            ++screenshotsWritten_;
+        } else {
+            if (!ok) Log::Error("Screenshot '" + path + "' not written: the frame could not be drawn");
+            ++screenshotsFailed_;
+        }
     }
 }
 

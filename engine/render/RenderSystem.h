@@ -56,6 +56,9 @@ public:
     // The next drawn frame is also written to `path` as a PNG.
     void RequestScreenshot(std::string path);
     bool screenshotPending() const { return !screenshotPath_.empty(); }
+    // How many requested screenshots reached their file, and how many did not.
+    int screenshotsWritten() const { return screenshotsWritten_; }
+    int screenshotsFailed() const { return screenshotsFailed_; }
 
     // The interface drawn over the cameras. By default the engine's CanvasSystem builds it for
     // the picture's size each drawn frame; a provider replaces that (its triangles are in screen
@@ -89,6 +92,8 @@ private:
     std::function<const UIDrawList*()> uiProvider_;
     UIDrawList uiList_;
     std::string screenshotPath_;
+    int screenshotsWritten_ = 0;
+    int screenshotsFailed_ = 0;
     long frameCounter_ = 0;
     struct BatchRun {
         StaticBatch* batch;

@@ -413,8 +413,8 @@ void Pawn::SetPosition(int newPos) {
     int old = racePosition;
     racePosition = newPos;
     if (newPos < old && IsPlayer()) {
-        Var::overtakes += 1;
-        Var::overtakesTotal += 1;
+        Var::Raise(Var::overtakes);
+        Var::Raise(Var::overtakesTotal);
     }
     if (State() == GameState::Gameplay) {
         if (old == 1 && newPos != 1) ToggleRewardObject(false);
@@ -589,8 +589,8 @@ void Pawn::TouchInAir(TrackPiece* piece, Pawn* other) {
         Landing();
     }
     if (other && IsPlayer()) {
-        Var::timesBumpedOppenent += 1;
-        Var::timesBumpedOppenentTotal += 1;
+        Var::Raise(Var::timesBumpedOppenent);
+        Var::Raise(Var::timesBumpedOppenentTotal);
     }
 }
 

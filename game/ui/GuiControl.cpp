@@ -225,7 +225,7 @@ void GuiControl::ResetGame() {
     fading = true;
     SetState(GameState::GameOverCoinsCollected);
     Var::scoreInRun = 0;
-    Var::gameCount += 1;
+    Var::Raise(Var::gameCount);
     Var::SaveData();
     Trigger(fadeAnimator, "FadeToBlack");
     eng::StartRoutine(this, ReloadAfterFade());

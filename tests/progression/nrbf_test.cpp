@@ -533,11 +533,18 @@ std::vector<Broken> brokenShopFiles() {
     };
     out.push_back({"unknown class", shop([](Writer& w) { w.ClassWithMembers(1, "Evil", {}, 2); })});
     out.push_back({"unknown library", shop([](Writer& w) { w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 9); })});
-    out.push_back({"missing member", shop([](Writer& w) { w.ClassWithMembers(1, "ShopData", {}, 2); })});
-    out.push_back({"extra member", shop([](Writer& w) {
-                       w.ClassWithMembers(1, "ShopData", {"boughtShips", "x"}, 2);
+    out.push_back({"list without _version", shop([](Writer& w) {
+                       w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);
+                       w.SystemClassWithMembers(3, kList, {"_items", "_size"});
                        w.ObjectNull();
+                       w.PrimitiveTyped(int32_t{0});
+                   })});
+    out.push_back({"size wider than an int", shop([&](Writer& w) {
+                       w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);
+                       w.SystemClassWithMembers(3, kList, {"_items", "_size", "_version"});
                        w.ObjectNull();
+                       w.Byte(8), w.Byte(static_cast<uint8_t>(PrimitiveType::Int64)), w.Int64(int64_t{1} << 40);
+                       w.PrimitiveTyped(int32_t{0});
                    })});
     out.push_back({"dangling reference", shop([](Writer& w) {
                        w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);
