@@ -17,7 +17,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/core/FileUtil.h"
-#include "engine/core/Log.h"
+#include "engine/log/Log.h"
 #include "support/TempDataDir.h"
 
 namespace fs = std::filesystem;
