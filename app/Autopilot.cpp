@@ -111,7 +111,16 @@ void Autopilot::DriveScreens() {
     if (logic->gameState == GameState::MainMenu) {
         wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
     } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
-        wanted = kCollectButtonName;
+        if (resultOf_.get() != logic) {
+            resultOf_ = logic;
+            ++results_;
+            resultSince_ = eng::Time::time();
+            doubleTried_ = false;
+        }
+        // The double comes in once the coins are counted; a result that offers none within a
+        // few seconds is collected as it is.
+        bool waitForDouble = results_ % 2 == 0 && !doubleTried_ && eng::Time::time() - resultSince_ < 5.0;
+        wanted = waitForDouble ? kDoubleButtonName : kCollectButtonName;
         dwell = 1.0f;
     }
     if (!wanted || !ButtonPosition(wanted)) {
@@ -119,7 +128,10 @@ void Autopilot::DriveScreens() {
         return;
     }
     if (readySince_ < 0.0) readySince_ = eng::Time::time();
-    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) readySince_ = -1.0;
+    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) {
+        readySince_ = -1.0;
+        if (wanted == kDoubleButtonName) doubleTried_ = true;
+    }
 }
 
 void Autopilot::GatherBlocks(float z, float ahead) {

@@ -13,6 +13,7 @@ namespace eng {
 class ScriptedInput;
 class Collider;
 }  // namespace eng
+class GameLogic;
 class TrackPiece;
 
 // Plays a race through the scripted input source, as a player would with the keys: holds the
@@ -92,12 +93,18 @@ private:
     RollView rollView_;
     int tapStage_ = 0;             // 1: held this frame, 2: released
     double readySince_ = -1.0;     // game time the button to press next became pressable
+    // The result screen: every other one takes the double's video when it is offered.
+    eng::Ref<GameLogic> resultOf_;
+    int results_ = 0;
+    double resultSince_ = 0.0;
+    bool doubleTried_ = false;
 };
 
 // The buttons the autopilot presses, by object name.
 inline constexpr const char* kPlayButtonName = "PlayButton";
 inline constexpr const char* kTutorialStartName = "TutorialStart";
 inline constexpr const char* kCollectButtonName = "CollectButton";
+inline constexpr const char* kDoubleButtonName = "DoubleButton";
 
 // What one race came to, for the report line.
 struct RaceSummary {

@@ -46,8 +46,8 @@ const CLI::Validator kFinite(
 
 const std::vector<std::string>& ScreenNames() {
     // The result screens are staged from a real race (see ScreenStage.h).
-    static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",
-                                                "result-win", "result-lose", "result-crash"};
+    static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",   "ad_card",
+                                                "quit_dialog", "result-win", "result-lose", "result-crash"};
     return names;
 }
 

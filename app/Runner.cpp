@@ -31,6 +31,8 @@
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
 #include "game/platform/AdsBridgeSetup.h"
+#include "game/platform/AdsManager.h"
+#include "game/platform/DesktopAdsBridge.h"
 #include "game/progression/Var.h"
 #include "game/ui/DeveloperPanel.h"
 #include "game/ui/GameOverScreen.h"
@@ -194,6 +196,18 @@ private:
             GuiControl* ui = The::gameUI.get();
             return staged_ && ui && ui->gameOverScreen && ui->gameOverScreen->open;
         }
+        if (screen_ == "ad_card" || screen_ == "quit_dialog") {
+            // The desktop stand-ins of the plug-in's interstitial and exit pop-up.
+            if (menu && !askedAd_) {
+                if (screen_ == "ad_card") AdsManager::Instance().ShowInterstitial();
+                else AdsManager::Instance().showExitPopUp();
+                askedAd_ = true;
+            }
+            eng::Engine* e = eng::Engine::Current();
+            return askedAd_ && e &&
+                   (screen_ == "ad_card" ? e->FindObjectOfType<AdPlaceholderCard>() != nullptr
+                                         : e->FindObjectOfType<QuitDialog>() != nullptr);
+        }
         if (screen_ == "main_menu") return menu;
         if (screen_ == "in_race") return State() == GameState::Gameplay;
         if (screen_ == "dev_panel") {
@@ -214,6 +228,7 @@ private:
     long frame_ = 0, readyFrame_ = -1;
     bool askedPanel_ = false;
     bool staged_ = false;
+    bool askedAd_ = false;
     double raceStart_ = -1.0;
 };
 
@@ -237,7 +252,8 @@ uint32_t ChooseSeed(const LaunchOptions& options) {
 void ApplyLaunchOverrides(const LaunchOptions& options) {
     std::optional<int> level = options.level;
     // The main menu is only there once the first race has been run.
-    bool tutorialDone = options.tutorialDone || options.screen == "main_menu";
+    bool tutorialDone = options.tutorialDone || options.screen == "main_menu" || options.screen == "ad_card" ||
+                        options.screen == "quit_dialog";
     GameLogic::afterLoad = [level, tutorialDone] {
         if (level) Var::startingLevel = *level;
         if (tutorialDone) Var::tutorialCompleted = true;

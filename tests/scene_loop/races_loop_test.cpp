@@ -47,15 +47,24 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
         EXPECT_EQ(code, 0) << tutorialDone;
         ASSERT_EQ(races.size(), 3u) << tutorialDone;
         double balance = races[0]["balance_before"].get<double>();
+        int doubled = 0;
         for (const auto& r : races) {
+            const double coins = r["coins_in_run"].get<double>(), credited = r["coins_credited"].get<double>();
             EXPECT_EQ(r["balance_before"].get<double>(), balance) << r.dump();
-            EXPECT_GT(r["coins_in_run"].get<double>(), 0.0) << r.dump();
-            EXPECT_EQ(r["coins_credited"].get<double>(), r["coins_in_run"].get<double>()) << r.dump();
-            EXPECT_EQ(r["balance_after"].get<double>(), balance + r["coins_in_run"].get<double>()) << r.dump();
+            EXPECT_GT(coins, 0.0) << r.dump();
+            // The autopilot takes the double's video on every second result: that race is
+            // credited more than it earned on the water, and only then.
+            if (r["doubled"].get<bool>()) {
+                ++doubled;
+                EXPECT_GT(credited, coins) << r.dump();
+            } else {
+                EXPECT_EQ(credited, coins) << r.dump();
+            }
+            EXPECT_EQ(r["balance_after"].get<double>(), balance + credited) << r.dump();
             EXPECT_EQ(r["screens"], nlohmann::json::array({"InGame", "GameOver", "MainScreen"})) << r.dump();
-            EXPECT_FALSE(r["doubled"].get<bool>());
             balance = r["balance_after"].get<double>();
         }
+        EXPECT_GE(doubled, 1) << tutorialDone;
         Var::ResetToInitialValues();
         Var::LoadData();
         EXPECT_EQ(Var::totalScore, balance) << "the save file after the process";
