@@ -36,9 +36,18 @@ float NoseUp(const eng::Transform* t) {
 
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
-// boat's own drive damps it in the air, whether the throttle is held or not.
-float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping, float dt, int surfaceMask,
-                    float* landingZ = nullptr) {
+// boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
+// two clearances (the hull's radius and its half length): the path is the same, only where it
+// counts as landed differs, so each look down is made once.
+struct Landing {
+    float time = 0.0f;        // with the radius as clearance
+    float landingZ = 0.0f;
+    float surelyAirborne = 0.0f;  // with the half length as clearance
+};
+Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
+                       int surfaceMask) {
+    Landing out;
+    bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
     for (int i = 0; i < 300; ++i) {
@@ -53,14 +62,27 @@ float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping,
                     piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f && piece->waveHeight < 1.0f)
                     surface /= piece->waveHeight;
         }
-        if (p.y <= surface + radius) break;
+        if (!landed && p.y <= surface + radius) {
+            landed = true;
+            out.time = t;
+            out.landingZ = p.z;
+        }
+        if (!touched && p.y <= surface + halfLength) {
+            touched = true;
+            out.surelyAirborne = t;
+        }
+        if (landed && touched) return out;
         v.y -= kGravity * dt;
         v.y -= v.y * damping * dt;
         p += v * dt;
         t += dt;
     }
-    if (landingZ) *landingZ = p.z;
-    return t;
+    if (!landed) {
+        out.time = t;
+        out.landingZ = p.z;
+    }
+    if (!touched) out.surelyAirborne = t;
+    return out;
 }
 
 }  // namespace
@@ -182,10 +204,12 @@ void Autopilot::Drive() {
     if (p->inAir) {
         int surfaces = logic->waterLayer | logic->groundLayers;
         float dt = eng::Time::fixedDeltaTime();
-        rollView_.timeToLanding = TimeToLanding(pos, vel, p->capsuleRadius(), Pawn::drag, dt, surfaces, &landingZ);
         // A tilted hull reaches lower than its radius: counted that way, the flight is never
         // longer than it looks, which is what the choice of how many rolls fit wants.
-        rollView_.surelyAirborne = TimeToLanding(pos, vel, p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+        Landing l = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+        rollView_.timeToLanding = l.time;
+        rollView_.surelyAirborne = l.surelyAirborne;
+        landingZ = l.landingZ;
         rollView_.landingZ = landingZ;
     }
 
