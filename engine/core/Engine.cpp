@@ -85,6 +85,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Ob
         map[c.get()] = cc.get();
         copy->components_.push_back(std::move(cc));
     }
+    copy->ComponentsChanged();
     for (Transform* child : ot->children_) {
         GameObject* cchild = CloneHierarchy(child->gameObject(), map);
         cchild->transform_->parent_ = ct;
@@ -296,6 +297,7 @@ void Engine::DestroyNow(Object* o) {
         auto& v = go->components_;
         auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
         if (it != v.end()) v.erase(it);
+        go->ComponentsChanged();
         return;
     }
     auto* go = static_cast<GameObject*>(o);

@@ -307,3 +307,51 @@ TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {
     EXPECT_EQ(e.fixedStepsLastFrame(), 0);
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
 }
+
+namespace {
+struct Base : Component {
+    ENG_COMPONENT(Base)
+public:
+    int value = 0;
+};
+struct Derived : Base {
+    ENG_COMPONENT(Derived)
+};
+struct Interface {
+    virtual ~Interface() = default;
+};
+struct WithInterface : Component, Interface {
+    ENG_COMPONENT(WithInterface)
+};
+}  // namespace
+
+// Lookups by type are cached per object: the answers must stay those of a scan in order
+// through every change of the object's components.
+TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
+    GameObject* go = engine.CreateObject("x");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);  // a cached miss...
+    auto* d = go->AddComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "...is forgotten when a component arrives";
+    auto* b = go->AddComponent<Base>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "first in order wins";
+    EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{d, b}));
+    EXPECT_EQ(go->GetComponent<Derived>(), d);
+    EXPECT_EQ(go->GetComponent<Interface>(), nullptr);
+    auto* w = go->AddComponent<WithInterface>();
+    EXPECT_EQ(go->GetComponent<Interface>(), static_cast<Interface*>(w)) << "cross casts to other bases";
+
+    engine.Destroy(d);
+    engine.Frame(0.001f);
+    EXPECT_EQ(go->GetComponent<Base>(), b);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+
+    GameObject* copy = engine.Instantiate(go);
+    Base* cb = copy->GetComponent<Base>();
+    ASSERT_NE(cb, nullptr);
+    EXPECT_NE(cb, b) << "a clone answers with its own components";
+    EXPECT_EQ(cb->gameObject(), copy);
+    EXPECT_EQ(copy->GetComponent<Interface>(), static_cast<Interface*>(copy->GetComponent<WithInterface>()));
+    std::vector<Base*> visited;
+    copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
+    EXPECT_EQ(visited, std::vector<Base*>{cb});
+}
