@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/Autopilot.h"
@@ -92,7 +93,7 @@ static void TapToPlay() {
     else if (logic->gameState == GameState::GameOver) eng::SceneManager::LoadScene("GameScene");
 }
 
-int RunGame(const LaunchOptions& options) {
+int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     if (!options.dataDir.empty()) {
         std::string error;
         if (!eng::Application::SetPersistentDataPath(options.dataDir, &error)) {
@@ -186,5 +187,9 @@ int RunGame(const LaunchOptions& options) {
         }
     }
     GameLogic::afterLoad = nullptr;
+    if (exitWhenDone && headless) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

@@ -2,4 +2,6 @@
 #include "app/Cli.h"
 
 // Sets up the engine with real or null backends, loads "GameScene" and runs the main loop.
-int RunGame(const LaunchOptions& options);
+// With `exitWhenDone` a headless run ends the process itself once the loop is over: every save
+// is written by then, and tearing the scene down would only cost time.
+int RunGame(const LaunchOptions& options, bool exitWhenDone = false);
