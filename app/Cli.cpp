@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include "app/ScreenStage.h"
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
@@ -30,8 +32,11 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot play the race (with --headless)");
     app.add_option("--level", out.level, "Start on this level for this launch")->check(kNotNegative);
     app.add_flag("--tutorial-done", out.tutorialDone, "Treat the tutorial as completed for this launch");
+    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
+    app.add_option("--screen", out.screen, "Set up this screen for the screenshot (the autopilot races)")
+        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kStagedScreens), std::end(kStagedScreens))));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(CLI::Range(0.001f, 0.25f));
     try {
@@ -47,5 +52,9 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         return 2;
     }
     out.seedGiven = seed->count() > 0;
+    if (!out.screen.empty()) {
+        out.autopilot = true;
+        out.tutorialDone = true;
+    }
     return -1;
 }

@@ -12,8 +12,10 @@ struct LaunchOptions {
     bool autopilot = false;
     std::optional<int> level;
     bool tutorialDone = false;
+    bool noAds = false;
     std::string report;  // "" or "json"
     std::string screenshot;
+    std::string screen;  // a screen to set up for the screenshot (see ScreenStage.h)
     float frameSeconds = 1.0f / 60.0f;
 };
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/ScreenStage.h"
+#include "content/DataFiles.h"
 #include "content/GameScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -21,9 +23,11 @@
 #include "engine/runtime/Backends.h"
 #include "engine/render/RenderSystem.h"
 #include "game/boats/PlayerControl.h"
+#include "game/core/Cheats.h"
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
+#include "game/platform/AdsBridgeSetup.h"
 #include "game/progression/Var.h"
 
 namespace {
@@ -121,6 +125,10 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
         if (tutorialDone) Var::tutorialCompleted = true;
     };
 
+    // A data file that is there but cannot be read (a folder in its place, no read access) is a
+    // broken install, not designer data to fall back from.
+    if (!content::DataFilesReadable()) return 2;
+
     eng::Engine engine;
     eng::BackendOptions backendOptions;
     backendOptions.headless = headless;
@@ -128,6 +136,8 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     backendOptions.sdlInput = !options.autopilot;
     eng::Backends backends = eng::CreateBackends(engine, backendOptions);
     bool windowed = backends.windowed();
+    if (options.noAds) Cheats::noAds = true;
+    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
     if (windowed && !screenshot)
         if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
     std::unique_ptr<Autopilot> autopilot;
@@ -160,6 +170,7 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
         if (screenshot && i == frames - 1 && backends.renderer) backends.renderer->RequestScreenshot(options.screenshot);
         if (!race.started && logic && logic->gameState == GameState::Gameplay) race.Start();
         if (autopilot) autopilot->Drive();
+        if (!options.screen.empty()) StageScreen(options.screen, i);
         float dt = options.frameSeconds;
         if (realTime) {
             auto now = std::chrono::steady_clock::now();

@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "content/boats/BoatContent.h"
 #include "content/boats/BotContent.h"
@@ -7,6 +8,7 @@
 #include "content/world/WorldContent.h"
 #include "content/sounds/ResourceSounds.h"
 #include "content/ui/HudContent.h"
+#include "content/ui/ResourceSprites.h"
 #include "content/effects/EffectContent.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/core/Engine.h"
@@ -19,10 +21,13 @@
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/ObjectPooling.h"
 #include "game/progression/Challenges.h"
+#include "game/platform/ExternalMessage.h"
+#include "game/platform/NativeMessageQueue.h"
 #include "game/progression/MissionScreen.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
+#include "game/ui/InGameScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/world/Item.h"
 #include "game/world/JumpRamp.h"
@@ -51,7 +56,7 @@ T* screen(eng::Engine& e, eng::Transform* parent, const char* name) {
 using eng::GameObject;
 
 void BuildGameScene(eng::Engine& e) {
-    Tuning tuning = LoadTuning();
+    const Tuning tuning = LoadOnce("tuning.json", &LoadTuning);
     ApplyLayerNames(tuning);
     MenuScreen::screens.clear();
 
@@ -67,6 +72,7 @@ void BuildGameScene(eng::Engine& e) {
     GameObject* resourcesObject = inactiveRoot(e, "Resources");
     ResourceManager* resources = resourcesObject->AddComponent<ResourceManager>();
     FillResourceSounds(SharedGameSounds(), resources->sounds);
+    FillResourceSprites(*resources);
     resources->shaders.standardOpaque = eng::Shader::Find("Standard");
     resources->shaders.standardTransparent = eng::Shader::Find("Standard Transparent");
     {
@@ -95,18 +101,22 @@ void BuildGameScene(eng::Engine& e) {
     GameObject* challenges = inactiveRoot(e, "Challenges");
     challenges->AddComponent<Challenges>();
 
+    // The ads plug-in sends its answers to this object by name.
+    GameObject* nativeReceiver = inactiveRoot(e, kNativeReceiverName);
+    nativeReceiver->AddComponent<ExternalMessage>();
+
     GameObject* ui = inactiveRoot(e, "UI");
     GuiControl* gui = ui->AddComponent<GuiControl>();
     GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
     gui->interactivityBlocker = blocker;
     gui->mainScreen = screen<MenuScreen>(e, ui->transform(), "MainScreen");
-    gui->inGameScreen = screen<MenuScreen>(e, ui->transform(), "InGame");
+    gui->inGameScreen = screen<InGameScreen>(e, ui->transform(), "InGame");
     gui->gameOverScreen = screen<GameOverScreen>(e, ui->transform(), "GameOver");
     gui->shopMenu = screen<ShopMenu>(e, ui->transform(), "Shop");
     gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");
     BuildHud(e, gui);
 
-    GameObject* playerObject = BuildPlayerBoat(e, tuning, logic, resources);
+    GameObject* playerObject = BuildPlayerBoat(e, tuning, resources);
     BuildBotTemplate(e, tuning, resources);
 
     // The world: piece templates and levels first, then the World object with its fields filled.
@@ -118,7 +128,8 @@ void BuildGameScene(eng::Engine& e) {
     }
 
     // The game logic wakes first: it loads the save the others read.
-    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, ui}) root->SetActive(true);
+    for (GameObject* root : {logicObject, resourcesObject, pooling, racing, challenges, nativeReceiver, ui})
+        root->SetActive(true);
     // The world starts before the boats: they read the level it picks.
     for (GameObject* root : world.roots) root->SetActive(true);
     playerObject->SetActive(true);

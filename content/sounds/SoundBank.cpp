@@ -291,9 +291,11 @@ eng::AudioClipPtr JumpRamp() {
 // Bigger with every level: a rising rush, then a chord that lands on top of it.
 ClipList BoostStart() {
     ClipList out;
-    const std::vector<std::vector<int>> chords = {{84, 88}, {84, 88, 91}, {84, 88, 91, 96}};
-    const float peak[] = {0.8f, 0.86f, 0.92f};
-    for (size_t k = 0; k < 3; ++k) {
+    // The landing picks clip level - 1 and its level is limited to the clip count - 1, so the
+    // fourth clip is what lets three flips reach the top level.
+    const std::vector<std::vector<int>> chords = {{84, 88}, {84, 88, 91}, {84, 88, 91, 96}, {84, 88, 91, 96, 100}};
+    const float peak[] = {0.8f, 0.86f, 0.92f, 0.95f};
+    for (size_t k = 0; k < chords.size(); ++k) {
         Rng rng(800 + k);
         const float len = 0.55f + 0.2f * k;
         Curve env = Points({{0.0f, 0.0f}, {0.03f, 0.6f}, {len * 0.5f, 0.8f}, {len, 0.0f}});
@@ -306,7 +308,7 @@ ClipList BoostStart() {
         Shape(air, env);
         Mix(s, air, 0.0f, 0.5f);
         for (int note : chords[k]) Mix(s, Bell(Note(note), len * 0.65f), len * 0.35f, 0.25f);
-        if (k == 2) {
+        if (k >= 2) {
             const int sparkle[] = {96, 98, 100, 103, 105};
             for (int i = 0; i < 8; ++i)
                 Mix(s, Bell(Note(sparkle[rng.Next() % 5]), 0.15f), rng.Range(0.4f, 0.8f), 0.12f);

@@ -20,7 +20,8 @@ struct GameSounds {
     // Race
     ClipList flipping;         // one per completed flip, rising: index = flip count (last one repeats)
     eng::AudioClipPtr jumpRamp;
-    ClipList boostStart;       // boosted landing, index 0 ... 2 = one, two, three or more flips
+    ClipList boostStart;       // boosted landing, index 0 ... 2 = one, two, three or more flips; 4 clips
+                               // so that the landing's level (clip count - 1 at most) reaches 3
     ClipList impactPawn;       // boat against boat, wood-like, hardest first
     ClipList impactOtherPawn;  // boat against anything else, metal-like, hardest first
     ClipList crashing;         // variants, any one

@@ -8,7 +8,11 @@
 #include "engine/ui/SpriteFactory.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
+#include "content/ui/GameOverContent.h"
+#include "content/ui/InGameContent.h"
+#include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
+#include "game/ui/InGameScreen.h"
 #include "game/ui/MenuScreen.h"
 
 namespace content {
@@ -73,6 +77,10 @@ void BuildHud(eng::Engine& e, GuiControl* gui) {
         decoration(eng::UIBuilder::CreateImage("Hand", m, eng::SpriteFactory::PointingHand(), Vector2(170.0f, 170.0f),
                                                eng::color::white, Vector2(40.0f, -720.0f)));
     }
+
+    BuildInGameScreen(dynamic_cast<InGameScreen*>(gui->inGameScreen.get()), c);
+    BuildGameOverScreen(gui->gameOverScreen.get(), c);
+    top->transform()->SetSiblingIndex(c->childCount() - 1);  // the balance stays in view over the result
 }
 
 }  // namespace content

@@ -298,6 +298,52 @@ SpritePtr SpriteFactory::Arrow(Direction direction) {
     });
 }
 
+SpritePtr SpriteFactory::Icon(Symbol symbol) {
+    static const char* names[] = {"IconBolt", "IconMagnet", "IconShield", "IconSpin", "IconFlag", "IconStar"};
+    const char* name = names[static_cast<int>(symbol)];
+    return Cached(name, [&] {
+        Shape shape;
+        switch (symbol) {
+            case Symbol::Bolt:
+                shape = Polygon({{76, 8}, {30, 72}, {60, 72}, {48, 120}, {98, 52}, {68, 52}});
+                break;
+            case Symbol::Magnet: {
+                Shape ring = Ring(Circle({64, 58}, 34), 12);
+                Shape arch = [ring](Vector2 p) { return std::max(ring(p), p.y - 58.0f); };  // top half
+                shape = Union({arch, RoundRect(18, 56, 42, 112, 4), RoundRect(86, 56, 110, 112, 4)});
+                break;
+            }
+            case Symbol::Shield:
+                shape = Polygon({{64, 8}, {112, 26}, {106, 78}, {64, 120}, {22, 78}, {16, 26}});
+                break;
+            case Symbol::Spin: {
+                Shape ring = Ring(Circle({64, 64}, 40), 11);
+                Shape gap = RoundRect(64, 4, 124, 58, 0);
+                Shape open = [ring, gap](Vector2 p) { return std::max(ring(p), -gap(p)); };
+                shape = Union({open, Polygon({{64, 2}, {100, 24}, {64, 48}})});
+                break;
+            }
+            case Symbol::Flag:
+                shape = Union({RoundRect(22, 10, 34, 120, 5), Polygon({{34, 14}, {110, 38}, {34, 66}})});
+                break;
+            case Symbol::Star: {
+                std::vector<Vector2> pts;
+                for (int i = 0; i < 10; ++i) {
+                    float a = -1.5707964f + static_cast<float>(i) * 0.62831855f;
+                    float r = (i % 2 == 0) ? 58.0f : 25.0f;
+                    pts.emplace_back(64.0f + r * std::cos(a), 66.0f + r * std::sin(a));
+                }
+                shape = Polygon(pts);
+                break;
+            }
+        }
+        Pixmap pm(128, 128);
+        pm.Draw(Grow(shape, 4), Vector4(0.1f, 0.12f, 0.2f, 0.35f));
+        pm.Draw(shape, Vector4(1, 1, 1, 1));
+        return MakeSprite(name, pm);
+    });
+}
+
 SpritePtr SpriteFactory::SoftCircle() {
     return Cached("SoftCircle", [] {
         Pixmap pm(128, 128);

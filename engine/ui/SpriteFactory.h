@@ -18,6 +18,7 @@ namespace eng {
 //   bar back / fill    96 x 64, a pill, border 32 left/right, 31 top/bottom
 //   coin              128 x 128      crown 128 x 128     hand 128 x 160
 //   arrow             128 x 128      soft circle 128 x 128 (white, alpha falls off to the rim)
+//   icons             128 x 128
 class SpriteFactory {
 public:
     enum class ButtonColor { Green, Blue, Orange, Red, Yellow, Purple, Grey, Pink };
@@ -36,6 +37,10 @@ public:
     static SpritePtr PointingHand();
     static SpritePtr Arrow(Direction direction);
     static SpritePtr SoftCircle();
+    // Small symbols for badges and upgrade icons, 128 x 128, white with a soft dark edge
+    // (tint them with the image colour).
+    enum class Symbol { Bolt, Magnet, Shield, Spin, Flag, Star };
+    static SpritePtr Icon(Symbol symbol);
     // 4 x 4 opaque white: a plain tintable rectangle.
     static SpritePtr White();
 

@@ -13,10 +13,14 @@
 
 namespace boatfx {
 
-GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance) {
+GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance,
+                      float maxDistance) {
     GameSound* sound = Audio::PlayClipAt(clip, position, 1.0f, 1.0f, true, false);
     if (sound)
-        if (eng::AudioSource* src = sound->source()) src->minDistance = minDistance;
+        if (eng::AudioSource* src = sound->source()) {
+            src->minDistance = minDistance;
+            if (maxDistance > 0.0f) src->maxDistance = maxDistance;
+        }
     return sound;
 }
 
@@ -28,11 +32,10 @@ GameSound* PlayGroupClipAt(const AudioGroupPtr& group, int index, const eng::Vec
     return PlayClipAt(group->clipList[static_cast<size_t>(std::clamp(index, 0, n - 1))], position, minDistance);
 }
 
-GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance) {
-    int n = ClipCount(group);
-    if (n == 0) return nullptr;
-    int index = (n == 1 || group->type == AudioGroup::Type::One) ? 0 : eng::Random::Range(0, n);
-    return PlayGroupClipAt(group, index, position, minDistance);
+GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance,
+                       float maxDistance) {
+    if (ClipCount(group) == 0) return nullptr;
+    return PlayClipAt(group->GetClip(), position, minDistance, maxDistance);
 }
 
 GameEffect* CreateEffect(const GameEffect* effectTemplate, const eng::Vector3& position,

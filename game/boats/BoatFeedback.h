@@ -14,13 +14,15 @@ class GameSound;
 // Sounds and effects the boats play at a point; the sounds through the pooled sound objects.
 namespace boatfx {
 
-// A clip played once at a point (full spatial blend, game time). `minDistance` is given to the
-// sound object that comes back, if any.
-GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance);
+// A clip played once at a point (full spatial blend, game time). `minDistance` (and
+// `maxDistance` when positive) is given to the sound object that comes back, if any.
+GameSound* PlayClipAt(const eng::AudioClipPtr& clip, const eng::Vector3& position, float minDistance,
+                      float maxDistance = -1.0f);
 // Clip number `index` of the group (clamped into the list); nothing for an empty group.
 GameSound* PlayGroupClipAt(const AudioGroupPtr& group, int index, const eng::Vector3& position, float minDistance);
-// One clip of the group, chosen as the group's kind asks (random unless it holds one clip).
-GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance);
+// The group's clip (AudioGroup::GetClip: a random one for Random groups, else the first).
+GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance,
+                       float maxDistance = -1.0f);
 // Number of clips of a group (0 for none).
 int ClipCount(const AudioGroupPtr& group);
 

@@ -34,7 +34,8 @@ void ExtendedRigidbody::OnCollisionEnter(const eng::Collision& collision) {
                 const auto& clip = band.sounds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(band.sounds.size())))];
                 if (GameSound* sound = boatfx::PlayClipAt(clip, contact.point, 4.0f))
                     if (eng::AudioSource* src = sound->source()) {
-                        src->volume = force * band.volume;
+                        sound->volume = force * band.volume;  // the sound applies it every frame
+                        sound->SetVolume();
                         src->pitch = 1.0f + band.randomPitch * (2.0f * eng::Random::value() - 1.0f);
                         src->minDistance = 4.0f;
                     }

@@ -40,11 +40,6 @@ using eng::Vector3;
 
 namespace {
 
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 InGameScreen* InRaceDisplay() {
     GuiControl* ui = The::gameUI.get();
     return ui ? dynamic_cast<InGameScreen*>(ui->inGameScreen.get()) : nullptr;
@@ -53,6 +48,14 @@ InGameScreen* InRaceDisplay() {
 eng::AudioSource* SourceOf(const eng::Ref<GameSound>& sound) {
     GameSound* s = sound.get();
     return s ? s->source() : nullptr;
+}
+
+// A loop's loudness goes through its sound component, which also applies the sound switch.
+void DriveVolume(const eng::Ref<GameSound>& sound, float volume) {
+    if (GameSound* s = sound.get()) {
+        s->volume = volume;
+        s->SetVolume();
+    }
 }
 
 // Straight down from a point, against everything; a miss reads as 0.
@@ -145,7 +148,7 @@ void PlayerControl::FixedUpdate() {
         eng::Rigidbody* rb = body.get();
         float vy = rb ? rb->velocity().y : 0.0f;
         midAirVolume = eng::Mathf::Clamp(std::fabs(vy) * 0.01f, 0.0f, 0.4f) + 0.1f;
-        if (src->enabled()) src->volume = midAirVolume * eng::Time::timeScale();
+        if (src->enabled()) DriveVolume(midAirSource, midAirVolume * eng::Time::timeScale());
     }
 
     if (!body) return;
@@ -250,7 +253,7 @@ void PlayerControl::GameplayStep(float dt) {
         Vector3 v = rb->velocity();
         float pace = eng::Mathf::Clamp01(std::sqrt(v.x * v.x + v.z * v.z) / 35.0f);
         float scale = eng::Time::timeScale();
-        src->volume = std::min(engineVolume, 1.0f) * 0.6f * scale;
+        DriveVolume(engineGameSound, std::min(engineVolume, 1.0f) * 0.6f * scale);
         src->pitch = (enginePitchMinimum * (0.5f + 0.5f * std::max(enginePitch, 0.0f)) + enginePitchIncrease * pace) * scale;
     }
     DetectCeiling();
@@ -291,7 +294,7 @@ void PlayerControl::CommonTail(float dt) {
         }
     }
     if (eng::AudioSource* src = SourceOf(engineGameSound)) {
-        src->volume = engineVolume * eng::Time::timeScale();
+        DriveVolume(engineGameSound, engineVolume * eng::Time::timeScale());
         src->pitch = enginePitch * eng::Time::timeScale();
     }
 }

@@ -47,6 +47,8 @@ void GameLogic::Awake() {
     BotBoat::usedSkins = std::deque<int>{-1, -1, -1, -1};
     Var::LoadData();
     if (afterLoad) afterLoad();
+    jumpsTotalAtLoad_ = Var::jumpsTotal;
+    rampJumpsTotalAtLoad_ = Var::rampJumpsTotal;
     BotBoat::difficultyLevel = 0;
 }
 
@@ -116,14 +118,17 @@ void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
             Var::timesFinished += 1;
             Var::timesFinishedTotal += 1;
         }
-        if (player && player->racePosition == 1) {
+        // Leading when the boat crashed is no win.
+        if (gameOverType == GameOverType::WinRace) {
             Var::timesWon += 1;
             Var::timesWonTotal += 1;
         }
         int earned = static_cast<int>(Var::scoreInRun);
         Var::coinsEarned += earned;
         Var::coinsEarnedTotal += earned;
-        int d = Var::jumps - Var::rampJumps;
+        // This race's wave jumps only: the period counters hold every race since the missions
+        // were handed out (and are reset then), the all-time ones never go back.
+        int d = (Var::jumpsTotal - jumpsTotalAtLoad_) - (Var::rampJumpsTotal - rampJumpsTotalAtLoad_);
         Var::waveJumps += d;
         Var::waveJumpsTotal += d;
         if (The::challanges) The::challanges->CheckGameOverChallanges();

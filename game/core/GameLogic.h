@@ -59,6 +59,8 @@ public:
 
 private:
     std::vector<std::pair<Pawn*, float>> rankScratch_;
+    int jumpsTotalAtLoad_ = 0;  // one scene is one race: the counts before it started
+    int rampJumpsTotalAtLoad_ = 0;
 };
 
 // Layer of the player's boat after the race (the cameras treat it apart).

@@ -28,6 +28,30 @@ std::vector<std::string> split(const std::string& s, std::string_view separators
     return out;
 }
 
+// A label value held to 3 decimals, printed with `decimals` digits. The tie is judged on the
+// decimal thousandths, not on the nearest double (1.15 is stored as 1.1499...), and goes away
+// from zero. Values too large for whole thousandths print through the exact formatter.
+std::string fixedFromThousandths(double value, int decimals) {
+    if (!(std::fabs(value) < 1e15) || decimals > 3 || decimals < 0) return NumberFormat::Fixed(value, decimals);
+    long long m = static_cast<long long>(std::nearbyint(value * 1000.0));
+    bool negative = m < 0;
+    if (negative) m = -m;
+    long long unit = 1;
+    for (int i = decimals; i < 3; ++i) unit *= 10;
+    long long q = m / unit;
+    if ((m % unit) * 2 >= unit) ++q;
+    long long scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    std::string out = std::to_string(q / scale);
+    if (decimals > 0) {
+        std::string frac = std::to_string(q % scale);
+        while (static_cast<int>(frac.size()) < decimals) frac.insert(frac.begin(), '0');
+        out += "." + frac;
+    }
+    if (negative && q != 0) out.insert(0, 1, '-');
+    return out;
+}
+
 // The letters of one magnitude group (thousands to the power e); "" for e out of range.
 std::string magnitudeLetters(long long e, const std::array<std::string, 10>& small,
                              const std::array<std::string, 10>& big) {
@@ -159,7 +183,7 @@ std::string Math::GetNumberWithSuffix(double num, int maxPrecision, bool useSpac
         if (rounding == RoundingType::Up) value = std::ceil(static_cast<float>(value) * 10.0f) / 10.0f;
         else if (rounding == RoundingType::Down) value = std::floor(static_cast<float>(value) * 10.0f) / 10.0f;
     }
-    return NumberFormat::Fixed(value, decimals) + letters;
+    return fixedFromThousandths(value, decimals) + letters;
 }
 
 std::string Math::GetNumberWithSuffix(float num, int maxPrecision, bool useSpace, float suffixSize, bool smallSuffix,

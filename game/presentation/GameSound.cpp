@@ -41,8 +41,6 @@ void GameSound::Initialize(const AudioSettings& s) {
     attachedToTransform = s.attachedToTransform;
     localOffset = s.localOffset;
     offset = s.offset;
-    drivesVolume_ = true;
-    muted_ = false;
     if (eng::AudioSource* src = source()) src->clip = s.audioClip;
     SetVolume();
 }
@@ -51,18 +49,9 @@ void GameSound::SetVolume() {
     eng::AudioSource* src = source();
     if (!src) return;
     if (!Audio::enabled) {
-        if (!drivesVolume_ && !isAmbient && !muted_) volumeBeforeMute_ = src->volume;
-        muted_ = true;
         src->volume = 0.0f;
         return;
     }
-    if (!drivesVolume_ && !isAmbient) {
-        // The owner drives this volume; only undo our own muting.
-        if (muted_ && src->volume == 0.0f) src->volume = volumeBeforeMute_;
-        muted_ = false;
-        return;
-    }
-    muted_ = false;
     if (isAmbient) {
         if (eng::Camera* cam = eng::Camera::main()) {
             float d = eng::Distance(cam->transform()->position(), transform()->position());

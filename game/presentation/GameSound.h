@@ -12,9 +12,9 @@ class Transform;
 // The sound component of a sound object: volume (with optional fading by the distance to the
 // main camera), following a moving object, and removal of scene-placed one-shots once played.
 //
-// Volume: sounds set up through Initialize (the pooled one-shots) and ambient sounds get
-// volume x distanceVolume every frame. Sources whose volume the owner drives every frame (the
-// boats' engine, wind and water loops) are left to it; the sound switch still mutes them.
+// Volume: every sound plays at volume x distanceVolume, recomputed every frame, or silent
+// while the sound switch is off. Owners that change a loop's loudness (the boats' engine and
+// wind) write `volume`, never the source's own volume, which this component overwrites.
 class GameSound : public eng::Component {
     ENG_COMPONENT(GameSound)
 public:
@@ -49,8 +49,5 @@ public:
 
 private:
     eng::Routine RemovalTimer();
-    bool drivesVolume_ = false;  // set by Initialize
-    bool muted_ = false;
-    float volumeBeforeMute_ = 0.0f;
     float elapsed_ = 0.0f;
 };

@@ -8,4 +8,6 @@ public:
     int checks = 0;
     void Awake() override;
     virtual void CheckGameOverChallanges() { ++checks; }
+    // A new mission set: comes with the missions.
+    static void ResetChallenges() {}
 };

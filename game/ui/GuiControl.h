@@ -1,10 +1,17 @@
 #pragma once
+#include <map>
+#include <string>
+
 #include "engine/core/Component.h"
+#include "engine/math/Vector.h"
+#include "engine/sequence/Routine.h"
+#include "game/boats/CurrencyType.h"
 
 class ShopMenu;
 class MissionScreen;
 class MenuScreen;
 class GameOverScreen;
+class CurrencyParticle;
 namespace eng {
 class Text;
 class Image;
@@ -27,6 +34,10 @@ public:
     eng::Ref<GameOverScreen> gameOverScreen;
     bool backgroundFadeVisible = false;
     bool loadingScreenEnabled = false;
+    eng::Ref<eng::GameObject> tutorialUI;
+    eng::Ref<CurrencyParticle> currencyParticle;
+    std::map<int, std::string> placeTexts;
+    bool fading = false;
 
     void Awake() override;
     void Start() override;
@@ -40,6 +51,20 @@ public:
     void RefreshLevel();
     void Refresh() { RefreshCurrency(); }
 
+    // The post-race hand-over used by the result screen.
+    void ClickFeedback();
+    eng::Routine TempDisableInteractivity(float waitTime = 0.25f);
+    void UnhideCurrency() {}
+    void UnhideProgressBar() {}
+    CurrencyParticle* CreateCurrencyParticle(eng::Vector3 pos, eng::Transform* target, CurrencyType type);
+    // Coins burst towards `target` and the balance counts up to the already booked balance:
+    // the race's coins were credited when the race ended, so this adds nothing.
+    eng::Routine CoinFlyEffect(eng::Vector3 pos, eng::Ref<eng::Transform> target, bool reset, int coinsToShow = 30,
+                               CurrencyType type = CurrencyType::Primary, bool useCounter = true);
+    void ResetGame();
+
 private:
+    eng::Routine ReloadAfterFade();
     double shownScore_ = -1;
+    int prevPlayerPosition_ = 0;
 };

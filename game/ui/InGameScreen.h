@@ -1,23 +1,39 @@
 #pragma once
-#include <vector>
+#include <string>
 
+#include "engine/sequence/Routine.h"
 #include "game/boats/CurrencyType.h"
 #include "game/ui/MenuScreen.h"
 
-// The in-race display. Its labels, pop-ups and animations come with the interface; for now it
-// records what the race asked it to show.
+namespace eng {
+class Animator;
+class Text;
+}  // namespace eng
+class CoinAddEffect;
+
+// The in-race display: the player's place with a flash when it changes, the boost messages
+// after landings and the +N coin pop-ups over the boat. The boat logic drives it.
 class InGameScreen : public MenuScreen {
     ENG_COMPONENT(InGameScreen)
 public:
     enum class ActionMessageType : int32_t { Landing = 0, LandingPerfect = 1, FlipCount = 2 };
 
-    struct Shown {
-        ActionMessageType message;
-        int value;
-    };
-    std::vector<Shown> actionMessages;
-    std::vector<double> currencyAddEffects;
+    eng::Ref<CoinAddEffect> coinAddEffect;  // template, kept hidden
+    eng::Ref<CoinAddEffect> currentCoinAddEffect;
+    eng::Ref<eng::Text> boostText;
+    eng::Ref<eng::Animator> boostTextAnimator;
+    eng::Ref<eng::Text> racePositionText;
+    eng::Ref<eng::Animator> racePositionTextAnimator;
+    eng::Ref<eng::Text> bossRaceText;
 
-    void ShowActionMessage(ActionMessageType message, int value = 0) { actionMessages.push_back({message, value}); }
-    void CreateCurrencyAddEffect(double value, CurrencyType /*currencyType*/) { currencyAddEffects.push_back(value); }
+    void Awake() override;
+
+    void UpdatePositionText();
+    void ShowActionMessage(ActionMessageType message, int value = 0);
+    void ShowBoostMessage(const std::string& txt);
+    void CreateCurrencyAddEffect(double value, CurrencyType currencyType);
+
+private:
+    eng::Routine BoostMessage(std::string txt);
+    eng::RoutineHandle boostMessage_;
 };

@@ -78,7 +78,7 @@ void ThrowableObstacle::Throw(const eng::Vector3& vel, const eng::Vector3& angVe
     b->SetVelocity(vel);
     b->maxAngularVelocity = 20.0f;
     b->SetAngularVelocity(angVel);
-    boatfx::PlayGroupAt(throwSounds, transform()->position(), 5.0f);
+    boatfx::PlayGroupAt(throwSounds, transform()->position(), 5.0f, 40.0f);
 }
 
 void ThrowableObstacle::FixedUpdate() {
@@ -105,7 +105,7 @@ void ThrowableObstacle::FixedUpdate() {
         transform()->SetParent(parent, true);
         GameCamera* cam = The::gameCamera.get();
         if (cam && transform()->position().z > cam->transform()->position().z)
-            boatfx::PlayGroupAt(splashSounds, transform()->position(), 5.0f);
+            boatfx::PlayGroupAt(splashSounds, transform()->position(), 5.0f, 40.0f);
     }
 }
 

@@ -49,7 +49,7 @@ TEST(SoundBank, EverySoundOfTheGameIsThere) {
     }
     EXPECT_EQ(s.Find("no such sound"), nullptr);
     EXPECT_GE(s.flipping.size(), 2u);
-    EXPECT_EQ(s.boostStart.size(), 3u) << "one per boost level";
+    EXPECT_EQ(s.boostStart.size(), 4u) << "the landing's level is limited to the clip count - 1; level 3 needs 4";
     EXPECT_EQ(s.impactPawn.size(), 3u);
     EXPECT_EQ(s.impactOtherPawn.size(), 3u);
     EXPECT_GE(s.crashing.size(), 2u);

@@ -34,6 +34,20 @@ protected:
     Canvas* canvas = nullptr;
 };
 
+TEST_F(ImageTest, ACloneLeavesTheRuntimeSpriteBehind) {
+    Image* img = UIBuilder::CreateImage("Button", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
+                                        {400, 200});
+    img->fillAmount = 0.25f;
+    img->overrideSprite = SpriteFactory::Button(SpriteFactory::ButtonColor::Red);
+    GameObject* copy = engine.Instantiate(img->gameObject(), canvas->transform());
+    auto* c = copy->GetComponent<Image>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->overrideSprite, nullptr) << "a pressed look belongs to the pressed button";
+    EXPECT_EQ(c->activeSprite(), img->sprite);
+    EXPECT_EQ(c->fillAmount, 0.25f);
+    EXPECT_EQ(c->type, Image::Type::Sliced);
+}
+
 }  // namespace
 
 TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
@@ -57,6 +71,12 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
         {"hand", [] { return SF::PointingHand(); }, 128, 160, {56, 40}},
         {"arrow", [] { return SF::Arrow(SF::Direction::Up); }, 128, 128, {64, 64}},
         {"soft circle", [] { return SF::SoftCircle(); }, 128, 128, {64, 64}},
+        {"bolt", [] { return SF::Icon(SF::Symbol::Bolt); }, 128, 128, {62, 62}},
+        {"magnet", [] { return SF::Icon(SF::Symbol::Magnet); }, 128, 128, {30, 90}},
+        {"shield", [] { return SF::Icon(SF::Symbol::Shield); }, 128, 128, {64, 64}},
+        {"spin", [] { return SF::Icon(SF::Symbol::Spin); }, 128, 128, {24, 64}},
+        {"flag", [] { return SF::Icon(SF::Symbol::Flag); }, 128, 128, {28, 90}},
+        {"star", [] { return SF::Icon(SF::Symbol::Star); }, 128, 128, {64, 66}},
     };
     for (const Case& c : cases) {
         SpritePtr s = c.make();
@@ -81,6 +101,8 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
     EXPECT_NE(SF::Button(SF::ButtonColor::Red), SF::Button(SF::ButtonColor::Red, true));
     EXPECT_NE(SF::Arrow(SF::Direction::Left)->texture->pixels, SF::Arrow(SF::Direction::Right)->texture->pixels);
     EXPECT_EQ(SF::Button(SF::ButtonColor::Green)->border, Vector4(48, 56, 48, 48));
+    EXPECT_EQ(AlphaAt(*SF::Icon(SF::Symbol::Magnet), 64, 100), 0) << "the magnet is open at the bottom";
+    EXPECT_NE(SF::Icon(SF::Symbol::Bolt), SF::Icon(SF::Symbol::Star));
 }
 
 TEST_F(ImageTest, SlicedKeepsTheBordersAndFillsTheMiddle) {

@@ -126,8 +126,13 @@ TEST_P(GameOverCounters, BookPerEndType) {
     Var::tutorialCompleted = true;
     Var::scoreInRun = 12.9;
     Var::totalScore = 100;
-    Var::jumps = 5;
-    Var::rampJumps = 2;
+    // earlier races of the mission period left 7 wave jumps; this race adds 5 jumps, 2 off ramps
+    Var::waveJumps = 7;
+    Var::jumps = 9;
+    Var::rampJumps = 4;
+    Var::jumpsTotal += 5;
+    Var::rampJumpsTotal += 2;
+    const int waveTotalBefore = Var::waveJumpsTotal;
     int lostBefore = Var::lostRaceCount;
     player->racePosition = c.place;
     logic->gameState = GameState::Gameplay;
@@ -141,7 +146,8 @@ TEST_P(GameOverCounters, BookPerEndType) {
     EXPECT_EQ(Var::timesWonTotal, c.won);
     EXPECT_EQ(Var::lastRaceWasLost, c.lost);
     EXPECT_EQ(Var::lostRaceCount, lostBefore + (c.lost ? 1 : 0));
-    EXPECT_EQ(Var::waveJumps, 3);
+    EXPECT_EQ(Var::waveJumps, 10);
+    EXPECT_EQ(Var::waveJumpsTotal, waveTotalBefore + 3);
     double bonus = 0;
     if (c.type != GameOverType::Crash) bonus = logic->placeBonuses[std::min<size_t>(c.place, logic->placeBonuses.size()) - 1];
     EXPECT_DOUBLE_EQ(Var::scoreInRun, 12.9 + bonus);
@@ -157,17 +163,21 @@ TEST_P(GameOverCounters, BookPerEndType) {
     // the game-over screen opens after the delay, in game time
     GameOverScreen* screen = The::gameUI->gameOverScreen.get();
     Seconds(1.0f);
-    EXPECT_EQ(screen->timesShown, 0);
+    EXPECT_FALSE(screen->open);
     Seconds(0.5f);
-    EXPECT_GE(screen->timesShown, 1);
-    EXPECT_EQ(screen->shownType, c.type);
+    EXPECT_TRUE(screen->open);
+    eng::GameObject* block = c.type == GameOverType::WinRace    ? screen->firstPlaceHolder.get()
+                             : c.type == GameOverType::LoseRace ? screen->placeHolder.get()
+                                                                : screen->crashedHolder.get();
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->activeSelf()) << "the result block of the race's end";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EndTypes, GameOverCounters,
     ::testing::Values(EndCase{GameOverType::WinRace, 1, 1, 1, false}, EndCase{GameOverType::LoseRace, 3, 1, 0, true},
                       EndCase{GameOverType::LoseRace, 99, 1, 0, true},  // beyond the bonus list: the last entry
-                      EndCase{GameOverType::Crash, 1, 0, 1, false},     // crashed while leading: a win, not a finish
+                      EndCase{GameOverType::Crash, 1, 0, 0, false},     // crashed while leading: no win, no finish
                       EndCase{GameOverType::Crash, 2, 0, 0, false}));
 
 TEST_F(GameLogicTest, TutorialRaceEndBooksNoCountersAndStillShowsTheScreen) {
@@ -178,7 +188,7 @@ TEST_F(GameLogicTest, TutorialRaceEndBooksNoCountersAndStillShowsTheScreen) {
     EXPECT_EQ(Var::coinsEarned, 0);
     EXPECT_EQ(The::challanges->checks, 0);
     Seconds(2.6f);
-    EXPECT_EQ(The::gameUI->gameOverScreen->timesShown, 1);
+    EXPECT_TRUE(The::gameUI->gameOverScreen->open);
 }
 
 TEST_F(GameLogicTest, GameOverRaisesBestTravelDistanceAndSaves) {

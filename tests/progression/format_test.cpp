@@ -44,6 +44,13 @@ TEST(NumberWithSuffix, ShortensAndRoundsAsTheLabelsShowThem) {
         {2.5, 1, false, -1, false, D, "3"},
         {1000, 1, false, -1, false, D, "1.0K"},
         {1250, 1, false, -1, false, D, "1.3K"},  // 1.25 exactly: printed ties go away from zero
+        {1150, 1, false, -1, false, D, "1.2K"},  // 1.15 is 1.1499... as a double: still a tie
+        {1450, 1, false, -1, false, D, "1.5K"},
+        {1350, 1, false, -1, false, D, "1.4K"},
+        {1005, 2, false, -1, false, D, "1.01K"},
+        {15450, 2, false, -1, false, D, "15.5K"},
+        {1149, 1, false, -1, false, D, "1.1K"},
+        {1150, 1, false, -1, false, W, "1.1K"},
         {1500, 2, false, 50, false, W, "1.50<size=50>K</size>"},
         {1500, 1, false, -1, true, D, "1.5k"},
         {1500, 1, true, 50.5f, false, D, "1.5 <size=50.5>K</size>"},

@@ -4,6 +4,7 @@
 #include "PresentationKit.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
+#include "game/boats/BoatFeedback.h"
 #include "game/presentation/AnimatorEvents.h"
 #include "game/presentation/AudioGroup.h"
 #include "game/presentation/GameSound.h"
@@ -99,6 +100,48 @@ TEST_F(PresentationTest, AmbientSoundsFadeWithTheDistanceToTheCamera) {
         engine.Frame(0.0f);
         EXPECT_NEAR(s->source()->volume, 0.8f * c.expected, 1e-5f) << "at " << c.distance;
     }
+}
+
+TEST_F(PresentationTest, AScenePlacedSoundPlaysAtItsOwnVolumeAndTheSwitchStillMutesIt) {
+    eng::GameObject* go = engine.CreateObject("buoyBell");
+    auto* src = go->AddComponent<eng::AudioSource>();
+    src->clip = Tone(2.0f);
+    src->loop = true;
+    auto* sound = go->AddComponent<GameSound>();
+    sound->volume = 0.3f;
+    sound->destroyAfterPlayed = false;
+    engine.Frame(0.0f);
+    EXPECT_FLOAT_EQ(src->volume, 0.3f) << "never initialised, still its own volume";
+    Audio::enabled = false;
+    engine.Frame(0.0f);
+    EXPECT_FLOAT_EQ(src->volume, 0.0f);
+    Audio::enabled = true;
+    engine.Frame(0.0f);
+    EXPECT_FLOAT_EQ(src->volume, 0.3f);
+    // an owner driving a loop writes the component's volume, which the next frames keep
+    sound->volume = 0.7f;
+    engine.Frame(0.0f);
+    engine.Frame(0.0f);
+    EXPECT_FLOAT_EQ(src->volume, 0.7f);
+}
+
+TEST_F(PresentationTest, AGroupPlayedAtAPointTakesTheGroupsClipAndTheGivenRange) {
+    for (AudioGroup::Type type : {AudioGroup::Type::One, AudioGroup::Type::Sequence, AudioGroup::Type::Velocity}) {
+        auto group = std::make_shared<AudioGroup>();
+        group->type = type;
+        group->clipList = {Tone(0.2f, 440.0f, 0.5f, "first"), Tone(0.2f, 440.0f, 0.5f, "second"),
+                           Tone(0.2f, 440.0f, 0.5f, "third")};
+        Audio::played.clear();
+        for (int i = 0; i < 6; ++i) boatfx::PlayGroupAt(group, {0.0f, 0.0f, 0.0f}, 5.0f);
+        ASSERT_EQ(Audio::played.size(), 6u);
+        for (const auto& p : Audio::played) EXPECT_EQ(p.clip, "first") << static_cast<int>(type);
+    }
+    auto splash = std::make_shared<AudioGroup>();
+    splash->clipList = {Tone(0.2f)};
+    GameSound* s = boatfx::PlayGroupAt(splash, {0.0f, 0.0f, 0.0f}, 5.0f, 40.0f);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->source()->minDistance, 5.0f);
+    EXPECT_FLOAT_EQ(s->source()->maxDistance, 40.0f);
 }
 
 TEST_F(PresentationTest, ASoundFollowsItsObjectWithBothOffsets) {

@@ -7,6 +7,7 @@
 #include "game/presentation/Audio.h"
 #include "game/presentation/GameEffect.h"
 #include "game/shop/ShipSkin.h"
+#include "engine/ui/Text.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/Tutorial.h"
@@ -56,10 +57,13 @@ TEST_F(CrashTest, TouchingSolidGroundEndsTheRaceAsACrashAndTheScreenFollowsLater
     EXPECT_EQ(Var::timesCrashed, 1);
     GameOverScreen* screen = The::gameUI->gameOverScreen.get();
     StepSeconds(2.4f);
-    EXPECT_EQ(screen->timesShown, 0);
+    EXPECT_FALSE(screen->open);
     StepSeconds(0.2f);
-    EXPECT_EQ(screen->timesShown, 1);
-    EXPECT_EQ(screen->shownType, GameOverType::Crash);
+    EXPECT_TRUE(screen->open);
+    ASSERT_TRUE(screen->crashedHolder);
+    EXPECT_TRUE(screen->crashedHolder->activeSelf()) << "the crash result is shown";
+    ASSERT_TRUE(screen->dragCrashDesc);
+    EXPECT_TRUE(screen->dragCrashDesc->gameObject()->activeSelf()) << "a solid crash explains steering";
 }
 
 TEST_F(CrashTest, AWreckDropsItsHullForTheDebrisWhichFallsThroughTheWater) {

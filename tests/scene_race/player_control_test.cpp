@@ -1,9 +1,14 @@
+#include <algorithm>
 #include <cmath>
 
 #include "RaceFixture.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/Tween.h"
 #include "game/core/Cheats.h"
+#include "game/presentation/GameSound.h"
+#include "game/presentation/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "game/presentation/GameCamera.h"
 
 namespace {
 
@@ -68,6 +73,34 @@ INSTANTIATE_TEST_SUITE_P(Flips, LandingBoost,
                          ::testing::Values(BoostCase{1, {0, 0.2f, 0.3f, 0.4f}, 0.2f},
                                            BoostCase{2, {0, 0.2f, 0.3f, 0.4f}, 0.3f},
                                            BoostCase{5, {0, 0.2f, 0.3f, 0.4f}, 0.4f}));  // the last entry
+
+TEST_F(PlayerControlTest, TheBoatsLoopsPlayAtTheirOwnVolumesAndTheSwitchMutesThem) {
+    Audio::enabled = true;
+    input->PressKey(eng::KeyCode::UpArrow);
+    StepSeconds(1.0f);
+    eng::AudioSource* water = player->waterSource->source();
+    eng::AudioSource* hum = player->engineGameSound->source();
+    ASSERT_TRUE(water && hum);
+    EXPECT_FLOAT_EQ(water->volume, 0.4f) << "the water loop keeps its content volume";
+    EXPECT_GT(hum->volume, 0.0f) << "the engine is heard on the throttle";
+    EXPECT_FLOAT_EQ(hum->volume, std::min(player->engineVolume, 1.0f) * 0.6f);
+    Audio::enabled = false;
+    Steps(1);
+    EXPECT_FLOAT_EQ(water->volume, 0.0f);
+    EXPECT_FLOAT_EQ(hum->volume, 0.0f);
+}
+
+TEST_F(PlayerControlTest, ThreeFlipsReachTheTopBoostLevelAndTwoDoNot) {
+    GameCamera* camera = The::gameCamera.get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->boostEffect3 && camera->boostEffect2);
+    for (int flips : {2, 3}) {
+        Airborne(flips);
+        UntilLanded();
+        EXPECT_EQ(camera->boostEffect3->gameObject()->activeSelf(), flips == 3) << flips;
+        EXPECT_EQ(camera->boostEffect2->gameObject()->activeSelf(), flips == 2) << flips;
+    }
+}
 
 TEST_F(PlayerControlTest, NoBoostWithoutFlipsOrUpsideDownAndABackwardsLandingIsNotPerfect) {
     Airborne(0);

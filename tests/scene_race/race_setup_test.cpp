@@ -56,9 +56,9 @@ TEST_P(Finish, PassingTheLineEndsTheRaceByThePlace) {
     EXPECT_EQ(player->racePosition, c.racerCount + 1);
     GameOverScreen* screen = The::gameUI->gameOverScreen.get();
     StepSeconds(1.2f);
-    EXPECT_EQ(screen->timesShown, 0);
+    EXPECT_FALSE(screen->open);
     StepSeconds(0.1f);
-    EXPECT_EQ(screen->timesShown, 1);
+    EXPECT_TRUE(screen->open);
 }
 INSTANTIATE_TEST_SUITE_P(Places, Finish,
                          ::testing::Values(FinishCase{0, true, GameOverType::WinRace},

@@ -5,6 +5,7 @@
 #include "content/GameScene.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "game/platform/NativeMessageQueue.h"
 #include "game/progression/Var.h"
 
 namespace testsupport {
@@ -26,6 +27,8 @@ void GameSceneFixture::TearDown() {
 void GameSceneFixture::LoadScene(const std::string& scene) {
     eng::Random::InitState(seed);
     engine = std::make_unique<eng::Engine>();
+    // As the game runs: the plug-in's answers and their timeouts are handled at each frame start.
+    engine->AddSystem<NativeMessagePump>(*engine);
     content::RegisterGameScenes(*engine);
     ASSERT_TRUE(engine->LoadSceneNow(scene));
 }

@@ -1,0 +1,29 @@
+#include "app/ScreenStage.h"
+
+#include "game/boats/PlayerControl.h"
+#include "game/core/GameLogic.h"
+#include "game/core/The.h"
+#include "game/progression/Var.h"
+
+namespace {
+// 2.5 s into the race: the autopilot has started and the boat is under way.
+constexpr long kEndFrame = 180;
+}  // namespace
+
+void StageScreen(const std::string& name, long frame) {
+    if (frame != kEndFrame || name == "ingame") return;
+    GameLogic* logic = The::gameLogic.get();
+    PlayerControl* player = The::player.get();
+    if (!logic || !player || logic->gameState != GameState::Gameplay) return;
+    Var::scoreInRun += 146;
+    if (name == "result-win") {
+        player->racePosition = 1;
+        logic->GameOver(GameOverType::WinRace, 0.3f);
+    } else if (name == "result-lose") {
+        player->racePosition = 3;
+        logic->GameOver(GameOverType::LoseRace, 0.3f);
+    } else if (name == "result-crash") {
+        logic->initialCrashType = Pawn::SpecificCrashType::SolidCrash;
+        logic->GameOver(GameOverType::Crash, 0.3f);
+    }
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Home for functions bound to native code; none are bound today.
+class MyNativeBindings {};
