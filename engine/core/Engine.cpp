@@ -12,12 +12,13 @@
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
+uint64_t g_engines = 0;
 }
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
 void InstallDefaultSystems(Engine& engine);
 
-Engine::Engine() : previous_(g_current) {
+Engine::Engine() : id_(++g_engines), previous_(g_current) {
     g_current = this;
     InstallDefaultSystems(*this);
 }

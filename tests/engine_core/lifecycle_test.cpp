@@ -355,3 +355,30 @@ TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
     copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
     EXPECT_EQ(visited, std::vector<Base*>{cb});
 }
+
+namespace {
+struct Counter : EngineSystem {
+    int id = 0;
+};
+}  // namespace
+
+// The last system found per type is remembered: it must never be answered for another engine
+// (even one built where the old one was), nor survive a system added later.
+TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
+    for (int round = 0; round < 2; ++round) {
+        auto first = std::make_unique<Engine>();
+        EXPECT_EQ(first->GetSystem<Counter>(), nullptr);
+        Counter* a = first->AddSystem<Counter>();
+        EXPECT_EQ(first->GetSystem<Counter>(), a) << "a cached miss is dropped when a system is added";
+        {
+            Engine nested;
+            EXPECT_EQ(nested.GetSystem<Counter>(), nullptr);
+            Counter* b = nested.AddSystem<Counter>();
+            EXPECT_EQ(nested.GetSystem<Counter>(), b);
+            EXPECT_EQ(first->GetSystem<Counter>(), a);
+        }
+        first.reset();
+        Engine again;  // may well sit at the address of the first
+        EXPECT_EQ(again.GetSystem<Counter>(), nullptr);
+    }
+}
