@@ -50,6 +50,7 @@ Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfL
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
+    eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
     for (int i = 0; i < 300; ++i) {
         if (i % 3 == 0) {
             eng::RaycastHit hit;
