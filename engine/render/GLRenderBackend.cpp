@@ -235,6 +235,7 @@ struct GLRenderBackend::Impl {
         GpuTexture& g = textures[tex.get()];
         bool stale = g.owner.expired() || g.version != tex->version || !g.id;
         if (!stale) return g.id;
+        tex->EnsurePixels();
         size_t need = static_cast<size_t>(std::max(tex->width, 0)) * static_cast<size_t>(std::max(tex->height, 0)) * 4;
         if (tex->width <= 0 || tex->height <= 0 || tex->pixels.size() != need) {
             if (g.version != tex->version || g.owner.expired())
