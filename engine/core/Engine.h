@@ -164,6 +164,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::vector<Component*> running_;
+    // The running components that override FixedUpdate, Update, LateUpdate, in running order.
+    std::vector<Component*> callbackLists_[3];
     bool runningHasHoles_ = false;
     int iterating_ = 0;
     std::vector<Component*> pendingStart_;

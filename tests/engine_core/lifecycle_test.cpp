@@ -382,3 +382,52 @@ TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
         EXPECT_EQ(again.GetSystem<Counter>(), nullptr);
     }
 }
+
+namespace {
+// Frame callbacks reach a class through every way of declaring them.
+struct Quiet : Component {
+    ENG_COMPONENT(Quiet)
+public:
+    std::string id;
+};
+struct LoudBase : Component {
+    std::string id;
+    void Update() override { g_events.push_back(id + ".Update"); }
+};
+struct LoudInherited : LoudBase {  // overrides only through its base
+    ENG_COMPONENT(LoudInherited)
+};
+struct LoudWithoutMacro : Quiet {  // forgot ENG_COMPONENT: inherits Quiet's answer
+public:
+    void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
+};
+struct LoudPrivate : Component {
+    ENG_COMPONENT(LoudPrivate)
+public:
+    std::string id;
+
+private:
+    void FixedUpdate() override { g_events.push_back(id + ".FixedUpdate"); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
+    GameObject* go = engine.CreateObject("x");
+    go->AddComponent<Quiet>()->id = "q";
+    go->AddComponent<LoudInherited>()->id = "i";
+    go->AddComponent<LoudWithoutMacro>()->id = "w";
+    go->AddComponent<LoudPrivate>()->id = "p";
+    engine.Frame(0.001f);  // Start
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.FixedUpdate", "i.Update", "w.LateUpdate"}));
+    // Switched off and on again, with a newcomer: each still visited once, in order of enabling.
+    go->SetActive(false);
+    go->SetActive(true);
+    GameObject* other = engine.CreateObject("y");
+    other->AddComponent<LoudInherited>()->id = "j";
+    engine.Frame(0.001f);
+    g_events.clear();
+    engine.Frame(0.001f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
+}
