@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/Autopilot.h"
 #include "app/ScreenStage.h"
@@ -173,6 +174,10 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
         if (!options.screen.empty()) StageScreen(options.screen, i);
         float dt = options.frameSeconds;
         if (realTime) {
+            // No vsync to pace the loop (a virtual display, some drivers): wait out the rest
+            // of the frame the game asks for instead of drawing as fast as the CPU allows.
+            if (int fps = eng::Application::targetFrameRate(); fps > 0 && !backends.window->vsync())
+                std::this_thread::sleep_until(lastFrame + std::chrono::duration<double>(1.0 / fps));
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - lastFrame).count();
             lastFrame = now;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/Tween.h"
@@ -19,7 +20,10 @@
 #include "game/ui/InGameScreen.h"
 #include "game/ui/MenuScreen.h"
 
-void GuiControl::Awake() { The::gameUI = this; }
+void GuiControl::Awake() {
+    eng::Application::SetTargetFrameRate(120);
+    The::gameUI = this;
+}
 
 void GuiControl::Start() {
     placeTexts.clear();
