@@ -368,6 +368,10 @@ void Engine::FreeObject(GameObject* go) {
 
 void Engine::ApplyDestroys(bool all) {
     if (destroys_.empty()) return;
+    // Most frames only wait on delayed destroys: leave the list alone until one is due.
+    if (!all && std::none_of(destroys_.begin(), destroys_.end(),
+                             [&](const PendingDestroy& d) { return d.at <= clock_.time + 1e-9; }))
+        return;
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
     for (auto& d : destroys_) {
