@@ -39,14 +39,9 @@ float NoseUp(const eng::Transform* t) {
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
 // two clearances (the hull's radius and its half length): the path is the same, only where it
 // counts as landed differs, so each look down is made once.
-struct Landing {
-    float time = 0.0f;        // with the radius as clearance
-    float landingZ = 0.0f;
-    float surelyAirborne = 0.0f;  // with the half length as clearance
-};
-Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
+Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
                        int surfaceMask) {
-    Landing out;
+    Autopilot::Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
@@ -203,14 +198,25 @@ void Autopilot::Drive() {
     // Where a flight comes down: the rolls are timed by it, and the lane is planned past it.
     float landingZ = pos.z;
     if (p->inAir) {
-        int surfaces = logic->waterLayer | logic->groundLayers;
-        float dt = eng::Time::fixedDeltaTime();
-        // A tilted hull reaches lower than its radius: counted that way, the flight is never
-        // longer than it looks, which is what the choice of how many rolls fit wants.
-        Landing l = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
-        rollView_.timeToLanding = l.time;
-        rollView_.surelyAirborne = l.surelyAirborne;
-        landingZ = l.landingZ;
+        // A long flight is traced once in a while and counted down in between; near the end,
+        // where the release is decided and the trace is short, it is traced every frame.
+        double now = eng::Time::time();
+        float since = static_cast<float>(now - predictedAt_);
+        bool fresh = !wasInAir_ || ++framesSincePrediction_ >= settings.predictionFrames ||
+                     predicted_.time - since < settings.predictEveryFrameBelow;
+        if (fresh) {
+            int surfaces = logic->waterLayer | logic->groundLayers;
+            float dt = eng::Time::fixedDeltaTime();
+            // A tilted hull reaches lower than its radius: counted that way, the flight is never
+            // longer than it looks, which is what the choice of how many rolls fit wants.
+            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+            predictedAt_ = now;
+            framesSincePrediction_ = 0;
+            since = 0.0f;
+        }
+        rollView_.timeToLanding = std::max(0.0f, predicted_.time - since);
+        rollView_.surelyAirborne = std::max(0.0f, predicted_.surelyAirborne - since);
+        landingZ = predicted_.landingZ;
         rollView_.landingZ = landingZ;
     }
 
