@@ -43,11 +43,16 @@ float NoseUp(const eng::Transform* t) {
 
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
-// boat's own drive damps it in the air, whether the throttle is held or not.
-float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping, float dt, int surfaceMask,
-                    float* landingZ = nullptr) {
+// boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
+// two clearances (the hull's radius and its half length): the path is the same, only where it
+// counts as landed differs, so each look down is made once.
+Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
+                       int surfaceMask) {
+    Autopilot::Landing out;
+    bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
+    eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
     for (int i = 0; i < 300; ++i) {
         if (i % 3 == 0) {
             eng::RaycastHit hit;
@@ -60,14 +65,27 @@ float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping,
                     piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f && piece->waveHeight < 1.0f)
                     surface /= piece->waveHeight;
         }
-        if (p.y <= surface + radius) break;
+        if (!landed && p.y <= surface + radius) {
+            landed = true;
+            out.time = t;
+            out.landingZ = p.z;
+        }
+        if (!touched && p.y <= surface + halfLength) {
+            touched = true;
+            out.surelyAirborne = t;
+        }
+        if (landed && touched) return out;
         v.y -= kGravity * dt;
         v.y -= v.y * damping * dt;
         p += v * dt;
         t += dt;
     }
-    if (landingZ) *landingZ = p.z;
-    return t;
+    if (!landed) {
+        out.time = t;
+        out.landingZ = p.z;
+    }
+    if (!touched) out.surelyAirborne = t;
+    return out;
 }
 
 }  // namespace
@@ -247,12 +265,25 @@ void Autopilot::Drive() {
     // Where a flight comes down: the rolls are timed by it, and the lane is planned past it.
     float landingZ = pos.z;
     if (p->inAir) {
-        int surfaces = logic->waterLayer | logic->groundLayers;
-        float dt = eng::Time::fixedDeltaTime();
-        rollView_.timeToLanding = TimeToLanding(pos, vel, p->capsuleRadius(), Pawn::drag, dt, surfaces, &landingZ);
-        // A tilted hull reaches lower than its radius: counted that way, the flight is never
-        // longer than it looks, which is what the choice of how many rolls fit wants.
-        rollView_.surelyAirborne = TimeToLanding(pos, vel, p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+        // A long flight is traced once in a while and counted down in between; near the end,
+        // where the release is decided and the trace is short, it is traced every frame.
+        double now = eng::Time::time();
+        float since = static_cast<float>(now - predictedAt_);
+        bool fresh = !wasInAir_ || ++framesSincePrediction_ >= settings.predictionFrames ||
+                     predicted_.time - since < settings.predictEveryFrameBelow;
+        if (fresh) {
+            int surfaces = logic->waterLayer | logic->groundLayers;
+            float dt = eng::Time::fixedDeltaTime();
+            // A tilted hull reaches lower than its radius: counted that way, the flight is never
+            // longer than it looks, which is what the choice of how many rolls fit wants.
+            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+            predictedAt_ = now;
+            framesSincePrediction_ = 0;
+            since = 0.0f;
+        }
+        rollView_.timeToLanding = std::max(0.0f, predicted_.time - since);
+        rollView_.surelyAirborne = std::max(0.0f, predicted_.surelyAirborne - since);
+        landingZ = predicted_.landingZ;
         rollView_.landingZ = landingZ;
     }
 

@@ -68,8 +68,17 @@ public:
         float earlyRelease = 0.18f;      // radians short of upright at which the roll is let go
         float lateRelease = 0.35f;       // radians past upright a landing may still be
         float spareRoll = 0.35f;         // radians of roll kept in hand when choosing how many rolls fit
+        int predictionFrames = 3;        // a flight is traced again at least this often (frames)
+        float predictEveryFrameBelow = 1.0f;  // seconds to landing below which it is traced every frame
     };
     Settings settings;
+
+    // Where a flight traced from the boat's state comes down.
+    struct Landing {
+        float time = 0.0f;            // seconds, with the hull's radius as clearance
+        float landingZ = 0.0f;
+        float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
+    };
 
 private:
     struct Block {
@@ -98,6 +107,9 @@ private:
     int results_ = 0;
     double resultSince_ = 0.0;
     bool doubleTried_ = false;
+    Landing predicted_;
+    double predictedAt_ = 0.0;
+    int framesSincePrediction_ = 0;
 };
 
 // The buttons the autopilot presses, by object name.

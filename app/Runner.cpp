@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <cstdlib>
+#include <thread>
 #include <string>
+#include <thread>
 
 #include "app/Autopilot.h"
 #include "app/ScreenStage.h"
@@ -296,6 +299,10 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         if (autopilot) autopilot->Drive();
         float dt = options.frameSeconds;
         if (mode.realTime) {
+            // No vsync to pace the loop (a virtual display, some drivers): wait out the rest
+            // of the frame the game asks for instead of drawing as fast as the CPU allows.
+            if (int fps = eng::Application::targetFrameRate(); fps > 0 && backends.window && !backends.window->vsync())
+                std::this_thread::sleep_until(lastFrame + std::chrono::duration<double>(1.0 / fps));
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - lastFrame).count();
             lastFrame = now;
@@ -347,7 +354,7 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
 
 }  // namespace
 
-int RunGame(const LaunchOptions& options) {
+int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     if (!PrepareDataFolder(options)) return 2;
     // One game per data folder: two would write over each other's progress.
     eng::FolderLock folderLock;  // held until the run ends
@@ -403,5 +410,9 @@ int RunGame(const LaunchOptions& options) {
     if (engine.LoadSceneNow("GameScene")) code = MainLoop(engine, backends, options, mode, autopilot.get(), seed);
     GameLogic::afterLoad = nullptr;
     if (mode.screenshot && code == 0 && !(backends.renderer && backends.renderer->screenshotsWritten() > 0)) code = 1;
+    if (exitWhenDone && mode.headless) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
     return code;
 }

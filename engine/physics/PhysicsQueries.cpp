@@ -164,7 +164,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     float len = Magnitude(direction);
     if (len < 1e-8f) return false;
     Vector3 dir = direction / len;
-    PrepareQuery();
+    PrepareBatchedQuery();
     double t0, t1;
     if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, 0.0f, t0, t1)) return false;
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
@@ -195,7 +195,7 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     float len = Magnitude(direction);
     if (len < 1e-8f) return false;
     Vector3 dir = direction / len;
-    PrepareQuery();
+    PrepareBatchedQuery();
     double t0, t1;
     if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is

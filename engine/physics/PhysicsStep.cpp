@@ -185,6 +185,12 @@ void WorldImpl::PrepareQuery() {
     }
 }
 
+void WorldImpl::PrepareBatchedQuery() {
+    if (queryBatches > 0 && batchPrepared && !structDirty_) return;
+    PrepareQuery();
+    batchPrepared = queryBatches > 0;
+}
+
 void WorldImpl::SyncTransforms() {
     PrepareQuery();
     SyncStatics();

@@ -210,6 +210,7 @@ void Pawn::Probes() {
     int waterMask = logic ? logic->waterLayer : 0;
     Vector3 down = -transform()->up();
     bool upright = transform()->up().y > 0.0f;
+    eng::Physics::QueryBatch batch;  // nothing between the two rays moves anything
 
     // stern
     eng::RaycastHit hit;
@@ -733,6 +734,7 @@ void Pawn::DetectCeiling() {
     Vector3 p0 = pos + rot * Vector3(0.0f, 0.0f, -(h / 2.0f - r));
     Vector3 p1 = pos + rot * Vector3(0.0f, 0.0f, h / 2.0f - r);
     Vector3 up = transform()->up();
+    eng::Physics::QueryBatch batch;
     for (int k = 5; k >= 1; --k) {
         eng::RaycastHit hit;
         if (!eng::Physics::Raycast(eng::Mathf::Lerp(p0, p1, k / 5.0f), up, hit, r + 0.1f, logic->solidLayers)) continue;

@@ -128,12 +128,11 @@ bool PlayerControl::ActionInput() const {
     if (!canMove || crashed) return false;
     GuiControl* ui = The::gameUI.get();
     if (ui && ui->loadingScreenEnabled) return false;
-    if (eng::EventSystem::IsPointerOverUI()) return false;
     if (ui && ui->shopMenu && ui->shopMenu->open) return false;
-    if (eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow)) return true;
-    for (int i = 0; i < 20; ++i)
-        if (eng::Input::GetKey(eng::JoystickButton(i))) return true;
-    return false;
+    bool pressed = eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow);
+    for (int i = 0; i < 20 && !pressed; ++i) pressed = eng::Input::GetKey(eng::JoystickButton(i));
+    // Only a press can be taken by the interface: the UI ray cast is asked last.
+    return pressed && !eng::EventSystem::IsPointerOverUI();
 }
 
 // ---------------------------------------------------------------- physics step

@@ -330,3 +330,127 @@ TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {
     EXPECT_EQ(e.fixedStepsLastFrame(), 0);
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
 }
+
+namespace {
+struct Base : Component {
+    ENG_COMPONENT(Base)
+public:
+    int value = 0;
+};
+struct Derived : Base {
+    ENG_COMPONENT(Derived)
+};
+struct Interface {
+    virtual ~Interface() = default;
+};
+struct WithInterface : Component, Interface {
+    ENG_COMPONENT(WithInterface)
+};
+}  // namespace
+
+// Lookups by type are cached per object: the answers must stay those of a scan in order
+// through every change of the object's components.
+TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
+    GameObject* go = engine.CreateObject("x");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);  // a cached miss...
+    auto* d = go->AddComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "...is forgotten when a component arrives";
+    auto* b = go->AddComponent<Base>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "first in order wins";
+    EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{d, b}));
+    EXPECT_EQ(go->GetComponent<Derived>(), d);
+    EXPECT_EQ(go->GetComponent<Interface>(), nullptr);
+    auto* w = go->AddComponent<WithInterface>();
+    EXPECT_EQ(go->GetComponent<Interface>(), static_cast<Interface*>(w)) << "cross casts to other bases";
+
+    engine.Destroy(d);
+    engine.Frame(0.001f);
+    EXPECT_EQ(go->GetComponent<Base>(), b);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+
+    GameObject* copy = engine.Instantiate(go);
+    Base* cb = copy->GetComponent<Base>();
+    ASSERT_NE(cb, nullptr);
+    EXPECT_NE(cb, b) << "a clone answers with its own components";
+    EXPECT_EQ(cb->gameObject(), copy);
+    EXPECT_EQ(copy->GetComponent<Interface>(), static_cast<Interface*>(copy->GetComponent<WithInterface>()));
+    std::vector<Base*> visited;
+    copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
+    EXPECT_EQ(visited, std::vector<Base*>{cb});
+}
+
+namespace {
+struct Counter : EngineSystem {
+    int id = 0;
+};
+}  // namespace
+
+// The last system found per type is remembered: it must never be answered for another engine
+// (even one built where the old one was), nor survive a system added later.
+TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
+    for (int round = 0; round < 2; ++round) {
+        auto first = std::make_unique<Engine>();
+        EXPECT_EQ(first->GetSystem<Counter>(), nullptr);
+        Counter* a = first->AddSystem<Counter>();
+        EXPECT_EQ(first->GetSystem<Counter>(), a) << "a cached miss is dropped when a system is added";
+        {
+            Engine nested;
+            EXPECT_EQ(nested.GetSystem<Counter>(), nullptr);
+            Counter* b = nested.AddSystem<Counter>();
+            EXPECT_EQ(nested.GetSystem<Counter>(), b);
+            EXPECT_EQ(first->GetSystem<Counter>(), a);
+        }
+        first.reset();
+        Engine again;  // may well sit at the address of the first
+        EXPECT_EQ(again.GetSystem<Counter>(), nullptr);
+    }
+}
+
+namespace {
+// Frame callbacks reach a class through every way of declaring them.
+struct Quiet : Component {
+    ENG_COMPONENT(Quiet)
+public:
+    std::string id;
+};
+struct LoudBase : Component {
+    std::string id;
+    void Update() override { g_events.push_back(id + ".Update"); }
+};
+struct LoudInherited : LoudBase {  // overrides only through its base
+    ENG_COMPONENT(LoudInherited)
+};
+struct LoudWithoutMacro : Quiet {  // forgot ENG_COMPONENT: inherits Quiet's answer
+public:
+    void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
+};
+struct LoudPrivate : Component {
+    ENG_COMPONENT(LoudPrivate)
+public:
+    std::string id;
+
+private:
+    void FixedUpdate() override { g_events.push_back(id + ".FixedUpdate"); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
+    GameObject* go = engine.CreateObject("x");
+    go->AddComponent<Quiet>()->id = "q";
+    go->AddComponent<LoudInherited>()->id = "i";
+    go->AddComponent<LoudWithoutMacro>()->id = "w";
+    go->AddComponent<LoudPrivate>()->id = "p";
+    engine.Frame(0.001f);  // Start
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.FixedUpdate", "i.Update", "w.LateUpdate"}));
+    // Switched off and on again, with a newcomer: each still visited once, in order of enabling.
+    go->SetActive(false);
+    go->SetActive(true);
+    GameObject* other = engine.CreateObject("y");
+    other->AddComponent<LoudInherited>()->id = "j";
+    engine.Frame(0.001f);
+    g_events.clear();
+    engine.Frame(0.001f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
+}

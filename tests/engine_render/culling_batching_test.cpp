@@ -118,6 +118,19 @@ TEST_F(RenderFrames, LayersMasksAndSwitchedOffRenderersAreNotDrawn) {
     EXPECT_EQ(frame().drawCalls, 0);
 }
 
+TEST_F(RenderFrames, StaticBatchingIsSkippedWhenNothingIsEverDrawn) {
+    GameObject* root = engine.CreateObject("track");
+    MeshRenderer* a = cube({0, 0, 5}, root->transform());
+    MeshRenderer* b = cube({1, 0, 5}, root->transform());
+    a->gameObject()->isStatic = b->gameObject()->isStatic = true;
+    rs->SetBackend(std::make_unique<NullRenderBackend>(false, 270, 480));
+    EXPECT_EQ(StaticBatching::Combine(root), 0);
+    EXPECT_FALSE(a->isPartOfStaticBatch());
+    rs->SetBackend(std::make_unique<NullRenderBackend>(true, 270, 480));
+    EXPECT_EQ(StaticBatching::Combine(root), 1);
+    EXPECT_TRUE(a->isPartOfStaticBatch());
+}
+
 TEST_F(RenderFrames, StaticBatchingCombinesNeighboursIntoOneDraw) {
     GameObject* root = engine.CreateObject("track");
     std::vector<MeshRenderer*> rs40;

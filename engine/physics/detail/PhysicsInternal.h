@@ -225,6 +225,11 @@ public:
     void Refresh();
     // Brings the Bullet world up to date with objects switched on or off and bodies moved by code.
     void PrepareQuery();
+    // The same, once per open query batch (Physics::QueryBatch) unless objects were switched
+    // on or off since.
+    void PrepareBatchedQuery();
+    int queryBatches = 0;
+    bool batchPrepared = false;
     void SyncTransforms();
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit* hit,
