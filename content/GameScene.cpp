@@ -42,15 +42,6 @@ eng::GameObject* inactiveRoot(eng::Engine& e, const char* name) {
     return go;
 }
 
-template <class T>
-T* screen(eng::Engine& e, eng::Transform* parent, const char* name) {
-    eng::GameObject* go = e.CreateObject(name, parent);
-    go->SetActive(false);  // screens start closed
-    T* s = go->AddComponent<T>();
-    MenuScreen::screens.push_back(s);
-    return s;
-}
-
 }  // namespace
 
 using eng::GameObject;
@@ -58,7 +49,6 @@ using eng::GameObject;
 void BuildGameScene(eng::Engine& e) {
     const Tuning tuning = LoadOnce("tuning.json", &LoadTuning);
     ApplyLayerNames(tuning);
-    MenuScreen::screens.clear();
 
     GameObject* logicObject = inactiveRoot(e, "GameLogic");
     GameLogic* logic = logicObject->AddComponent<GameLogic>();
@@ -107,14 +97,7 @@ void BuildGameScene(eng::Engine& e) {
 
     GameObject* ui = inactiveRoot(e, "UI");
     GuiControl* gui = ui->AddComponent<GuiControl>();
-    GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
-    gui->interactivityBlocker = blocker;
-    gui->mainScreen = screen<MenuScreen>(e, ui->transform(), "MainScreen");
-    gui->inGameScreen = screen<InGameScreen>(e, ui->transform(), "InGame");
-    gui->gameOverScreen = screen<GameOverScreen>(e, ui->transform(), "GameOver");
-    gui->shopMenu = screen<ShopMenu>(e, ui->transform(), "Shop");
-    gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");
-    BuildHud(e, gui);
+    BuildInterface(e, gui);
 
     GameObject* playerObject = BuildPlayerBoat(e, tuning, resources);
     BuildBotTemplate(e, tuning, resources);

@@ -145,6 +145,13 @@ protected:
     eng::Routine RewardDisableSequence();
 
 private:
+    // The steps of OnCollisionEnter.
+    void HardBump(bool sideWall, float m);
+    void WreckImpact(const eng::Collision& collision, TrackPiece* piece, float m);
+    void TouchInAir(TrackPiece* piece, Pawn* other);
+    bool RampPush();
+    void TouchDown(const eng::Collision& collision, float m);
+
     void SurfaceRay(float dt);
     void Probes();
     void MaintainFrontWave(bool bowOnWater);

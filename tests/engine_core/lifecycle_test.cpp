@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 
 using namespace eng;
@@ -269,7 +270,15 @@ TEST_F(LifecycleTest, SceneReloadDestroysObjectsAndKeepsStatics) {
 }
 
 TEST_F(LifecycleTest, UnknownSceneIsRefusedWithALogLine) {
+    engine.RegisterScene("Known", [](Engine& e) { e.CreateObject("known"); });
+    ASSERT_TRUE(engine.LoadSceneNow("Known"));
+    Log::StartCapture();
     EXPECT_FALSE(engine.LoadSceneNow("Nope"));
+    ASSERT_EQ(Log::Captured().size(), 1u);
+    EXPECT_EQ(Log::Captured()[0].text, "Scene 'Nope' couldn't be loaded because it has not been registered");
+    Log::StopCapture();
+    EXPECT_EQ(engine.activeSceneName(), "Known") << "the scene in play stays";
+    EXPECT_NE(engine.Find("known"), nullptr);
 }
 
 TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
@@ -282,6 +291,7 @@ TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
         {{0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
         {{0.05f, 0.05f}, {2, 3}},
         {{1.0f}, {8}},  // the frame is clamped to a third of a second and catch-up is bounded
+        {{1.0f, 0.02f}, {8, 1}},  // the steps it could not catch up are dropped, not carried over
         {{0.0f, 0.019f, 0.001f}, {0, 0, 1}},
     };
     for (const auto& c : cases) {
@@ -291,6 +301,19 @@ TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
             EXPECT_EQ(e.fixedStepsLastFrame(), c.steps[i]) << "frame " << i << " of case starting " << c.frames[0];
         }
     }
+}
+
+TEST(FixedStep, ALongFrameCountsAsAThirdOfASecond) {
+    Engine e;
+    e.maxFixedStepsPerFrame = 100;  // room to catch up on everything the clock lets through
+    e.Frame(1.0f);
+    EXPECT_EQ(e.fixedStepsLastFrame(), 16) << "1/3 s of 0.02 s steps";
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::time(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 1.0f) << "real time is not clamped";
+    e.Frame(0.3f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.3f) << "shorter frames pass as they are";
 }
 
 TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {

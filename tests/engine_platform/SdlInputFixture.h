@@ -3,28 +3,13 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Offscreen.h"
-
-// A missing device skips the test on a developer's machine; under CI (CI=true) it fails, so the
-// check cannot silently stop running there.
-inline bool RunningUnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci && std::strcmp(ci, "true") == 0;
-}
-#define SKIP_OR_FAIL_UNDER_CI(why)        \
-    do {                                  \
-        if (RunningUnderCi()) {           \
-            FAIL() << (why);              \
-        } else {                          \
-            GTEST_SKIP() << (why);        \
-        }                                 \
-    } while (0)
+#include "support/NeedsDevice.h"
 
 // A hidden SDL window (offscreen video driver) with the real input source listening to it.
 struct SdlInputTest : ::testing::Test {
@@ -35,7 +20,7 @@ struct SdlInputTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string why;
         window = std::dynamic_pointer_cast<eng::SdlWindow>(eng::SharedOffscreenWindow(&why));
-        if (!window) SKIP_OR_FAIL_UNDER_CI("no SDL window: " + why);
+        if (!window) SKIP_OR_FAIL_WITHOUT_DEVICE("no SDL window: " << why);
         input = std::make_unique<eng::SdlInput>(window);
         poll();
     }

@@ -139,7 +139,7 @@ TEST_F(SdlInputTest, FirstGameControllerButtonsAndStick) {
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
     if (index < 0 || !SDL_IsGameController(index)) {
         if (index >= 0) SDL_JoystickDetachVirtual(index);
-        SKIP_OR_FAIL_UNDER_CI("no virtual game controller here");
+        SKIP_OR_FAIL_WITHOUT_DEVICE("no virtual game controller here");
     }
     SDL_Joystick* joy = SDL_JoystickOpen(index);
     ASSERT_NE(joy, nullptr);

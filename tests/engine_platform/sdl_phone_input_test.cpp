@@ -115,7 +115,7 @@ struct VirtualPad {
 TEST_F(SdlInputTest, FirstPadButtonsAndHorizontalAxis) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");  // the hidden window never has the focus
     auto first = std::make_unique<VirtualPad>();
-    if (!first->joy) SKIP_OR_FAIL_UNDER_CI(std::string("no virtual game controller: ") + SDL_GetError());
+    if (!first->joy) SKIP_OR_FAIL_WITHOUT_DEVICE("no virtual game controller: " << SDL_GetError());
     poll();
     ASSERT_TRUE(input->hasController());
 
