@@ -38,7 +38,7 @@ float WrapPi(float a) {
 // Nose-up angle of the boat in radians (backward rolls make it grow).
 float NoseUp(const eng::Transform* t) {
     eng::Vector3 f = t->forward();
-    return std::atan2(f.y, f.z);
+    return eng::Mathf::Atan2(f.y, f.z);
 }
 
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
@@ -304,11 +304,11 @@ void Autopilot::Drive() {
         // In the air the heading only changes while the throttle is held, and a boat let go
         // keeps drifting sideways undamped: fly nearly straight and aim where it comes down.
         float landX = pos.x + vel.x * rollView_.timeToLanding;
-        heading = std::asin(eng::Mathf::Clamp(0.6f * (targetX_ - landX) / speed, -0.25f, 0.25f)) * 57.2957795f;
+        heading = eng::Mathf::Asin(eng::Mathf::Clamp(0.6f * (targetX_ - landX) / speed, -0.25f, 0.25f)) * 57.2957795f;
         heading = eng::Mathf::Clamp(heading, -settings.maxAirHeading, settings.maxAirHeading);
     } else {
         float wantVx = eng::Mathf::Clamp(settings.steerGain * (targetX_ - pos.x), -0.7f * speed, 0.7f * speed);
-        heading = std::asin(eng::Mathf::Clamp(wantVx / speed, -0.7f, 0.7f)) * 57.2957795f;
+        heading = eng::Mathf::Asin(eng::Mathf::Clamp(wantVx / speed, -0.7f, 0.7f)) * 57.2957795f;
         // a little lead against the drift the boat already has
         heading -= 0.35f * (vel.x - wantVx) / speed * 57.2957795f;
         heading = eng::Mathf::Clamp(heading, -settings.maxHeading, settings.maxHeading);

@@ -148,9 +148,14 @@ eng::AudioClipPtr WaterLoop() {
     for (size_t i = 0; i < n; ++i)
         s[i] = wash[i] * (0.55f + 0.2f * slow[i] + 0.15f * lapping[i]) + lap[i] * 0.5f * (0.5f + 0.5f * ripple[i]);
     for (int b = 0; b < 14; ++b) {
+        // One draw per statement: compilers order draws inside one expression differently.
         float from = rng.Range(500.0f, 900.0f);
-        Signal drop = Droplet(from, from * rng.Range(1.6f, 2.2f), rng.Range(0.02f, 0.05f));
-        MixWrapped(s, drop, static_cast<size_t>(rng.Uniform() * static_cast<float>(n)), rng.Range(0.1f, 0.25f));
+        float length = rng.Range(0.02f, 0.05f);
+        float to = from * rng.Range(1.6f, 2.2f);
+        Signal drop = Droplet(from, to, length);
+        float gain = rng.Range(0.1f, 0.25f);
+        size_t at = static_cast<size_t>(rng.Uniform() * static_cast<float>(n));
+        MixWrapped(s, drop, at, gain);
     }
     return Loop("water", s, 0.6f);
 }
@@ -310,8 +315,10 @@ ClipList BoostStart() {
         for (int note : chords[k]) Mix(s, Bell(Note(note), len * 0.65f), len * 0.35f, 0.25f);
         if (k >= 2) {
             const int sparkle[] = {96, 98, 100, 103, 105};
-            for (int i = 0; i < 8; ++i)
-                Mix(s, Bell(Note(sparkle[rng.Next() % 5]), 0.15f), rng.Range(0.4f, 0.8f), 0.12f);
+            for (int i = 0; i < 8; ++i) {
+                float at = rng.Range(0.4f, 0.8f);
+                Mix(s, Bell(Note(sparkle[rng.Next() % 5]), 0.15f), at, 0.12f);
+            }
         }
         out.push_back(OneShot(Numbered("boostStart", k), s, peak[k]));
     }

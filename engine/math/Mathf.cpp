@@ -39,6 +39,10 @@ Quaternion normalizedOrIdentity(const Quaternion& q) {
 
 }  // namespace
 
+float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+float Acos(float f) { return static_cast<float>(std::acos(static_cast<double>(f))); }
+float Asin(float f) { return static_cast<float>(std::asin(static_cast<double>(f))); }
+
 float Clamp(float value, float min, float max) {
     if (value < min) return min;
     if (value > max) return max;
@@ -175,7 +179,7 @@ Vector3 Slerp(const Vector3& a, const Vector3& b, float t) {
     Vector3 da = a / la, db = b / lb;
     float len = la + (lb - la) * t;
     float d = Clamp(glm::dot(da, db), -1.0f, 1.0f);
-    float angle = std::acos(d);
+    float angle = Acos(d);
     Vector3 axis = glm::cross(da, db);
     if (SqrMagnitude(axis) < 1e-12f) {
         if (d > 0.0f) return Normalized(LerpUnclamped(da, db, t)) * len;
@@ -232,7 +236,7 @@ Quaternion SlerpUnclamped(const Quaternion& aIn, const Quaternion& bIn, float t)
     }
     // Nearly the same rotation: sin(theta) is too small to divide by, and a blend is exact enough.
     if (d > 0.9995f) return normalizedOrIdentity(a * (1.0f - t) + b * t);
-    float theta = std::acos(d);
+    float theta = Acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1.0f - t) * theta) / s;
     float wb = std::sin(t * theta) / s;

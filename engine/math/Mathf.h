@@ -56,6 +56,13 @@ float Sign(float f);
 // Equal within a millionth of the larger magnitude (or a few ulps near zero).
 bool Approximately(float a, float b);
 
+// Inverse trigonometry, in radians. glibc's float versions (atan2f, acosf, asinf) round a few
+// results differently on x86-64 and arm64; computed in double and rounded once they agree, so
+// whatever steers a boat uses these.
+float Atan2(float y, float x);
+float Acos(float f);
+float Asin(float f);
+
 // Critically damped spring toward target, reaching it in about smoothTime seconds.
 // `velocity` is the caller's state between calls. deltaTime is explicit so that the caller
 // chooses the clock (scaled, unscaled or the physics step); a deltaTime of 0 or less changes

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/math/Mathf.h"
+
 namespace eng {
 namespace {
 constexpr float kDeg2Rad = 0.017453292519943295f;
@@ -36,16 +38,16 @@ Vector3 EulerAngles(const Quaternion& q) {
     Vector3 r = q * vec3::right;
     // atan2 rather than asin: asin loses most of its precision near +-90 degrees.
     float horizontal = std::sqrt(f.x * f.x + f.z * f.z);
-    float x = std::atan2(-f.y, horizontal);
+    float x = Mathf::Atan2(-f.y, horizontal);
     float y, z;
     // Pitched (nearly) straight up or down, y and z turn about the same axis; give it all to y.
     // The cut-off balances the error of that against the noise of the general formulas.
     if (horizontal < 3e-4f * Magnitude(f)) {
         z = 0.0f;
-        y = std::atan2(-r.z, r.x);
+        y = Mathf::Atan2(-r.z, r.x);
     } else {
-        y = std::atan2(f.x, f.z);
-        z = std::atan2(r.y, u.y);
+        y = Mathf::Atan2(f.x, f.z);
+        z = Mathf::Atan2(r.y, u.y);
     }
     return {wrap360(x * kRad2Deg), wrap360(y * kRad2Deg), wrap360(z * kRad2Deg)};
 }
@@ -71,7 +73,7 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
 float Angle(const Quaternion& a, const Quaternion& b) {
     float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
     d = glm::min(d, 1.0f);
-    return d > 0.999999f ? 0.0f : 2.0f * std::acos(d) * kRad2Deg;
+    return d > 0.999999f ? 0.0f : 2.0f * Mathf::Acos(d) * kRad2Deg;
 }
 
 Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
@@ -93,7 +95,7 @@ float VectorAngle(const Vector3& from, const Vector3& to) {
     float denom = std::sqrt(SqrMagnitude(from) * SqrMagnitude(to));
     if (denom < 1e-15f) return 0.0f;
     float d = glm::clamp(glm::dot(from, to) / denom, -1.0f, 1.0f);
-    return std::acos(d) * kRad2Deg;
+    return Mathf::Acos(d) * kRad2Deg;
 }
 
 std::string ToString(const Vector3& v) {

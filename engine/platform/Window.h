@@ -11,7 +11,11 @@ struct WindowOptions {
     bool fullscreen = false;
     bool hidden = false;  // offscreen rendering and tests
     bool vsync = true;    // when the driver offers it
+#ifdef BOAT_GLES_ONLY
+    bool forceGLES = true;  // a build for phones has no desktop GL path
+#else
     bool forceGLES = false;  // ask for OpenGL ES 3.0 even on desktop (checks the phones' dialect)
+#endif
 };
 
 // The game's window and its GL context. The real one is SdlWindow; NullWindow stands in when

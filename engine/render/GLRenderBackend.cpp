@@ -633,6 +633,12 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::shared_ptr<Window>
     window->MakeCurrent();
     bool desktop = epoxy_is_desktop_gl();
     int version = epoxy_gl_version();
+#ifdef BOAT_GLES_ONLY
+    if (desktop) {
+        Log::Error("Renderer: this build draws with OpenGL ES 3 only and the context is desktop OpenGL");
+        return nullptr;
+    }
+#endif
     if ((desktop && version < 33) || (!desktop && version < 30)) {
         Log::Error("Renderer: OpenGL " + std::string(desktop ? "" : "ES ") + std::to_string(version / 10) + "." +
                    std::to_string(version % 10) + " is too old (3.3 or ES 3.0 needed)");

@@ -180,8 +180,11 @@ void ParticleSystem::Spawn(int count) {
                     break;
                 }
                 case ParticleShape::Box:
-                    pos = Vector3(Random::Range(-0.5f, 0.5f), Random::Range(-0.5f, 0.5f), Random::Range(-0.5f, 0.5f)) *
-                          shape.boxSize;
+                    // One draw per statement: compilers order draws inside one expression differently.
+                    pos.z = Random::Range(-0.5f, 0.5f);
+                    pos.y = Random::Range(-0.5f, 0.5f);
+                    pos.x = Random::Range(-0.5f, 0.5f);
+                    pos *= shape.boxSize;
                     break;
             }
         }

@@ -13,8 +13,12 @@ void CrashDebris::OnEnable() {
     eng::Vector3 out = transform()->localPosition();
     out.y = 0.0f;
     out = eng::Normalized(out);
-    rb->SetVelocity(boatVelocity * keepSpeed + out * eng::Random::Range(0.3f, 1.0f) * kick +
-                    eng::Vector3(0.0f, eng::Random::Range(0.5f, 1.0f) * kick, 0.0f));
-    rb->SetAngularVelocity(eng::Vector3(eng::Random::Range(-spin, spin), eng::Random::Range(-spin, spin),
-                                        eng::Random::Range(-spin, spin)));
+    // One draw per statement: the order of draws inside one expression differs between compilers.
+    float up = eng::Random::Range(0.5f, 1.0f);
+    float away = eng::Random::Range(0.3f, 1.0f);
+    rb->SetVelocity(boatVelocity * keepSpeed + out * away * kick + eng::Vector3(0.0f, up * kick, 0.0f));
+    float spinZ = eng::Random::Range(-spin, spin);
+    float spinY = eng::Random::Range(-spin, spin);
+    float spinX = eng::Random::Range(-spin, spin);
+    rb->SetAngularVelocity(eng::Vector3(spinX, spinY, spinZ));
 }

@@ -681,8 +681,10 @@ void Pawn::Crash(CrashType targetType, bool modifyCrashType) {
             rb->angularDrag = 0.1f;
             Vector3 dir;
             do {  // a point inside the unit sphere
-                dir = Vector3(eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
-                              eng::Random::Range(-1.0f, 1.0f));
+                // One draw per statement: compilers order draws inside one expression differently.
+                dir.z = eng::Random::Range(-1.0f, 1.0f);
+                dir.y = eng::Random::Range(-1.0f, 1.0f);
+                dir.x = eng::Random::Range(-1.0f, 1.0f);
             } while (eng::SqrMagnitude(dir) > 1.0f || eng::SqrMagnitude(dir) < 1e-6f);
             rb->SetAngularVelocity(eng::Normalized(dir) * static_cast<float>(eng::Random::Range(10, 15)));
         }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/core/Time.h"
 #include "game/nubo/NumberFormat.h"
 
@@ -233,7 +234,7 @@ eng::Vector2 Math::Rotate(eng::Vector2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-float Math::Vector2AngleInRad(eng::Vector2 a, eng::Vector2 b) { return std::atan2(b.y - a.y, b.x - a.x); }
+float Math::Vector2AngleInRad(eng::Vector2 a, eng::Vector2 b) { return eng::Mathf::Atan2(b.y - a.y, b.x - a.x); }
 
 float Math::Vector2AngleInDeg(eng::Vector2 a, eng::Vector2 b) { return Vector2AngleInRad(a, b) * 180.0f / 3.1415927f; }
 

@@ -1,47 +1,10 @@
-#include <gtest/gtest.h>
-#include <SDL.h>
-
-#include <cstdlib>
+#include "tests/engine_platform/SdlInputFixture.h"
 
 #include "engine/core/Application.h"
-#include "engine/platform/SdlInput.h"
-#include "engine/platform/SdlWindow.h"
-#include "engine/render/Offscreen.h"
-#include "support/NeedsDevice.h"
 
 using namespace eng;
 
 namespace {
-
-struct SdlInputTest : ::testing::Test {
-    std::shared_ptr<SdlWindow> window;
-    std::unique_ptr<SdlInput> input;
-
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string why;
-        window = std::dynamic_pointer_cast<SdlWindow>(SharedOffscreenWindow(&why));
-        if (!window) SKIP_OR_FAIL_WITHOUT_DEVICE("no SDL window: " << why);
-        input = std::make_unique<SdlInput>(window);
-        poll();
-    }
-    void poll() { input->Poll(InputPollContext{}); }
-    void send(const SDL_Event& e) { window->HandleEvent(e); }
-    void key(SDL_Keycode sym, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = sym;
-        send(e);
-    }
-    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        send(e);
-    }
-};
 
 TEST_F(SdlInputTest, KeysHoldAndATapShorterThanAFrameIsSeenOnce) {
     key(SDLK_UP, true);
