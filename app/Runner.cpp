@@ -114,6 +114,7 @@ struct RaceWatch {
         startRampJumps = Var::rampJumps;
         loop.balanceBefore = Var::totalScore;
         loop.levelBefore = Var::startingLevel;
+        summary.tutorial = !Var::tutorialCompleted;
     }
     void End(uint32_t seed) {
         ended = true;
@@ -324,8 +325,10 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
             lastEvent = eng::Time::time();
             lastEventFrame = i;
             if (mode.races == 0) PrintRace(options, race, false);
-            if (mode.oneRace && mode.frames < 0) break;
+            if (mode.oneRace && mode.frames < 0 && !race.summary.tutorial) break;
         }
+        // The first race is only over once its result has marked the tutorial done and saved.
+        if (mode.oneRace && mode.frames < 0 && race.ended && race.summary.tutorial && Var::tutorialCompleted) break;
         if (race.ended) race.WatchResult();
         if (mode.races > 0 && race.ended && MainMenuShown()) {
             race.Finish();
