@@ -269,7 +269,7 @@ void Autopilot::Drive() {
     }
     PlayerControl* p = The::player.get();
     GameLogic* logic = The::gameLogic.get();
-    if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay) {
+    if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay || !drivesRace) {
         in.ReleaseKey(eng::KeyCode::UpArrow);
         in.SetAxis("Horizontal", 0.0f);
         holding_ = false;

@@ -35,6 +35,8 @@ public:
     void Drive();
     // Off: it leaves the screens alone and only drives races someone else started.
     bool pressesButtons = true;
+    // Off: in a race it keeps its hands off the controls.
+    bool drivesRace = true;
 
     // Where the on-screen button of that object name is (screen pixels, origin bottom-left),
     // when it is shown, can be pressed, and a finger there would reach it.

@@ -53,7 +53,7 @@ void BuildBend(eng::Transform* parent, const char* name, float side) {
         Vector2 at(a * from.x + b * via.x + c * to.x, a * from.y + b * via.y + c * to.y);
         float size = 46.0f - 14.0f * t;
         Picture(bend->transform(), "Dot" + std::to_string(i), eng::SpriteFactory::SoftCircle(), Vector2(size, size), at,
-                Color(1.0f, 1.0f, 1.0f, 0.95f));
+                Color(1.0f, 0.83f, 0.2f, 0.95f));
     }
     eng::Image* arrow = Picture(bend->transform(), "Arrow",
                                 eng::SpriteFactory::Arrow(side > 0 ? eng::SpriteFactory::Direction::Right
