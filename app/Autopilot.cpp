@@ -274,6 +274,7 @@ void Autopilot::Drive() {
         in.SetAxis("Horizontal", 0.0f);
         holding_ = false;
         wasInAir_ = false;
+        lineSide_ = 0;  // a hint of one race means nothing in the next
         if (pressesButtons) DriveScreens();
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -104,6 +105,7 @@ void Tutorial::EnableJumpTutorial() {
     HideLine();
     if (eng::GameObject* flip = ObjectOf(flipTutorialAnimator)) flip->SetActive(true);
     slowingDown_ = true;
+    eng::Log::Info("Tutorial: flip lesson");
     eng::StartRoutine(this, SlowDown());
 }
 
