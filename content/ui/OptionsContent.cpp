@@ -26,8 +26,8 @@ AnimationClip SwitchClip(const char* name, bool on) {
     const float a = on ? -kKnobTravel : kKnobTravel, b = -a;
     AnimationClip clip(name);
     clip.AnchoredPosition(AnimationCurve::EaseInOut(0, a, 0.2f, b), AnimationCurve::Constant(0, 0.2f, 0.0f), "Knob")
-        .GraphicColor(on ? kSwitchOff : kSwitchOn, on ? kSwitchOn : kSwitchOff, AnimationCurve::EaseInOut(0, 0, 0.2f, 1),
-                      "Track");
+        .GraphicColor(on ? kSwitchOff : kSwitchOn, on ? kSwitchOn : kSwitchOff,
+                      AnimationCurve::EaseInOut(0, 0, 0.2f, 1), "Track");
     return clip;
 }
 }  // namespace
@@ -45,24 +45,25 @@ void BuildOptionsMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas) {
 
     Label(m, "SoundLabel", "SOUND", 84.0f, Vector2(420.0f, 130.0f), Vector2(-190.0f, 220.0f), Vector2(0.5f),
           eng::TextAnchor::MiddleLeft);
-    eng::Button* sound = BigButton(m, "SoundButton", BC::Grey, Vector2(300.0f, 150.0f), Vector2(250.0f, 220.0f), "",
-                                   10.0f, [self] {
-                                       if (self) self->SoundButton();
-                                   });
+    eng::Button* sound =
+        BigButton(m, "SoundButton", BC::Grey, Vector2(300.0f, 150.0f), Vector2(250.0f, 220.0f), "", 10.0f, [self] {
+            if (self) self->SoundButton();
+        });
     sound->GetComponent<eng::Image>()->color = Color(1.0f, 1.0f, 1.0f, 0.0f);  // the switch is the picture
     eng::GameObject* toggle = eng::UIBuilder::CreateStretched("SoundToggle", sound->transform())->gameObject();
-    eng::Image* track = Picture(toggle->transform(), "Track", eng::SpriteFactory::Button(BC::Grey), Vector2(260.0f, 120.0f),
-                                Vector2(0.0f), kSwitchOn);
+    eng::Image* track = Picture(toggle->transform(), "Track", eng::SpriteFactory::Button(BC::Grey),
+                                Vector2(260.0f, 120.0f), Vector2(0.0f), kSwitchOn);
     track->type = eng::Image::Type::Sliced;
     Picture(toggle->transform(), "Knob", eng::SpriteFactory::SoftCircle(), Vector2(120.0f, 120.0f),
             Vector2(kKnobTravel, 0.0f));
     menu->soundButton = sound;
-    menu->soundToggleAnimator = eng::AttachAnimator(
-        toggle, eng::AnimatorPresets::OnOff(SwitchClip("On", true), SwitchClip("Off", false)),
-        eng::Animator::UpdateMode::UnscaledTime);
+    menu->soundToggleAnimator =
+        eng::AttachAnimator(toggle, eng::AnimatorPresets::OnOff(SwitchClip("On", true), SwitchClip("Off", false)),
+                            eng::Animator::UpdateMode::UnscaledTime);
 
     Label(m, "SteeringLabel", "STEERING", 84.0f, Vector2(800.0f, 130.0f), Vector2(0.0f, -20.0f));
-    eng::Slider* slider = eng::UIBuilder::CreateSlider("SensitivitySlider", m, Vector2(760.0f, 70.0f), 1500.0f, 6000.0f);
+    eng::Slider* slider =
+        eng::UIBuilder::CreateSlider("SensitivitySlider", m, Vector2(760.0f, 70.0f), 1500.0f, 6000.0f);
     slider->wholeNumbers = true;
     slider->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(0.0f, -150.0f));
     slider->onValueChanged.AddListener([self](float v) {

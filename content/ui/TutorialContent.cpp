@@ -66,7 +66,9 @@ void BuildBend(eng::Transform* parent, const char* name, float side) {
 eng::AnimatorControllerPtr LineController() {
     auto ctl = std::make_shared<eng::AnimatorController>();
     ctl->name = "TutorialLine";
-    auto fade = [](float from, float to) { return AnimationCurve({Keyframe(0, from, 0, 0), Keyframe(0.2f, to, 0, 0)}); };
+    auto fade = [](float from, float to) {
+        return AnimationCurve({Keyframe(0, from, 0, 0), Keyframe(0.2f, to, 0, 0)});
+    };
     AnimationClip hidden("Hidden");
     hidden.GroupAlpha(fade(1, 0), "Right").GroupAlpha(fade(1, 0), "Left");
     AnimationClip right("Right");
@@ -88,7 +90,8 @@ eng::AnimatorControllerPtr FlipController() {
     auto ctl = std::make_shared<eng::AnimatorController>();
     ctl->name = "FlipTutorial";
     AnimationClip in("Shown");
-    in.GroupAlpha(AnimationCurve::EaseInOut(0, 0, 0.45f, 1)).Scale(AnimationCurve::EaseInOut(0, 0.9f, 0.45f, 1), "Prompt");
+    in.GroupAlpha(AnimationCurve::EaseInOut(0, 0, 0.45f, 1))
+        .Scale(AnimationCurve::EaseInOut(0, 0.9f, 0.45f, 1), "Prompt");
     AnimationClip out("Disabled");
     out.GroupAlpha(AnimationCurve::EaseInOut(0, 1, 0.3f, 0));
     ctl->AddTrigger("Disable").AddState("Shown", std::move(in)).AddState("Disabled", std::move(out));
@@ -127,15 +130,15 @@ void BuildTutorialOverlay(Tutorial* tutorial, GuiControl* gui) {
     tutorial->tutorialHandHold = eng::AttachAnimator(hand, HandController());
 
     eng::GameObject* flip = Group(r, "FlipTutorial", 0.0f);
-    eng::Image* shade = Picture(flip->transform(), "Gradient", eng::SpriteFactory::White(), Vector2(0.0f), Vector2(0.0f),
-                                Color(0.02f, 0.09f, 0.24f, 0.5f));
+    eng::Image* shade = Picture(flip->transform(), "Gradient", eng::SpriteFactory::White(), Vector2(0.0f),
+                                Vector2(0.0f), Color(0.02f, 0.09f, 0.24f, 0.5f));
     shade->GetComponent<eng::RectTransform>()->Stretch();
     eng::GameObject* prompt = Group(flip->transform(), "Prompt");
     Label(prompt->transform(), "Keep", "KEEP HOLDING TO FLIP", 96.0f, Vector2(1040.0f, 160.0f), Vector2(0.0f, 420.0f),
           Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     Label(prompt->transform(), "Release", "LET GO TO LAND", 84.0f, Vector2(1040.0f, 140.0f), Vector2(0.0f, 280.0f));
-    Picture(prompt->transform(), "Spin", eng::SpriteFactory::Icon(eng::SpriteFactory::Symbol::Spin), Vector2(200.0f, 200.0f),
-            Vector2(0.0f, -300.0f));
+    Picture(prompt->transform(), "Spin", eng::SpriteFactory::Icon(eng::SpriteFactory::Symbol::Spin),
+            Vector2(200.0f, 200.0f), Vector2(0.0f, -300.0f));
     tutorial->flipTutorialAnimator = eng::AttachAnimator(flip, FlipController());
     flip->SetActive(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
-#include "engine/math/Color.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/math/Color.h"
 
 namespace eng {
 class Button;

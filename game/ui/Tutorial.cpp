@@ -29,7 +29,8 @@ void Tutorial::Start() {
     SetActive(tutorialObject, !Var::tutorialCompleted);
     if (Var::tutorialCompleted) return;
     started_ = true;
-    if (eng::Text* text = tutorialText.get()) tutorialTextCanvas_ = text->gameObject()->GetComponent<eng::CanvasGroup>();
+    if (eng::Text* text = tutorialText.get())
+        tutorialTextCanvas_ = text->gameObject()->GetComponent<eng::CanvasGroup>();
     if (GuiControl* ui = The::gameUI.get()) ui->HideCurrency();
     if (eng::GameObject* flip = ObjectOf(flipTutorialAnimator)) flip->SetActive(false);
     if (eng::GameObject* line = ObjectOf(TutorialLine)) line->SetActive(false);
@@ -81,7 +82,8 @@ void Tutorial::Update() {
 
 // A scene left in the middle of a lesson must not leave the next one standing still.
 void Tutorial::OnDestroy() {
-    if (started_ && (slowingDown_ || !shouldShowGradient_ || eng::Time::timeScale() < 1.0f)) eng::Time::SetTimeScale(1.0f);
+    if (started_ && (slowingDown_ || !shouldShowGradient_ || eng::Time::timeScale() < 1.0f))
+        eng::Time::SetTimeScale(1.0f);
 }
 
 void Tutorial::ShowTutorialText() {

@@ -74,17 +74,15 @@ TEST_F(TutorialTest, TheLineShowsTheWayRoundTheFirstTwoObstacles) {
         const char* way;  // the line's look, when visible
     };
     const Case cases[] = {
-        {0.0f, 30.0f, false, ""},       // before the first obstacle comes up
-        {0.0f, 60.0f, true, "Right"},   // round the first one on the right
-        {2.0f, 70.0f, true, "Right"},   // exactly on the edge: as it was
-        {3.0f, 80.0f, false, ""},       // already right of it
-        {2.0f, 90.0f, false, ""},       // on the edge again: still as it was
-        {1.0f, 100.0f, true, "Right"},
-        {1.0f, 160.0f, true, "Left"},   // past it: round the second one on the left
-        {-2.0f, 200.0f, true, "Left"},  // on the edge: as it was
-        {-3.0f, 250.0f, false, ""},
-        {0.0f, 340.0f, false, ""},      // past both: no more line
-        {0.0f, 200.0f, false, ""},      // even coming back
+        {0.0f, 30.0f, false, ""},                                     // before the first obstacle comes up
+        {0.0f, 60.0f, true, "Right"},                                 // round the first one on the right
+        {2.0f, 70.0f, true, "Right"},                                 // exactly on the edge: as it was
+        {3.0f, 80.0f, false, ""},                                     // already right of it
+        {2.0f, 90.0f, false, ""},                                     // on the edge again: still as it was
+        {1.0f, 100.0f, true, "Right"}, {1.0f, 160.0f, true, "Left"},  // past it: round the second one on the left
+        {-2.0f, 200.0f, true, "Left"},                                // on the edge: as it was
+        {-3.0f, 250.0f, false, ""},    {0.0f, 340.0f, false, ""},     // past both: no more line
+        {0.0f, 200.0f, false, ""},                                    // even coming back
     };
     for (const Case& c : cases) {
         At(c.x, c.z);
