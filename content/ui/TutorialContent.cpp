@@ -51,7 +51,7 @@ void BuildBend(eng::Transform* parent, const char* name, float side) {
         float t = static_cast<float>(i) / (kDots - 1);
         float a = (1 - t) * (1 - t), b = 2 * (1 - t) * t, c = t * t;
         Vector2 at(a * from.x + b * via.x + c * to.x, a * from.y + b * via.y + c * to.y);
-        float size = 46.0f - 14.0f * t;
+        float size = 90.0f - 35.0f * t;
         Picture(bend->transform(), "Dot" + std::to_string(i), eng::SpriteFactory::SoftCircle(), Vector2(size, size), at,
                 Color(1.0f, 0.83f, 0.2f, 0.95f));
     }
