@@ -12,6 +12,8 @@
 #include "engine/ui/Selectable.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
+#include "game/ui/Tutorial.h"
+#include "engine/anim/Animator.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -238,6 +240,22 @@ bool Autopilot::FlipDecision(float timeToLanding) {
     return ifReleased < goal - settings.earlyRelease;
 }
 
+int Autopilot::TutorialLineSide() const {
+    Tutorial* tutorial = The::tutorial.get();
+    eng::Animator* line = tutorial ? tutorial->TutorialLine.get() : nullptr;
+    if (!line || !line->isActiveAndEnabled() || !line->GetBool("Visible")) return 0;
+    if (line->IsInState("Left")) return -1;
+    if (line->IsInState("Right")) return 1;
+    return 0;
+}
+
+bool Autopilot::TutorialAsksRelease() const {
+    Tutorial* tutorial = The::tutorial.get();
+    eng::Animator* flip = tutorial ? tutorial->flipTutorialAnimator.get() : nullptr;
+    // The lesson's overlay is up and the water has stopped moving.
+    return flip && flip->gameObject()->activeInHierarchy() && flip->IsInState("Shown") && eng::Time::timeScale() <= 0.0f;
+}
+
 void Autopilot::Drive() {
     eng::ScriptedInput& in = *input_;
     if (tapStage_ == 1) {  // the finger comes up over the button: that is the click
@@ -251,11 +269,12 @@ void Autopilot::Drive() {
     }
     PlayerControl* p = The::player.get();
     GameLogic* logic = The::gameLogic.get();
-    if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay) {
+    if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay || !drivesRace) {
         in.ReleaseKey(eng::KeyCode::UpArrow);
         in.SetAxis("Horizontal", 0.0f);
         holding_ = false;
         wasInAir_ = false;
+        lineSide_ = 0;  // a hint of one race means nothing in the next
         if (pressesButtons) DriveScreens();
         return;
     }
@@ -289,6 +308,7 @@ void Autopilot::Drive() {
 
     // Throttle and rolls.
     bool hold = p->inAir ? FlipDecision(rollView_.timeToLanding) : true;
+    if (TutorialAsksRelease()) hold = false;
     wasInAir_ = p->inAir;
     holding_ = hold;
     if (hold) in.PressKey(eng::KeyCode::UpArrow);
@@ -298,6 +318,16 @@ void Autopilot::Drive() {
     float ahead = std::max({settings.lookAhead, std::fabs(vel.z) * settings.lookAheadTime, landingZ - pos.z + 30.0f});
     GatherBlocks(pos.z, ahead);
     targetX_ = ChooseLane(pos.x, pos.z, ahead);
+    // In the first race the steering line shows the way round the next obstacle: keep to that
+    // side of it until the obstacle is passed.
+    if (int side = TutorialLineSide(); side != 0) {
+        lineSide_ = side;
+        lineSeenZ_ = pos.z;
+    }
+    if (lineSide_ != 0 && pos.z - lineSeenZ_ < 40.0f) {
+        constexpr float kBeyondLine = 3.0f;
+        targetX_ = lineSide_ > 0 ? std::max(targetX_, kBeyondLine) : std::min(targetX_, -kBeyondLine);
+    }
     float speed = std::max(6.0f, std::sqrt(vel.x * vel.x + vel.z * vel.z));
     float heading = 0.0f;
     if (p->inAir) {
@@ -342,6 +372,7 @@ std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     j += ",\"ramp_jumps\":" + std::to_string(s.rampJumps);
     j += ",\"coins_in_run\":" + num(s.coinsInRun, 2);
     j += ",\"distance\":" + num(s.distance, 1);
+    if (s.tutorial) j += ",\"tutorial\":true";
     if (loop) {
         j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
         j += ",\"balance_after\":" + num(loop->balanceAfter, 2);

@@ -35,6 +35,8 @@ public:
     void Drive();
     // Off: it leaves the screens alone and only drives races someone else started.
     bool pressesButtons = true;
+    // Off: in a race it keeps its hands off the controls.
+    bool drivesRace = true;
 
     // Where the on-screen button of that object name is (screen pixels, origin bottom-left),
     // when it is shown, can be pressed, and a finger there would reach it.
@@ -89,6 +91,10 @@ private:
     void GatherBlocks(float z, float ahead);
     float ChooseLane(float x, float z, float ahead) const;
     bool FlipDecision(float timeToLanding);
+    // The first race's coaching as a player reads it: which way the steering line bends (or 0),
+    // and whether the flip lesson holds the game still and asks to let go.
+    int TutorialLineSide() const;
+    bool TutorialAsksRelease() const;
 
     std::shared_ptr<eng::ScriptedInput> input_;
     std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;
@@ -110,6 +116,8 @@ private:
     Landing predicted_;
     double predictedAt_ = 0.0;
     int framesSincePrediction_ = 0;
+    int lineSide_ = 0;         // the last way the steering line bent
+    float lineSeenZ_ = -1e9f;  // where the boat was when it last showed
 };
 
 // The buttons the autopilot presses, by object name.
@@ -132,6 +140,7 @@ struct RaceSummary {
     int rampJumps = 0;
     double coinsInRun = 0;
     double distance = 0;
+    bool tutorial = false;  // the first race, coached; only then the line says so
 };
 // What the loop around one race did with the balance and the level (--races).
 struct LoopFigures {

@@ -47,7 +47,8 @@ const CLI::Validator kFinite(
 const std::vector<std::string>& ScreenNames() {
     // The result screens are staged from a real race (see ScreenStage.h).
     static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",   "ad_card",
-                                                "quit_dialog", "result-win", "result-lose", "result-crash"};
+                                                "quit_dialog", "result-win", "result-lose", "result-crash", "options", "tutorial_hold",
+                                                "tutorial_line", "tutorial_flip"};
     return names;
 }
 

@@ -41,6 +41,9 @@
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/MenuScreen.h"
+#include "game/ui/Tutorial.h"
+#include "engine/anim/Animator.h"
+#include "game/ui/MenuScreen.h"
 
 namespace {
 // Headless runs without a frame count stop here, so a forgotten flag never hangs CI.
@@ -114,6 +117,7 @@ struct RaceWatch {
         startRampJumps = Var::rampJumps;
         loop.balanceBefore = Var::totalScore;
         loop.levelBefore = Var::startingLevel;
+        summary.tutorial = !Var::tutorialCompleted;
     }
     void End(uint32_t seed) {
         ended = true;
@@ -211,6 +215,29 @@ private:
                    (screen_ == "ad_card" ? e->FindObjectOfType<AdPlaceholderCard>() != nullptr
                                          : e->FindObjectOfType<QuitDialog>() != nullptr);
         }
+        if (screen_ == "options") {
+            // A finger on the button in one frame, off it in the next: the click.
+            if (pressStage_ == 1) {
+                pilot.input()->ReleasePointer();
+                pressStage_ = 2;
+            }
+            std::optional<eng::Vector2> at = Autopilot::ButtonPosition("OptionsButton");
+            if (menu && pressStage_ == 0 && at) {
+                pilot.input()->HoldPointer(at->x, at->y);
+                pressStage_ = 1;
+            }
+            return pressStage_ == 2 && MenuScreen::IsOpen("OptionsMenu");
+        }
+        if (Tutorial* tutorial = The::tutorial.get(); tutorial && screen_.rfind("tutorial_", 0) == 0) {
+            if (State() != GameState::Gameplay) return false;
+            if (screen_ == "tutorial_hold") {
+                pilot.drivesRace = false;  // nobody holds yet: the text and the hand wait
+                return true;
+            }
+            eng::Animator* line = tutorial->TutorialLine.get();
+            if (screen_ == "tutorial_line") return line && line->isActiveAndEnabled() && line->GetBool("Visible");
+            return tutorial->lessonRunning() && eng::Time::timeScale() < 0.1f;
+        }
         if (screen_ == "main_menu") return menu;
         if (screen_ == "in_race") return State() == GameState::Gameplay;
         if (screen_ == "dev_panel") {
@@ -232,6 +259,7 @@ private:
     bool askedPanel_ = false;
     bool staged_ = false;
     bool askedAd_ = false;
+    int pressStage_ = 0;
     double raceStart_ = -1.0;
 };
 
@@ -256,7 +284,7 @@ void ApplyLaunchOverrides(const LaunchOptions& options) {
     std::optional<int> level = options.level;
     // The main menu is only there once the first race has been run.
     bool tutorialDone = options.tutorialDone || options.screen == "main_menu" || options.screen == "ad_card" ||
-                        options.screen == "quit_dialog";
+                        options.screen == "quit_dialog" || options.screen == "options";
     GameLogic::afterLoad = [level, tutorialDone] {
         if (level) Var::startingLevel = *level;
         if (tutorialDone) Var::tutorialCompleted = true;
@@ -324,8 +352,10 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
             lastEvent = eng::Time::time();
             lastEventFrame = i;
             if (mode.races == 0) PrintRace(options, race, false);
-            if (mode.oneRace && mode.frames < 0) break;
+            if (mode.oneRace && mode.frames < 0 && !race.summary.tutorial) break;
         }
+        // The first race is only over once its result has marked the tutorial done and saved.
+        if (mode.oneRace && mode.frames < 0 && race.ended && race.summary.tutorial && Var::tutorialCompleted) break;
         if (race.ended) race.WatchResult();
         if (mode.races > 0 && race.ended && MainMenuShown()) {
             race.Finish();
@@ -402,7 +432,8 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     std::unique_ptr<Autopilot> autopilot;
     if (scripted) {
         autopilot = std::make_unique<Autopilot>();
-        autopilot->pressesButtons = options.autopilot || options.screen == "in_race";
+        autopilot->pressesButtons =
+            options.autopilot || options.screen == "in_race" || options.screen.rfind("tutorial_", 0) == 0;
         eng::Input::SetSource(autopilot->input());
     }
     content::RegisterGameScenes(engine);

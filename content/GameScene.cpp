@@ -8,6 +8,7 @@
 #include "content/world/WorldContent.h"
 #include "content/sounds/ResourceSounds.h"
 #include "content/ui/HudContent.h"
+#include "content/ui/TutorialContent.h"
 #include "content/ui/ResourceSprites.h"
 #include "content/effects/EffectContent.h"
 #include "content/sounds/SoundBank.h"
@@ -104,6 +105,7 @@ void BuildGameScene(eng::Engine& e) {
 
     // The world: piece templates and levels first, then the World object with its fields filled.
     WorldScene world = BuildWorld(e, tuning, logic);
+    BuildTutorialOverlay(world.tutorial, gui);
     if (GameCamera* gc = world.camera ? world.camera->GetComponent<GameCamera>() : nullptr) {
         gc->finishlineEffect = celebrations.finishline;
         gc->levelUpEffect = celebrations.levelUp;

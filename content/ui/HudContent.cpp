@@ -194,6 +194,7 @@ void BuildInterface(eng::Engine& e, GuiControl* gui) {
     BuildGameOverScreen(NewScreen<GameOverScreen>(e, c, "GameOver"), c);
     BuildStandInScreens(e, gui, c);
     BuildMainMenu(e, gui, c);
+    BuildOptionsMenu(e, gui, c);
     BuildTutorialStart(gui, c);
     BuildTopBar(gui, c);
     BuildScreenFade(gui, c);

@@ -21,6 +21,9 @@ void BuildScreenFade(GuiControl* gui, eng::Transform* canvas);
 void BuildInputBlocker(GuiControl* gui, eng::Transform* canvas);
 void BuildLoadingScreen(GuiControl* gui, eng::Transform* canvas);
 void BuildCoinParticle(eng::Engine& e, GuiControl* gui);
+// The options screen ("OptionsMenu"): the sound switch and the steering sensitivity.
+void BuildOptionsMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);
+
 // The first race's start: a full-screen "TutorialStart" button with its prompt.
 void BuildTutorialStart(GuiControl* gui, eng::Transform* canvas);
 void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);

@@ -36,10 +36,11 @@ void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas) {
     BigButton(m, "ShopButton", BC::Orange, Vector2(420.0f, 170.0f), Vector2(230.0f, -700.0f), "SHOP", 72.0f, [self] {
         if (self) self->OpenShopButton();
     });
-    // Hidden until there is an options screen to open.
-    eng::Button* options =
-        BigButton(m, "OptionsButton", BC::Grey, Vector2(150.0f, 150.0f), Vector2(430.0f, -880.0f), "...", 64.0f, nullptr);
-    options->gameObject()->SetActive(false);
+    BigButton(m, "OptionsButton", BC::Grey, Vector2(150.0f, 150.0f), Vector2(430.0f, -880.0f), "...", 64.0f, [ui, self] {
+        if (ui) ui->ClickFeedback();
+        if (self) MenuScreen::Close(self.get(), false, false);
+        MenuScreen::Open("OptionsMenu", true);
+    });
 }
 
 }  // namespace content

@@ -600,7 +600,8 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
 
     GameObject* tutObject = e.CreateObject("Tutorial");
     tutObject->SetActive(false);
-    buildTutorial(k, tutObject->AddComponent<Tutorial>());
+    Tutorial* tutorial = tutObject->AddComponent<Tutorial>();
+    buildTutorial(k, tutorial);
 
     GameObject* worldObject = e.CreateObject("World");
     worldObject->SetActive(false);
@@ -625,6 +626,7 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     scene.world = world;
     scene.camera = camObject;
     scene.roots = {sky, sunObject, camObject, tutObject, worldObject};
+    scene.tutorial = tutorial;
     return scene;
 }
 

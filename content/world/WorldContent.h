@@ -10,6 +10,7 @@ class GameObject;
 }  // namespace eng
 class GameLogic;
 class TrackPiece;
+class Tutorial;
 class World;
 
 namespace content {
@@ -20,6 +21,7 @@ namespace content {
 struct WorldScene {
     World* world = nullptr;
     eng::GameObject* camera = nullptr;
+    Tutorial* tutorial = nullptr;
     std::vector<eng::GameObject*> roots;
 };
 

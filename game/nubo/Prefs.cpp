@@ -35,6 +35,6 @@ Nubo::DateTime Prefs::TimeFromBinary(const std::string& sourceString) {
     return Nubo::DateTime::Now();
 }
 
-void Prefs::LoadGameSettings() { Audio::enabled = GetBool("AudioEnabled", 1); }
+void Prefs::LoadGameSettings() { Audio::SetEnabled(GetBool("AudioEnabled", 1)); }
 
 void Prefs::SaveGameSettings() { SetBool("AudioEnabled", Audio::enabled); }

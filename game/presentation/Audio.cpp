@@ -1,5 +1,6 @@
 #include "game/presentation/Audio.h"
 
+#include "engine/audio/AudioListener.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/presentation/AudioPooledObject.h"
@@ -53,4 +54,9 @@ GameSound* Audio::PlayClip(const std::vector<eng::AudioClipPtr>& clips, float vo
 GameSound* Audio::PlayClip(const AudioGroupPtr& group, float vol, bool loop) {
     if (!group || group->clipList.empty()) return nullptr;
     return PlayClipAt(group, eng::Vector3(0.0f), vol, 0.0f, loop, false);
+}
+
+void Audio::SetEnabled(bool on) {
+    enabled = on;
+    eng::AudioListener::SetVolume(MixVolume(1.0f));
 }

@@ -14,6 +14,11 @@ class Audio {
 public:
     // The global sound switch ("AudioEnabled" in the preferences).
     static inline bool enabled = false;
+    // Flips the switch and applies it to everything that sounds, running loops included: off
+    // silences the whole mix at once.
+    static void SetEnabled(bool on);
+    // The mix's loudness for a wanted level: nothing while the switch is off.
+    static float MixVolume(float wanted) { return enabled ? wanted : 0.0f; }
 
     // The latest clips that really started, oldest first (read by tests and the headless report).
     struct Played {

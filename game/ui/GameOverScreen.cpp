@@ -147,7 +147,9 @@ void GameOverScreen::ShowGameOver(GameOverType type, bool showInt) {
         eng::Tween::DelayedCall(gameObject(), 0.5f, [] {
             if (GameCamera* cam = The::gameCamera.get()) cam->FinishlineEffects();
         });
-        if (!levelAdvanced_) {
+        // The tutorial race is won by everybody who reaches its end: the first real level is
+        // still ahead, so it does not count as one.
+        if (!levelAdvanced_ && Var::tutorialCompleted) {
             levelAdvanced_ = true;
             Var::Raise(Var::startingLevel);
             Var::bestRacePosition = 1000;

@@ -431,7 +431,7 @@ eng::Routine GuiControl::LoadingScreenSequence(float loadingTime) {
         t += eng::Time::deltaTime() / 0.2f;
         float k = eng::Mathf::Clamp01(t);
         if (group) group->alpha = 1.0f - k;
-        eng::AudioListener::SetVolume(k);
+        eng::AudioListener::SetVolume(Audio::MixVolume(k));
         co_await eng::next_frame();
     }
     if (loadingScreen) loadingScreen->SetActive(false);
