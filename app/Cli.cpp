@@ -39,6 +39,14 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         ->check(CLI::IsMember(std::vector<std::string>(std::begin(kStagedScreens), std::end(kStagedScreens))));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(CLI::Range(0.001f, 0.25f));
+    std::string date;
+    app.add_option("--date", date, "Local date the game's clock starts at: YYYY-MM-DD (noon) or YYYY-MM-DDTHH:MM:SS")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                Nubo::DateTime d;
+                return Nubo::DateTime::TryParseLocal(v, d) ? "" : "must be a date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
+            },
+            "DATE"));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -52,6 +60,11 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         return 2;
     }
     out.seedGiven = seed->count() > 0;
+    if (!date.empty()) {
+        Nubo::DateTime d;
+        Nubo::DateTime::TryParseLocal(date.size() == 10 ? date + "T12:00:00" : date, d);
+        out.date = d;
+    }
     if (!out.screen.empty()) {
         out.autopilot = true;
         out.tutorialDone = true;

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "game/nubo/DateTime.h"
+
 // What the player (or a test, or CI) asked for on the command line.
 struct LaunchOptions {
     bool headless = false;
@@ -17,6 +19,7 @@ struct LaunchOptions {
     std::string screenshot;
     std::string screen;  // a screen to set up for the screenshot (see ScreenStage.h)
     float frameSeconds = 1.0f / 60.0f;
+    std::optional<Nubo::DateTime> date;  // local date (and time) the game's clock starts at
 };
 
 // Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 for bad arguments,

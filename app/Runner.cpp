@@ -25,6 +25,7 @@
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
+#include "game/nubo/Clock.h"
 #include "game/platform/AdsBridgeSetup.h"
 #include "game/progression/Var.h"
 
@@ -124,6 +125,8 @@ int RunGame(const LaunchOptions& options) {
     };
 
     eng::Engine engine;
+    // A launch on a given day: the clock starts there and runs on with the engine's time.
+    if (options.date) Nubo::Clock::Use(std::make_shared<Nubo::StartedClock>(*options.date));
     eng::BackendOptions backendOptions;
     backendOptions.headless = headless;
     backendOptions.window.hidden = screenshot;

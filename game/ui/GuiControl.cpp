@@ -15,16 +15,22 @@
 #include "game/nubo/Math.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/CurrencyParticle.h"
+#include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/ui/InGameScreen.h"
 #include "game/ui/MenuScreen.h"
 
-void GuiControl::Awake() { The::gameUI = this; }
+void GuiControl::Awake() {
+    The::gameUI = this;
+    The::shopMenu = shopMenu;
+    The::missionScreen = missionScreen;
+}
 
 void GuiControl::Start() {
     placeTexts.clear();
     int racers = The::racingControl ? The::racingControl->racerCount : 4;
     for (int i = 0; i <= racers + 1; ++i) placeTexts[i] = std::to_string(i) + Nubo::Math::Math::GetLastIntegerSuffix(i);
+    if (missionScreen) missionScreen->CheckNewMissions(true);
     if (auto* display = dynamic_cast<InGameScreen*>(inGameScreen.get())) {
         if (display->racePositionText && The::player) {
             int place = The::player->racePosition;
