@@ -9,6 +9,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
 #include "content/ui/GameOverContent.h"
+#include "content/ui/MissionContent.h"
+#include "game/progression/MissionScreen.h"
 #include "content/ui/InGameContent.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
@@ -80,6 +82,7 @@ void BuildHud(eng::Engine& e, GuiControl* gui) {
 
     BuildInGameScreen(dynamic_cast<InGameScreen*>(gui->inGameScreen.get()), c);
     BuildGameOverScreen(gui->gameOverScreen.get(), c);
+    BuildMissionScreen(gui->missionScreen.get(), c);
     top->transform()->SetSiblingIndex(c->childCount() - 1);  // the balance stays in view over the result
 }
 
