@@ -88,6 +88,7 @@ std::vector<MissionData> readPool(const nlohmann::json& root, const std::string&
         d.reward = reward;
         out.push_back(d);
     }
+    if (out.empty()) fault(file, "field '" + pool + "' holds no usable mission; using the built-in ones");
     return out;
 }
 
