@@ -14,9 +14,12 @@ void Ledger::Credit(double coins) {
 
 bool Ledger::CanAfford(double price) { return std::isfinite(price) && price >= 0 && Var::totalScore >= price; }
 
-bool Ledger::Spend(double price) {
+bool Ledger::Spend(double price) { return Spend(price, nullptr); }
+
+bool Ledger::Spend(double price, const std::function<void()>& purchase) {
     if (!CanAfford(price)) return false;
     Var::totalScore -= price;
+    if (purchase) purchase();
     Var::SaveData();
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The one place that changes the balance (Var::totalScore) and the owned boats
@@ -13,6 +14,9 @@ public:
     // Takes `price` when the balance covers it (equality pays) and saves; otherwise takes
     // nothing. Returns whether it was paid.
     static bool Spend(double price);
+    // Spend, with `purchase` run between taking the coins and the save, so that what was bought
+    // (an upgrade level) is written together with the payment.
+    static bool Spend(double price, const std::function<void()>& purchase);
     static bool CanAfford(double price);
 
     static bool Owns(const std::string& boatName);
