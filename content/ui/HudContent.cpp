@@ -10,6 +10,7 @@
 #include "engine/ui/UIBuilder.h"
 #include "content/ui/GameOverContent.h"
 #include "content/ui/MissionContent.h"
+#include "content/ui/UpgradeContent.h"
 #include "game/progression/MissionScreen.h"
 #include "content/ui/InGameContent.h"
 #include "game/ui/GameOverScreen.h"
@@ -78,6 +79,7 @@ void BuildHud(eng::Engine& e, GuiControl* gui) {
               Vector2(0.0f, -560.0f), Vector2(0.5f, 0.5f));
         decoration(eng::UIBuilder::CreateImage("Hand", m, eng::SpriteFactory::PointingHand(), Vector2(170.0f, 170.0f),
                                                eng::color::white, Vector2(40.0f, -720.0f)));
+        BuildUpgradeButtons(m, -300.0f);
     }
 
     BuildInGameScreen(dynamic_cast<InGameScreen*>(gui->inGameScreen.get()), c);

@@ -76,8 +76,9 @@ void UpgradeButton::Refresh() {
 void UpgradeButton::BuyUpgrade() {
     GuiControl* gui = The::gameUI.get();
     if (gui) eng::StartRoutine(this, gui->TempDisableInteractivity(0.25f));
-    // The level goes up inside the payment, so the one save holds both.
-    Ledger::Spend(price_, [this] { AddUpgrade(); });
+    // The level goes up inside the payment, so the one save holds both. The kinds that raise no
+    // level take no coins: paying for nothing would only lose them.
+    if (type == UpgradeType::FlipBoost || type == UpgradeType::Earnings) Ledger::Spend(price_, [this] { AddUpgrade(); });
     if (gui) gui->Refresh();
 }
 
