@@ -24,6 +24,7 @@ void GuiControl::Awake() {
     The::gameUI = this;
     The::shopMenu = shopMenu;
     The::missionScreen = missionScreen;
+    Var::LoadOrMigrateShopData();  // the owned boats, before anything asks about them
 }
 
 void GuiControl::Start() {
