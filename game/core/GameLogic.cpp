@@ -19,6 +19,7 @@
 #include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
+#include "engine/ui/Selectable.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
@@ -174,7 +175,7 @@ void GameLogic::BuySkin(ShipSkin* targetSkin, bool boughtForCoins) {
             shop->useButton->gameObject()->SetActive(true);
             shop->useButton->SetType(UseSkinButtonType::Play);
         }
-        if (shop->watchVideoButton) shop->watchVideoButton->SetActive(false);
+        if (shop->watchVideoButton) shop->watchVideoButton->gameObject()->SetActive(false);
     }
 }
 
