@@ -4,13 +4,46 @@
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
 #include "game/progression/Var.h"
+#include "game/shop/ShipSkin.h"
+#include "game/shop/ShopMenu.h"
 
 namespace {
 // 2.5 s into the race: the autopilot has started and the boat is under way.
 constexpr long kEndFrame = 180;
 }  // namespace
 
+namespace {
+void StageShop(const std::string& name) {
+    ShopMenu* shop = The::shopMenu.get();
+    GameLogic* logic = The::gameLogic.get();
+    if (!shop || !logic || logic->shipSkins.size() < 2) return;
+    Var::totalScore = 1234;
+    Var::boughtShips = std::vector<std::string>{logic->shipSkins[0]->name(), logic->shipSkins[2]->name()};
+    Var::SaveShopData();
+    MenuScreen::Open(shop, false);
+    const auto& cards = shop->cards();
+    auto cardOf = [&](auto pick) -> ShopSmallCard* {
+        for (auto& c : cards)
+            if (c && c->skin && pick(*c->skin)) return c.get();
+        return nullptr;
+    };
+    if (name == "shop-owned") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.name() == Var::boughtShips->back(); })) c->Click();
+    } else if (name == "shop-locked") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.price <= 1234 && s.price > 0 && !s.IsUnlockFromVideo &&
+                                                                   s.name() != Var::boughtShips->back(); }))
+            c->Click();
+    } else if (name == "shop-video") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.IsUnlockFromVideo; })) c->Click();
+    }
+}
+}  // namespace
+
 void StageScreen(const std::string& name, long frame) {
+    if (name.rfind("shop", 0) == 0) {
+        if (frame == 2) StageShop(name);
+        return;
+    }
     if (frame != kEndFrame || name == "ingame") return;
     GameLogic* logic = The::gameLogic.get();
     PlayerControl* player = The::player.get();

@@ -10,6 +10,8 @@
 #include "engine/ui/UIBuilder.h"
 #include "content/ui/GameOverContent.h"
 #include "content/ui/MissionContent.h"
+#include "content/ui/ShopContent.h"
+#include "game/shop/ShopMenu.h"
 #include "content/ui/UpgradeContent.h"
 #include "game/progression/MissionScreen.h"
 #include "content/ui/InGameContent.h"
@@ -85,6 +87,7 @@ void BuildHud(eng::Engine& e, GuiControl* gui) {
     BuildInGameScreen(dynamic_cast<InGameScreen*>(gui->inGameScreen.get()), c);
     BuildGameOverScreen(gui->gameOverScreen.get(), c);
     BuildMissionScreen(gui->missionScreen.get(), c);
+    BuildShopScreen(gui->shopMenu.get(), c);
     top->transform()->SetSiblingIndex(c->childCount() - 1);  // the balance stays in view over the result
 }
 

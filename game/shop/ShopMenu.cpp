@@ -131,6 +131,7 @@ void ShopSmallCard::Setup(ShipSkin* newSkin) {
 void ShopSmallCard::Refresh() {
     UIShipSkin::Refresh();
     if (selectedBackground) selectedBackground->SetActive(worn(skin.get()));
+    if (useButton && skin) useButton->Refresh();  // the grid shows a price or "PLAY" from the start
 }
 
 void ShopSmallCard::Click() {
