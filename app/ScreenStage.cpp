@@ -55,6 +55,11 @@ void StageScreen(const std::string& name, long frame) {
     } else if (name == "result-lose") {
         player->racePosition = 3;
         logic->GameOver(GameOverType::LoseRace, 0.3f);
+    } else if (name == "missions") {
+        Var::flipCount += 12;
+        Var::tripleFlips += 1;
+        player->racePosition = 3;
+        logic->GameOver(GameOverType::LoseRace, 0.3f);
     } else if (name == "result-crash") {
         logic->initialCrashType = Pawn::SpecificCrashType::SolidCrash;
         logic->GameOver(GameOverType::Crash, 0.3f);
