@@ -59,6 +59,9 @@ void UIShipSkin::Refresh() {
     ShipSkin* s = skin.get();
     if (!s) return;
     if (graphics_) {
+        // Out of the card at once: the destroy itself waits for the end of the frame.
+        graphics_->gameObject()->SetActive(false);
+        graphics_->SetParent(nullptr, false);
         eng::Destroy(graphics_->gameObject());
         graphics_ = nullptr;
     }
