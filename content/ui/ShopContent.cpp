@@ -71,12 +71,8 @@ ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
     selected->type = eng::Image::Type::Sliced;
     card->selectedBackground = selected->gameObject();
     CardFace(card, t, kCell, 40.0f);
-    eng::Button* press = go->AddComponent<eng::Button>();
+    eng::Button* press = go->AddComponent<eng::Button>();  // the card listens to it itself
     press->targetGraphic = card->cardBackgroundImage.get();
-    eng::Ref<ShopSmallCard> self(card);
-    press->onClick.AddListener([self] {
-        if (self) self->Click();
-    });
     eng::RectTransform* front = eng::UIBuilder::CreateRect("Front", t, kCell);
     auto* frontCanvas = front->gameObject()->AddComponent<eng::Canvas>();
     frontCanvas->overrideSorting = true;

@@ -34,18 +34,26 @@ void playShopClick() {
 
 ShopMenu* shop() { return The::shopMenu.get(); }
 
+// Puts `click` on the object's button once. A copy of a card carries its template's listener
+// (which would act on the template): that one is taken off first.
+template <class T>
+void listenOnce(T* owner, int& listenerId, void (T::*click)()) {
+    eng::Button* b = owner->template GetComponent<eng::Button>();
+    if (!b) return;
+    if (listenerId) b->onClick.RemoveListener(listenerId);
+    eng::Ref<T> self(owner);
+    listenerId = b->onClick.AddListener([self, click] {
+        if (T* o = self.get()) (o->*click)();
+    });
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ UseSkinButton
 
 void UseSkinButton::Awake() {
     button_ = GetComponent<eng::Button>();
-    if (eng::Button* b = button_.get()) {
-        eng::Ref<UseSkinButton> self(this);
-        b->onClick.AddListener([self] {
-            if (self) self->Click();
-        });
-    }
+    listenOnce<UseSkinButton>(this, clickListener_, &UseSkinButton::Click);
 }
 
 void UseSkinButton::Update() {
@@ -119,6 +127,11 @@ void UseSkinButton::Click() {
 }
 
 // ------------------------------------------------------------------ ShopSmallCard
+
+void ShopSmallCard::Awake() {
+    UIShipSkin::Awake();
+    listenOnce<ShopSmallCard>(this, clickListener_, &ShopSmallCard::Click);
+}
 
 void ShopSmallCard::Setup(ShipSkin* newSkin) {
     UIShipSkin::Setup(newSkin);

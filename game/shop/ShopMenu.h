@@ -40,6 +40,7 @@ public:
 private:
     eng::Routine ReenableAfter(float seconds);
     eng::Ref<eng::Button> button_;
+    int clickListener_ = 0;
 };
 
 // A boat's card in the shop grid: opens to show its play button when owned, or the
@@ -52,6 +53,7 @@ public:
     bool highlighted = false;
     eng::Vector3 origPosition{0.0f};
 
+    void Awake() override;
     void Setup(ShipSkin* newSkin) override;
     void Refresh() override;
     void Click() override;
@@ -65,6 +67,7 @@ private:
     eng::Routine Dehighlight();
     void SetSorting(int card, int front);
     eng::RoutineHandle highlight_;
+    int clickListener_ = 0;
 };
 
 // The boat shop: a grid of every boat's card, built once; the information page of a locked

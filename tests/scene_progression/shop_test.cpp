@@ -179,3 +179,23 @@ TEST_F(Shop, ClosingTheShopWritesTheShopFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card made from the template answers its own button, once, and so does its buy button.
+TEST_F(Shop, ACardCopiedFromTheTemplateAnswersItsOwnButtons) {
+    ShopSmallCard* card = CardOf(skins[0]);
+    card->GetComponent<eng::Button>()->onClick.Invoke();
+    EXPECT_TRUE(card->highlighted);
+    EXPECT_FALSE(shop->smallCardTemplate->highlighted);
+    card->GetComponent<eng::Button>()->onClick.Invoke();
+    EXPECT_FALSE(card->highlighted) << "one listener: a second press closes it again";
+
+    Var::totalScore = 5000;
+    ShopSmallCard* forSale = CardOf(skins[1]);
+    forSale->useButton->GetComponent<eng::Button>()->onClick.Invoke();
+    EXPECT_TRUE(Owns(skins[1]));
+    EXPECT_DOUBLE_EQ(Var::totalScore, 5000 - 300) << "paid once";
+}
+
+}  // namespace
