@@ -95,6 +95,14 @@ void BuildMissionScreen(MissionScreen* screen, eng::Transform* canvas) {
     screen->missions.push_back(Card(s, "MediumMission", "MEDIUM", kGold, 0.0f));
     screen->missions.push_back(Card(s, "HardMission", "HARD", kCoral, -360.0f));
 
+    // Every mission of the day done: a crown over the title.
+    eng::RectTransform* done = eng::UIBuilder::CreateRect("AllComplete", s, Vector2(900.0f, 200.0f), Vector2(0.0f, 800.0f));
+    Picture(done->transform(), "Crown", SF::Crown(), Vector2(150.0f, 150.0f), Vector2(0.0f, 0.0f));
+    Label(done->transform(), "Left", "ALL", 70.0f, Vector2(260.0f, 100.0f), Vector2(-230.0f, 0.0f), kGold);
+    Label(done->transform(), "Right", "DONE!", 70.0f, Vector2(260.0f, 100.0f), Vector2(230.0f, 0.0f), kGold);
+    done->gameObject()->SetActive(false);
+    screen->allCompleteEffect = done->gameObject();
+
     eng::RectTransform* timer = eng::UIBuilder::CreateRect("MissionTimer", s, Vector2(900.0f, 110.0f), Vector2(0.0f, -600.0f));
     screen->missionTimerHolder = timer;
     Label(timer->transform(), "Caption", "NEW MISSIONS IN", 46.0f, Vector2(520.0f, 80.0f), Vector2(-170.0f, 0.0f), kSky,

@@ -178,3 +178,25 @@ TEST_F(Missions, NoMissionsBeforeTheTutorialIsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Missions, TheCelebrationShowsOnceEveryCardIsCompleteAfterARace) {
+    Launch();
+    Var::totalScore = 0;
+    Var::flipCount = 1000;  // every flips card, whatever the pools hold
+    Var::timesWon = 1000;
+    Var::tripleFlips = 1000;
+    Var::jumps = 1000;
+    Var::timesFinished = 1000;
+    EndRaceAndShowMissions();
+    Seconds(8.0f);
+    int paid = 0;
+    for (int i = 0; i < 3; ++i) paid += Card(i)->complete ? Card(i)->reward : 0;
+    EXPECT_DOUBLE_EQ(Var::totalScore, paid);
+    const bool allDone = Card(0)->complete && Card(1)->complete && Card(2)->complete;
+    EXPECT_EQ(screen->allCompleteEffect->activeSelf(), allDone);
+    EXPECT_TRUE(allDone) << "the first day's set: flips, flips and wins";
+}
+
+}  // namespace
