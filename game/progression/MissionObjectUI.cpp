@@ -97,14 +97,15 @@ void MissionObjectUI::AnimateBar() {
 }
 
 eng::Routine MissionObjectUI::BarAnim(float oldVal, float newVal) {
-    MissionScreen* screen = The::missionScreen.get();
-    const float animTime = screen ? screen->animTime : 0.25f;
+    // The screen is read again after every wait: nothing here outlives it.
+    const float animTime = The::missionScreen ? The::missionScreen->animTime : 0.25f;
     if (distanceSlider) distanceSlider->fillAmount = oldVal;
     if (maximumSlider) maximumSlider->fillAmount = oldVal;
     co_await eng::wait_real_seconds(animTime);
     if (oldVal != newVal && The::resources) Audio::PlayClip(The::resources->sounds.getCrown, 1.0f, false);
     float t = 0.0f;
     while (t < 1.0f) {
+        MissionScreen* screen = The::missionScreen.get();
         float c = screen ? std::clamp(screen->curve.Evaluate(t), 0.0f, 1.0f) : t;
         if (maximumSlider) maximumSlider->fillAmount = oldVal + (newVal - oldVal) * c;
         t += eng::Time::unscaledDeltaTime() / animTime;
@@ -113,7 +114,8 @@ eng::Routine MissionObjectUI::BarAnim(float oldVal, float newVal) {
     if (maximumSlider) maximumSlider->fillAmount = newVal;
     if (challangeCurrentValue < challangeCompleteValue || complete) co_return;
     PayReward();
-    if (screen && gemIcon) eng::StartRoutine(screen, screen->CoinFlyEffect(gemIcon->transform()->position(), reward));
+    if (MissionScreen* screen = The::missionScreen.get(); screen && gemIcon)
+        eng::StartRoutine(screen, screen->CoinFlyEffect(gemIcon->transform()->position(), reward));
     co_await eng::wait_real_seconds(2.0f);
     SetCompletionState();
     GameLogic* logic = The::gameLogic.get();
