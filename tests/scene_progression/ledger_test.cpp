@@ -132,10 +132,17 @@ TEST_F(Upgrades, APurchaseTakesThePriceRaisesTheLevelAndIsSavedWithIt) {
 
 TEST_F(Upgrades, BoostPurchasesCountUpToFivePerLevelAndBuyingStopsThePulse) {
     Var::lastRaceWasLost = true;
+    Var::totalScore = 100000;  // every button affordable: none shows the disabled look
+    Var::SaveData();
     Launch();
     UpgradeButton* boost = Button(UpgradeType::FlipBoost);
     ASSERT_TRUE(boost);
     auto* anim = boost->GetComponent<eng::Animator>();
+    auto* other = Button(UpgradeType::Earnings)->GetComponent<eng::Animator>();
+    Frames(2);
+    EXPECT_TRUE(anim->IsInState("Normal"));
+    EXPECT_GE(anim->normalizedTime(), 0.5f) << "after a lost race the boost button pulses from half-way";
+    EXPECT_LT(other->normalizedTime(), 0.5f) << "only the boost button";
     anim->SetFloat("PulsingAmount", 1.0f);
     Var::totalScore = 100000;
     for (int i = 0; i < 6; ++i) boost->BuyUpgrade();

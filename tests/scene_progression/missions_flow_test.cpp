@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/progression/MissionData.h"
+#include "game/ui/GameOverScreen.h"
 
 namespace {
 
@@ -197,6 +198,34 @@ TEST_F(Missions, TheCelebrationShowsOnceEveryCardIsCompleteAfterARace) {
     const bool allDone = Card(0)->complete && Card(1)->complete && Card(2)->complete;
     EXPECT_EQ(screen->allCompleteEffect->activeSelf(), allDone);
     EXPECT_TRUE(allDone) << "the first day's set: flips, flips and wins";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Missions, ClosingLeadsOnByTheGameState) {
+    Launch();
+    // from the main menu: OK, back to the main screen
+    screen->needsBack = true;
+    MenuScreen::Open(screen, true);
+    EXPECT_TRUE(screen->backButton->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->okCloseButtonText->gameObject()->activeSelf());
+    EXPECT_FALSE(screen->nextCloseButtonText->gameObject()->activeSelf());
+    screen->CloseButton();
+    EXPECT_FALSE(screen->open);
+    EXPECT_TRUE(ui->mainScreen->open);
+
+    // after a race: NEXT, then the race's result
+    EndRaceAndShowMissions();
+    ASSERT_TRUE(screen->open);
+    EXPECT_FALSE(screen->backButton->gameObject()->activeSelf());
+    EXPECT_TRUE(screen->nextCloseButtonText->gameObject()->activeSelf());
+    Seconds(1.0f);
+    ASSERT_TRUE(screen->closeButton->gameObject()->activeSelf());
+    screen->CloseButton();
+    EXPECT_FALSE(screen->open);
+    EXPECT_TRUE(ui->gameOverScreen->open);
 }
 
 }  // namespace
