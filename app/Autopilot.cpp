@@ -4,7 +4,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/progression/MissionScreen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -36,11 +44,16 @@ float NoseUp(const eng::Transform* t) {
 
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
-// boat's own drive damps it in the air, whether the throttle is held or not.
-float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping, float dt, int surfaceMask,
-                    float* landingZ = nullptr) {
+// boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
+// two clearances (the hull's radius and its half length): the path is the same, only where it
+// counts as landed differs, so each look down is made once.
+Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
+                       int surfaceMask) {
+    Autopilot::Landing out;
+    bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
+    eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
     for (int i = 0; i < 300; ++i) {
         if (i % 3 == 0) {
             eng::RaycastHit hit;
@@ -53,28 +66,95 @@ float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping,
                     piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f && piece->waveHeight < 1.0f)
                     surface /= piece->waveHeight;
         }
-        if (p.y <= surface + radius) break;
+        if (!landed && p.y <= surface + radius) {
+            landed = true;
+            out.time = t;
+            out.landingZ = p.z;
+        }
+        if (!touched && p.y <= surface + halfLength) {
+            touched = true;
+            out.surelyAirborne = t;
+        }
+        if (landed && touched) return out;
         v.y -= kGravity * dt;
         v.y -= v.y * damping * dt;
         p += v * dt;
         t += dt;
     }
-    if (landingZ) *landingZ = p.z;
-    return t;
+    if (!landed) {
+        out.time = t;
+        out.landingZ = p.z;
+    }
+    if (!touched) out.surelyAirborne = t;
+    return out;
 }
 
 }  // namespace
 
 Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
 
-bool StartRace() {
-    GameLogic* logic = The::gameLogic.get();
-    if (!logic) return false;
-    logic->gameState = GameState::Gameplay;
-    std::vector<eng::Ref<Pawn>> racers = logic->pawns;
-    for (auto& p : racers)
-        if (p) p->StartMoving();
+std::optional<eng::Vector2> Autopilot::ButtonPosition(const std::string& objectName) {
+    eng::Engine* engine = eng::Engine::Current();
+    eng::GameObject* go = engine ? engine->Find(objectName) : nullptr;
+    if (!go || !go->activeInHierarchy()) return std::nullopt;
+    eng::Button* button = go->GetComponent<eng::Button>();
+    auto* rect = go->GetComponent<eng::RectTransform>();
+    if (!button || !rect || !button->isActiveAndEnabled() || !button->IsInteractable()) return std::nullopt;
+    if (eng::CanvasSystem* ui = eng::CanvasSystem::Get()) ui->UpdateLayout();
+    eng::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    eng::Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    // Only where the press would land on this button: not under a blocker or another screen.
+    std::vector<eng::UIRaycastHit> hits = eng::EventSystem::RaycastAll(centre);
+    if (hits.empty()) return std::nullopt;
+    for (eng::GameObject* g = hits.front().gameObject; g; g = g->parentObject())
+        if (g == go) return centre;
+    return std::nullopt;
+}
+
+bool Autopilot::Tap(const std::string& objectName) {
+    std::optional<eng::Vector2> at = ButtonPosition(objectName);
+    if (!at) return false;
+    input_->ReleaseKey(eng::KeyCode::UpArrow);
+    input_->HoldPointer(at->x, at->y);
+    tapStage_ = 1;
     return true;
+}
+
+void Autopilot::DriveScreens() {
+    GameLogic* logic = The::gameLogic.get();
+    GuiControl* ui = The::gameUI.get();
+    if (!logic || !ui) return;
+    const char* wanted = nullptr;
+    float dwell = 0.5f;  // a moment to look at the screen before pressing
+    if (ui->missionScreen && ui->missionScreen->open) {
+        // Over the menu or the result: read, then OK (or NEXT while more cards fill).
+        wanted = kMissionsCloseName;
+        dwell = 1.0f;
+    } else if (logic->gameState == GameState::MainMenu) {
+        wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
+    } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
+        if (resultOf_.get() != logic) {
+            resultOf_ = logic;
+            ++results_;
+            resultSince_ = eng::Time::time();
+            doubleTried_ = false;
+        }
+        // The double comes in once the coins are counted; a result that offers none within a
+        // few seconds is collected as it is.
+        bool waitForDouble = results_ % 2 == 0 && !doubleTried_ && eng::Time::time() - resultSince_ < 5.0;
+        wanted = waitForDouble ? kDoubleButtonName : kCollectButtonName;
+        dwell = 1.0f;
+    }
+    if (!wanted || !ButtonPosition(wanted)) {
+        readySince_ = -1.0;
+        return;
+    }
+    if (readySince_ < 0.0) readySince_ = eng::Time::time();
+    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) {
+        readySince_ = -1.0;
+        if (wanted == kDoubleButtonName) doubleTried_ = true;
+    }
 }
 
 void Autopilot::GatherBlocks(float z, float ahead) {
@@ -165,6 +245,15 @@ bool Autopilot::FlipDecision(float timeToLanding) {
 
 void Autopilot::Drive() {
     eng::ScriptedInput& in = *input_;
+    if (tapStage_ == 1) {  // the finger comes up over the button: that is the click
+        in.ReleasePointer();
+        tapStage_ = 2;
+        return;
+    }
+    if (tapStage_ == 2) {  // and leaves the screen, where no button is
+        in.MovePointer(static_cast<float>(eng::Screen::width) * 0.5f, static_cast<float>(eng::Screen::height) * 0.5f);
+        tapStage_ = 0;
+    }
     PlayerControl* p = The::player.get();
     GameLogic* logic = The::gameLogic.get();
     if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay) {
@@ -172,6 +261,7 @@ void Autopilot::Drive() {
         in.SetAxis("Horizontal", 0.0f);
         holding_ = false;
         wasInAir_ = false;
+        if (pressesButtons) DriveScreens();
         return;
     }
     eng::Vector3 pos = p->transform()->position();
@@ -180,12 +270,25 @@ void Autopilot::Drive() {
     // Where a flight comes down: the rolls are timed by it, and the lane is planned past it.
     float landingZ = pos.z;
     if (p->inAir) {
-        int surfaces = logic->waterLayer | logic->groundLayers;
-        float dt = eng::Time::fixedDeltaTime();
-        rollView_.timeToLanding = TimeToLanding(pos, vel, p->capsuleRadius(), Pawn::drag, dt, surfaces, &landingZ);
-        // A tilted hull reaches lower than its radius: counted that way, the flight is never
-        // longer than it looks, which is what the choice of how many rolls fit wants.
-        rollView_.surelyAirborne = TimeToLanding(pos, vel, p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+        // A long flight is traced once in a while and counted down in between; near the end,
+        // where the release is decided and the trace is short, it is traced every frame.
+        double now = eng::Time::time();
+        float since = static_cast<float>(now - predictedAt_);
+        bool fresh = !wasInAir_ || ++framesSincePrediction_ >= settings.predictionFrames ||
+                     predicted_.time - since < settings.predictEveryFrameBelow;
+        if (fresh) {
+            int surfaces = logic->waterLayer | logic->groundLayers;
+            float dt = eng::Time::fixedDeltaTime();
+            // A tilted hull reaches lower than its radius: counted that way, the flight is never
+            // longer than it looks, which is what the choice of how many rolls fit wants.
+            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+            predictedAt_ = now;
+            framesSincePrediction_ = 0;
+            since = 0.0f;
+        }
+        rollView_.timeToLanding = std::max(0.0f, predicted_.time - since);
+        rollView_.surelyAirborne = std::max(0.0f, predicted_.surelyAirborne - since);
+        landingZ = predicted_.landingZ;
         rollView_.landingZ = landingZ;
     }
 
@@ -219,7 +322,7 @@ void Autopilot::Drive() {
     in.SetAxis("Horizontal", eng::Mathf::Clamp((heading - p->direction) / perStep, -1.0f, 1.0f));
 }
 
-std::string RaceEndJson(const RaceSummary& s) {
+std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     auto num = [](double v, int decimals) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -244,6 +347,18 @@ std::string RaceEndJson(const RaceSummary& s) {
     j += ",\"ramp_jumps\":" + std::to_string(s.rampJumps);
     j += ",\"coins_in_run\":" + num(s.coinsInRun, 2);
     j += ",\"distance\":" + num(s.distance, 1);
+    if (loop) {
+        j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
+        j += ",\"balance_after\":" + num(loop->balanceAfter, 2);
+        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore, 2);
+        j += ",\"level_before\":" + std::to_string(loop->levelBefore);
+        j += ",\"level_after\":" + std::to_string(loop->levelAfter);
+        j += std::string(",\"interstitial\":") + (loop->interstitial ? "true" : "false");
+        j += std::string(",\"doubled\":") + (loop->doubled ? "true" : "false");
+        j += ",\"screens\":[";
+        for (size_t i = 0; i < loop->screens.size(); ++i) j += (i ? ",\"" : "\"") + loop->screens[i] + "\"";
+        j += "]";
+    }
     j += "}";
     return j;
 }

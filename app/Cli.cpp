@@ -3,9 +3,12 @@
 #include "app/ScreenStage.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include "game/progression/Var.h"
 
 namespace {
 // "must be a whole number, 0 or more" instead of CLI11's range text with a huge upper bound.
@@ -21,23 +24,59 @@ const CLI::Validator kNotNegative(
         return "";
     },
     "N>=0");
+
+// CLI11 takes an empty text as 0 for numbers and as a name for folders; here it is always a mistake.
+const CLI::Validator kNotEmpty([](std::string& v) -> std::string { return v.empty() ? "must not be empty" : ""; },
+                               "TEXT");
+
+// Every range check passes "nan" (no comparison with it is true), and "inf" means nothing here either.
+const CLI::Validator kFinite(
+    [](std::string& v) -> std::string {
+        try {
+            size_t used = 0;
+            double x = std::stod(v, &used);
+            if (used != v.size() || !std::isfinite(x)) return "must be a finite number";
+        } catch (const std::exception&) {
+            return "must be a finite number";
+        }
+        return "";
+    },
+    "NUMBER");
 }  // namespace
+
+const std::vector<std::string>& ScreenNames() {
+    // The result screens are staged from a real race (see ScreenStage.h).
+    static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",   "ad_card",
+                                                "quit_dialog", "result-win", "result-lose", "result-crash",
+                                                "shop",        "shop-owned", "shop-locked", "shop-video",
+                                                "missions"};
+    return names;
+}
 
 int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     CLI::App app{"Flip Tide: a boat-racing arcade game", "fliptide"};
     app.add_flag("--headless", out.headless, "Run without a window or sound (tests, benchmarks, replays)");
     app.add_option("--frames", out.frames, "Number of frames to run, then exit")->check(kNotNegative);
-    auto* seed = app.add_option("--seed", out.seed, "Seed of the random source (same seed, same race)");
-    app.add_option("--data-dir", out.dataDir, "Folder for saves and preferences (default: XDG data home)");
+    auto* seed =
+        app.add_option("--seed", out.seed, "Seed of the random source (same seed, same race)")->check(kNotEmpty);
+    app.add_option("--data-dir", out.dataDir, "Folder for saves and preferences (default: XDG data home)")
+        ->check(kNotEmpty);
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot play the race (with --headless)");
-    app.add_option("--level", out.level, "Start on this level for this launch")->check(kNotNegative);
+    app.add_option("--level", out.level, "Start on this level for this launch")
+        ->check(kNotNegative)
+        ->check(CLI::Range(0, Var::maxStartingLevel));
     app.add_flag("--tutorial-done", out.tutorialDone, "Treat the tutorial as completed for this launch");
-    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
+    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
-    app.add_option("--screen", out.screen, "Set up this screen for the screenshot (the autopilot races)")
-        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kStagedScreens), std::end(kStagedScreens))));
+    app.add_option("--screen", out.screen,
+                   "With --screenshot: picture this screen, --frames frames after it is shown")
+        ->check(CLI::IsMember(ScreenNames()));
+    app.add_option("--races", out.races,
+                   "With --autopilot: play this many races in one run through the menus, result and reload")
+        ->check(CLI::Range(1, 100000));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
+        ->check(kFinite)
         ->check(CLI::Range(0.001f, 0.25f));
     std::string date;
     app.add_option("--date", date, "Local date the game's clock starts at: YYYY-MM-DD (noon) or YYYY-MM-DDTHH:MM:SS")
@@ -47,6 +86,8 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
                 return Nubo::DateTime::TryParseLocal(v, d) ? "" : "must be a date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
             },
             "DATE"));
+    app.footer("Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments,\n"
+               "3 another instance is using the data folder.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -65,9 +106,23 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         Nubo::DateTime::TryParseLocal(date.size() == 10 ? date + "T12:00:00" : date, d);
         out.date = d;
     }
-    if (!out.screen.empty()) {
+    if (!out.screen.empty() && out.screenshot.empty()) {
+        std::fprintf(stderr, "fliptide: --screen needs --screenshot FILE (see --help)\n");
+        return 2;
+    }
+    if (IsStagedScreen(out.screen)) {  // pictured from a race the autopilot drives
         out.autopilot = true;
         out.tutorialDone = true;
+    }
+    if (out.races > 0 && !out.autopilot) {
+        std::fprintf(stderr, "fliptide: --races needs --autopilot (see --help)\n");
+        return 2;
+    }
+    // Headless, nothing but the autopilot can press play: the race would never start.
+    if (out.headless && !out.report.empty() && !out.autopilot && out.screenshot.empty()) {
+        std::fprintf(stderr, "fliptide: --report %s with --headless needs --autopilot: nothing else drives the race\n",
+                     out.report.c_str());
+        return 2;
     }
     return -1;
 }

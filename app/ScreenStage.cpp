@@ -7,44 +7,11 @@
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
 
-namespace {
-// 2.5 s into the race: the autopilot has started and the boat is under way.
-constexpr long kEndFrame = 180;
-}  // namespace
-
-namespace {
-void StageShop(const std::string& name) {
-    ShopMenu* shop = The::shopMenu.get();
-    GameLogic* logic = The::gameLogic.get();
-    if (!shop || !logic || logic->shipSkins.size() < 2) return;
-    Var::totalScore = 1234;
-    Var::boughtShips = std::vector<std::string>{logic->shipSkins[0]->name(), logic->shipSkins[2]->name()};
-    Var::SaveShopData();
-    MenuScreen::Open(shop, false);
-    const auto& cards = shop->cards();
-    auto cardOf = [&](auto pick) -> ShopSmallCard* {
-        for (auto& c : cards)
-            if (c && c->skin && pick(*c->skin)) return c.get();
-        return nullptr;
-    };
-    if (name == "shop-owned") {
-        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.name() == Var::boughtShips->back(); })) c->Click();
-    } else if (name == "shop-locked") {
-        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.price <= 1234 && s.price > 0 && !s.IsUnlockFromVideo &&
-                                                                   s.name() != Var::boughtShips->back(); }))
-            c->Click();
-    } else if (name == "shop-video") {
-        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.IsUnlockFromVideo; })) c->Click();
-    }
+bool IsStagedScreen(const std::string& name) {
+    return name == "result-win" || name == "result-lose" || name == "result-crash" || name == "missions";
 }
-}  // namespace
 
-void StageScreen(const std::string& name, long frame) {
-    if (name.rfind("shop", 0) == 0) {
-        if (frame == 2) StageShop(name);
-        return;
-    }
-    if (frame != kEndFrame || name == "ingame") return;
+void EndRaceForScreen(const std::string& name) {
     GameLogic* logic = The::gameLogic.get();
     PlayerControl* player = The::player.get();
     if (!logic || !player || logic->gameState != GameState::Gameplay) return;
@@ -63,5 +30,35 @@ void StageScreen(const std::string& name, long frame) {
     } else if (name == "result-crash") {
         logic->initialCrashType = Pawn::SpecificCrashType::SolidCrash;
         logic->GameOver(GameOverType::Crash, 0.3f);
+    }
+}
+
+bool IsShopScreen(const std::string& name) {
+    return name == "shop" || name == "shop-owned" || name == "shop-locked" || name == "shop-video";
+}
+
+void StageShop(const std::string& name) {
+    ShopMenu* shop = The::shopMenu.get();
+    GameLogic* logic = The::gameLogic.get();
+    if (!shop || !logic || logic->shipSkins.size() < 3) return;
+    Var::totalScore = 1234;
+    Var::boughtShips = std::vector<std::string>{logic->shipSkins[0]->name(), logic->shipSkins[2]->name()};
+    Var::SaveShopData();
+    MenuScreen::Open(shop, false);
+    const auto& cards = shop->cards();
+    auto cardOf = [&](auto pick) -> ShopSmallCard* {
+        for (auto& c : cards)
+            if (c && c->skin && pick(*c->skin)) return c.get();
+        return nullptr;
+    };
+    if (name == "shop-owned") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.name() == Var::boughtShips->back(); })) c->Click();
+    } else if (name == "shop-locked") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) {
+                return s.price <= 1234 && s.price > 0 && !s.IsUnlockFromVideo && s.name() != Var::boughtShips->back();
+            }))
+            c->Click();
+    } else if (name == "shop-video") {
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.IsUnlockFromVideo; })) c->Click();
     }
 }

@@ -5,5 +5,5 @@ int main(int argc, char** argv) {
     LaunchOptions options;
     int code = ParseCommandLine(argc, argv, options);
     if (code >= 0) return code;
-    return RunGame(options);
+    return RunGame(options, /*exitWhenDone=*/true);
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "engine/core/FileUtil.h"
 #include "engine/log/Log.h"
 
 namespace content {
@@ -164,9 +164,9 @@ bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
 }
 
 std::optional<GameSounds> ReadSoundFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::optional<std::vector<unsigned char>> read = eng::ReadWholeFile(path);
+    if (!read) return std::nullopt;
+    const std::vector<unsigned char>& file = *read;
     constexpr size_t kHeader = sizeof(kMagic) + 8;
     if (file.size() < kHeader || std::memcmp(file.data(), kMagic, sizeof(kMagic)) != 0) return std::nullopt;
     Reader header(file.data() + sizeof(kMagic), 8);

@@ -96,7 +96,7 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.03f, 0.12f, 0.32f, 0.9f));
     backdrop->rectTransform()->Stretch();
     backdrop->raycastTarget = true;
-    Label(s, "Title", "BOATS", 120.0f, Vector2(800.0f, 160.0f), Vector2(0.0f, 700.0f), kGold);
+    Label(s, "Title", "BOATS", 120.0f, Vector2(800.0f, 160.0f), Vector2(0.0f, 700.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
 
     eng::RectTransform* grid = eng::UIBuilder::CreateRect("SkinHolder", s, Vector2(1020.0f, 1500.0f), Vector2(0.0f, 580.0f),
                                                           Vector2(0.5f, 0.5f));
@@ -135,12 +135,11 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     CardFace(bigCard, big->transform(), Vector2(760.0f, 900.0f), 80.0f);
     shop->bigSkinCard = bigCard;
     shop->useButton = UseButton(p, "BuyButton", Vector2(560.0f, 180.0f), Vector2(0.0f, -470.0f), 86.0f);
-    eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f), Vector2(0.0f, -620.0f), kCoral);
+    eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f), Vector2(0.0f, -620.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kCoral);
     notEnough->color.a = 0.0f;
     shop->useButton->_notEnoughText = notEnough;
-    eng::Button* video = BigButton(p, "WatchVideoButton", SF::ButtonFace(SF::ButtonColor::Orange), Vector2(560.0f, 180.0f),
-                                   "", 70.0f);
-    video->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(0.0f, -470.0f));
+    eng::Button* video = BigButton(p, "WatchVideoButton", SF::ButtonColor::Orange, Vector2(560.0f, 180.0f),
+                                   Vector2(0.0f, -470.0f), "", 70.0f, nullptr);
     Picture(video->transform(), "Play", SF::Arrow(SF::Direction::Right), Vector2(100.0f, 100.0f), Vector2(-200.0f, 8.0f));
     Label(video->transform(), "Caption", "FREE", 80.0f, Vector2(360.0f, 120.0f), Vector2(40.0f, 8.0f));
     video->onClick.AddListener([self] {

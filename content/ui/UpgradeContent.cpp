@@ -45,19 +45,17 @@ UpgradeButton* BuildUpgradeButton(eng::Transform* parent, UpgradeType type, floa
     using namespace content::ui;
     const bool boost = type == UpgradeType::FlipBoost || type == UpgradeType::FuelCapacity;
     const char* name = boost ? "BoostUpgrade" : "EarningsUpgrade";
-    const Color face = boost ? SF::ButtonFace(SF::ButtonColor::Orange) : SF::ButtonFace(SF::ButtonColor::Purple);
-    eng::Button* b = BigButton(parent, name, face, Vector2(420.0f, 300.0f), "", 60.0f);
-    b->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(x, y));
+    const SF::ButtonColor face = boost ? SF::ButtonColor::Orange : SF::ButtonColor::Purple;
+    eng::Button* b = BigButton(parent, name, face, Vector2(420.0f, 300.0f), Vector2(x, y), "", 60.0f, nullptr);
     eng::Transform* t = b->transform();
     Picture(t, "Icon", SF::Icon(boost ? SF::Symbol::Bolt : SF::Symbol::Star), Vector2(96.0f, 96.0f), Vector2(-140.0f, 80.0f));
     Label(t, "Caption", boost ? "BOOST" : "EARNINGS", 54.0f, Vector2(300.0f, 70.0f), Vector2(50.0f, 85.0f));
     eng::AttachAnimator(b->gameObject(), upgradeController(), eng::Animator::UpdateMode::UnscaledTime);
     auto* upgrade = b->gameObject()->AddComponent<UpgradeButton>();
     upgrade->type = type;
-    upgrade->levelText = Label(t, "Level", "100%", 78.0f, Vector2(380.0f, 90.0f), Vector2(0.0f, 5.0f), kGold);
+    upgrade->levelText = Label(t, "Level", "100%", 78.0f, Vector2(380.0f, 90.0f), Vector2(0.0f, 5.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     Picture(t, "Coin", SF::Coin(), Vector2(70.0f, 70.0f), Vector2(-90.0f, -85.0f));
-    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(260.0f, 80.0f), Vector2(50.0f, -85.0f),
-                               eng::color::white, eng::TextAnchor::MiddleLeft);
+    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(260.0f, 80.0f), Vector2(50.0f, -85.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
     return upgrade;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "engine/core/Object.h"
@@ -15,12 +16,19 @@ class Collider;
 
 // Every component class puts ENG_COMPONENT(ClassName) in its body: it gives the engine a way
 // to copy the most derived type when a hierarchy is cloned.
+// It also tells the engine which per-frame callbacks the class (or a base) overrides, so the
+// frame loop visits only the components that have something to do.
 #define ENG_COMPONENT(ClassName)                                                       \
 public:                                                                                \
     std::unique_ptr<::eng::Component> CloneComponent() const override {               \
         return std::make_unique<ClassName>(*this);                                     \
     }                                                                                  \
     const char* TypeName() const override { return #ClassName; }                       \
+    unsigned FrameCallbacks(const std::type_info*& owner) const override {            \
+        owner = &typeid(ClassName);                                                    \
+        return ::eng::FrameCallbackBits(&ClassName::FixedUpdate, &ClassName::Update,   \
+                                        &ClassName::LateUpdate);                       \
+    }                                                                                  \
                                                                                        \
 private:
 
@@ -35,6 +43,13 @@ public:
 
     virtual std::unique_ptr<Component> CloneComponent() const = 0;
     virtual const char* TypeName() const = 0;
+    // Bits of FrameCallback for the per-frame callbacks this class overrides, and the class
+    // that answered (a class without ENG_COMPONENT gets every callback).
+    virtual unsigned FrameCallbacks(const std::type_info*& owner) const {
+        owner = nullptr;
+        return kAllFrameCallbacks;
+    }
+    enum FrameCallback : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameCallbacks = 7 };
 
     // Callbacks; all optional.
     virtual void Awake() {}
@@ -73,6 +88,16 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
     int activeIndex_ = -1;        // slot in the engine's list of running components
+    int callbackIndex_[3] = {-1, -1, -1};  // slots in its lists for FixedUpdate, Update, LateUpdate
 };
+
+// A member function pointer names the class that declares the function: a callback still of
+// type `void (Component::*)()` was not overridden on the way down.
+template <class F, class U, class L>
+constexpr unsigned FrameCallbackBits(void (F::*)(), void (U::*)(), void (L::*)()) {
+    return (std::is_same_v<F, Component> ? 0u : unsigned{Component::kFixedUpdate}) |
+           (std::is_same_v<U, Component> ? 0u : unsigned{Component::kUpdate}) |
+           (std::is_same_v<L, Component> ? 0u : unsigned{Component::kLateUpdate});
+}
 
 }  // namespace eng

@@ -12,12 +12,13 @@
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
+uint64_t g_engines = 0;
 }
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
 void InstallDefaultSystems(Engine& engine);
 
-Engine::Engine() : previous_(g_current) {
+Engine::Engine() : id_(++g_engines), previous_(g_current) {
     g_current = this;
     InstallDefaultSystems(*this);
 }
@@ -85,6 +86,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Ob
         map[c.get()] = cc.get();
         copy->components_.push_back(std::move(cc));
     }
+    copy->ComponentsChanged();
     for (Transform* child : ot->children_) {
         GameObject* cchild = CloneHierarchy(child->gameObject(), map);
         cchild->transform_->parent_ = ct;
@@ -204,6 +206,14 @@ void Engine::EnableComponent(Component* c) {
     if (c->activeIndex_ < 0) {
         c->activeIndex_ = static_cast<int>(running_.size());
         running_.push_back(c);
+        const std::type_info* owner = nullptr;
+        unsigned callbacks = c->FrameCallbacks(owner);
+        if (!owner || *owner != typeid(*c)) callbacks = Component::kAllFrameCallbacks;  // no ENG_COMPONENT of its own
+        for (int k = 0; k < 3; ++k)
+            if ((callbacks & (1u << k)) && c->callbackIndex_[k] < 0) {
+                c->callbackIndex_[k] = static_cast<int>(callbackLists_[k].size());
+                callbackLists_[k].push_back(c);
+            }
     }
     if (!c->started_) pendingStart_.push_back(c);
     for (auto& s : systems_) s->OnComponentEnabled(c);
@@ -216,6 +226,11 @@ void Engine::DisableComponent(Component* c, bool objectDeactivated) {
     if (c->activeIndex_ >= 0) {
         running_[static_cast<size_t>(c->activeIndex_)] = nullptr;
         c->activeIndex_ = -1;
+        for (int k = 0; k < 3; ++k)
+            if (int& index = c->callbackIndex_[k]; index >= 0) {
+                callbackLists_[k][static_cast<size_t>(index)] = nullptr;
+                index = -1;
+            }
         runningHasHoles_ = true;
     }
     for (auto& s : systems_) s->OnComponentDisabled(c, objectDeactivated);
@@ -279,6 +294,16 @@ void Engine::CompactRunning() {
         }
     }
     running_.resize(w);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<Component*>& list = callbackLists_[k];
+        size_t kept = 0;
+        for (Component* c : list)
+            if (c) {
+                c->callbackIndex_[k] = static_cast<int>(kept);
+                list[kept++] = c;
+            }
+        list.resize(kept);
+    }
     runningHasHoles_ = false;
 }
 
@@ -296,6 +321,7 @@ void Engine::DestroyNow(Object* o) {
         auto& v = go->components_;
         auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
         if (it != v.end()) v.erase(it);
+        go->ComponentsChanged();
         return;
     }
     auto* go = static_cast<GameObject*>(o);
@@ -342,6 +368,10 @@ void Engine::FreeObject(GameObject* go) {
 
 void Engine::ApplyDestroys(bool all) {
     if (destroys_.empty()) return;
+    // Most frames only wait on delayed destroys: leave the list alone until one is due.
+    if (!all && std::none_of(destroys_.begin(), destroys_.end(),
+                             [&](const PendingDestroy& d) { return d.at <= clock_.time + 1e-9; }))
+        return;
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
     for (auto& d : destroys_) {
@@ -420,9 +450,10 @@ void Engine::Frame(float realDeltaSeconds) {
     int steps = 0;
     while (accumulator_ + 1e-7 >= fixedDeltaTime && steps < maxFixedStepsPerFrame) {
         clock_.inFixed = true;
-        size_t n = running_.size();
+        std::vector<Component*>& fixed = callbackLists_[0];
+        size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = running_[i]; c && c->started_) c->FixedUpdate();
+            if (Component* c = fixed[i]; c && c->started_) c->FixedUpdate();
         for (auto& s : systems_) s->FixedStep(fixedDeltaTime);
         clock_.inFixed = false;
         clock_.fixedTime += fixedDeltaTime;
@@ -435,15 +466,17 @@ void Engine::Frame(float realDeltaSeconds) {
 
     RunPendingStarts();
     {
-        size_t n = running_.size();
+        std::vector<Component*>& update = callbackLists_[1];
+        size_t n = update.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = running_[i]; c && c->started_) c->Update();
+            if (Component* c = update[i]; c && c->started_) c->Update();
     }
     for (auto& s : systems_) s->AfterUpdate();
     {
-        size_t n = running_.size();
+        std::vector<Component*>& late = callbackLists_[2];
+        size_t n = late.size();
         for (size_t i = 0; i < n; ++i)
-            if (Component* c = running_[i]; c && c->started_) c->LateUpdate();
+            if (Component* c = late[i]; c && c->started_) c->LateUpdate();
     }
     for (auto& s : systems_) s->Render();
     for (auto& s : systems_) s->EndOfFrame();

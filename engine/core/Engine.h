@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,12 +112,22 @@ public:
         T* raw = s.get();
         systemIndex_[std::type_index(typeid(T))] = raw;
         systems_.push_back(std::move(s));
+        ++systemsVersion_;
         return raw;
     }
+    // Asked many times a frame: the last answer per type is kept, valid while it comes from
+    // the same engine and no system was added since.
     template <class T>
     T* GetSystem() const {
+        struct Slot {
+            uint64_t engine = 0, version = 0;
+            T* system = nullptr;
+        };
+        static Slot slot;
+        if (slot.engine == id_ && slot.version == systemsVersion_) return slot.system;
         auto it = systemIndex_.find(std::type_index(typeid(T)));
-        return it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+        slot = Slot{id_, systemsVersion_, it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second)};
+        return slot.system;
     }
 
     // Callback into every running component (used by systems, e.g. OnPreCull).
@@ -153,6 +164,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> templates_;
     std::vector<Component*> running_;
+    // The running components that override FixedUpdate, Update, LateUpdate, in running order.
+    std::vector<Component*> callbackLists_[3];
     bool runningHasHoles_ = false;
     int iterating_ = 0;
     std::vector<Component*> pendingStart_;
@@ -169,6 +182,8 @@ private:
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::map<std::type_index, EngineSystem*> systemIndex_;
+    uint64_t systemsVersion_ = 0;
+    const uint64_t id_;  // unique among all engines of the process, even at a reused address
 
     Clock clock_;
     float timeScale_ = 1.0f;

@@ -42,7 +42,13 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
+    ComponentsChanged();
     if (engine_) engine_->OnComponentAttached(this, raw);
+}
+
+void GameObject::ComponentsChanged() {
+    ++componentsVersion_;
+    typeSlots_.clear();
 }
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -45,18 +46,28 @@ public:
         return raw;
     }
 
+    // Lookups by type are answered from a per-object cache, filled on first use and dropped
+    // whenever a component is added or removed; the answers are those of a scan in order.
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+        const std::vector<void*>& found = Found<T>();
+        return found.empty() ? nullptr : static_cast<T*>(found.front());
     }
     template <class T>
     std::vector<T*> GetComponents() const {
+        const std::vector<void*>& found = Found<T>();
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        out.reserve(found.size());
+        for (void* p : found) out.push_back(static_cast<T*>(p));
         return out;
+    }
+    // Calls `fn` for each component of type T in order, without copying the list. Stops if a
+    // callback adds or removes a component of this object.
+    template <class T, class Fn>
+    void ForEachComponent(Fn&& fn) const {
+        const std::vector<void*>& found = Found<T>();
+        const unsigned version = componentsVersion_;
+        for (size_t i = 0; i < found.size() && version == componentsVersion_; ++i) fn(static_cast<T*>(found[i]));
     }
     // Self first, then children depth first. Inactive objects only when asked.
     template <class T>
@@ -105,6 +116,25 @@ private:
     friend class Transform;
     GameObject(Engine* engine, std::string name, bool isTemplate);
     void AttachComponent(std::unique_ptr<Component> c);
+    void ComponentsChanged();
+
+    // The components of one type, in order (pointers already cast to that type). Each list is
+    // allocated on its own so that it stays put while other types are looked up.
+    struct TypeSlot {
+        const std::type_info* type;
+        std::vector<void*> found;
+    };
+    template <class T>
+    const std::vector<void*>& Found() const {
+        const std::type_info* type = &typeid(T);
+        for (const auto& slot : typeSlots_)
+            if (slot->type == type) return slot->found;
+        auto slot = std::make_unique<TypeSlot>(TypeSlot{type, {}});
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) slot->found.push_back(t);
+        typeSlots_.push_back(std::move(slot));
+        return typeSlots_.back()->found;
+    }
 
     Engine* engine_ = nullptr;
     Transform* transform_ = nullptr;
@@ -114,6 +144,8 @@ private:
     bool template_ = false;
     bool destroyQueued_ = false;
     bool constructing_ = false;       // being cloned: no callbacks yet
+    unsigned componentsVersion_ = 0;  // counts additions and removals of components
+    mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;
 };
 
 template <class T>

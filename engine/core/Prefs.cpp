@@ -1,7 +1,6 @@
 #include "engine/core/Prefs.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -22,6 +21,8 @@ PrefsState& prefs() {
     static PrefsState s;
     return s;
 }
+// Preferences are a few keys; a file this big is not ours.
+constexpr std::size_t kMaxPrefsBytes = 4u << 20;
 std::string prefsPath() { return Application::persistentDataPath() + "/prefs.json"; }
 
 void load() {
@@ -31,10 +32,22 @@ void load() {
     s.loaded = true;
     s.path = path;
     s.values.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return;
+    std::string why;
+    auto keepAside = [&](const std::string& reason) {
+        std::string aside = KeepAside(path, ".bad");
+        Log::Error("Preferences file unreadable (" + reason + "), " +
+                   (aside.empty() ? std::string("could not be moved aside") : "kept as " + aside));
+        s.values.clear();
+    };
+    auto bytes = ReadWholeFile(path, kMaxPrefsBytes, &why);
+    if (!bytes) {
+        keepAside("it " + why);
+        return;
+    }
     try {
-        nlohmann::json j = nlohmann::json::parse(in);
+        nlohmann::json j = nlohmann::json::parse(bytes->begin(), bytes->end());
         for (auto& [k, v] : j.items()) {
             if (!v.is_object() || !v.contains("t") || !v.contains("v")) continue;
             std::string t = v["t"].get<std::string>();
@@ -43,10 +56,7 @@ void load() {
             else if (t == "s" && v["v"].is_string()) s.values[k] = v["v"].get<std::string>();
         }
     } catch (const std::exception& e) {
-        std::error_code ec;
-        std::filesystem::rename(path, path + ".bad", ec);
-        Log::Error("Preferences file unreadable, kept as " + path + ".bad: " + e.what());
-        s.values.clear();
+        keepAside(e.what());
     }
 }
 
@@ -58,7 +68,8 @@ void store() {
         else if (auto* f = std::get_if<float>(&v)) j[k] = {{"t", "f"}, {"v", *f}};
         else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
-    std::string text = j.dump(1);
+    // Invalid UTF-8 in a value is written as U+FFFD rather than failing the whole write.
+    std::string text = j.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::string error;
     if (!WriteFileAtomically(s.path, text.data(), text.size(), &error)) Log::Error("Preferences not saved: " + error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,20 @@ struct Texture {
     bool repeat = false;
     uint64_t version = 1;
 
-    uint8_t* at(int x, int y) { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+    // A texture drawn by code may be painted on first use rather than when it is made, so a
+    // run that never draws never pays for it: whoever reads `pixels` calls EnsurePixels first.
+    std::function<void(Texture&)> painter;
+    void EnsurePixels() {
+        if (!painter) return;
+        auto paint = std::move(painter);
+        painter = nullptr;
+        paint(*this);
+    }
+
+    uint8_t* at(int x, int y) {
+        EnsurePixels();
+        return &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    }
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -14,9 +14,26 @@ LogState& state() {
     static LogState s;
     return s;
 }
+// A line is one line of plain text: a NUL (which would cut it short on stderr) and other control
+// bytes from file names or file contents are written as \xNN.
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F) {
+            char buf[5];
+            std::snprintf(buf, sizeof buf, "\\x%02X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 void emit(Log::Level level, std::string_view text) {
     auto& s = state();
-    Log::Line line{level, std::string(text)};
+    Log::Line line{level, printable(text)};
     if (s.echo) std::fprintf(stderr, "%s%s\n", level == Log::Level::Error ? "error: " : "", line.text.c_str());
     if (s.listener) s.listener(line);
     if (s.capturing) s.captured.push_back(std::move(line));

@@ -14,6 +14,14 @@ physics_detail::WorldImpl* World() {
 }
 }  // namespace
 
+Physics::QueryBatch::QueryBatch() : world_(World()) {
+    if (world_) ++world_->queryBatches;
+}
+
+Physics::QueryBatch::~QueryBatch() {
+    if (world_ && --world_->queryBatches == 0) world_->batchPrepared = false;
+}
+
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask layerMask) {
     hit = RaycastHit{};

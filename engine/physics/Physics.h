@@ -6,6 +6,10 @@
 
 namespace eng {
 
+namespace physics_detail {
+class WorldImpl;
+}
+
 // Queries and settings of the current engine's physics world.
 //
 // Ray and sphere casts see the world as the last physics step left it, plus objects switched on or
@@ -48,6 +52,20 @@ public:
 
     // Pushes every transform change to the physics world now (otherwise done at each step).
     static void SyncTransforms();
+
+    // Casts made while a batch is open share one look at what code changed since the last
+    // step (the first cast's): for several casts in a row with no body, collider or transform
+    // changed in between. Objects switched on or off in between are still seen.
+    class QueryBatch {
+    public:
+        QueryBatch();
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        physics_detail::WorldImpl* world_;
+    };
 };
 
 }  // namespace eng

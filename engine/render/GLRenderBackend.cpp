@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 
 #include "engine/log/Log.h"
@@ -80,6 +81,7 @@ struct GLRenderBackend::Impl {
     std::vector<uint32_t> scratchIdx;
     long passSerial = 0;
     long frames = 0;
+    std::deque<GLsync> inFlight;  // fences of presented frames the GPU may not have finished
     int errorsLogged = 0;
     int blend = -1, depthTest = -1, depthWrite = -1, cull = -1;
     const Program* current = nullptr;
@@ -235,6 +237,7 @@ struct GLRenderBackend::Impl {
         GpuTexture& g = textures[tex.get()];
         bool stale = g.owner.expired() || g.version != tex->version || !g.id;
         if (!stale) return g.id;
+        tex->EnsurePixels();
         size_t need = static_cast<size_t>(std::max(tex->width, 0)) * static_cast<size_t>(std::max(tex->height, 0)) * 4;
         if (tex->width <= 0 || tex->height <= 0 || tex->pixels.size() != need) {
             if (g.version != tex->version || g.owner.expired())
@@ -726,7 +729,20 @@ bool GLRenderBackend::Execute(const FrameData& f, const FrameTarget& target) {
     }
     if (target.finish) glFinish();
     d.CheckErrors();
-    if (present) window_->SwapBuffers();
+    if (present) {
+        window_->SwapBuffers();
+        // Without a display to pace it (offscreen, no vsync) the driver queues frames without
+        // bound, and memory with them: keep at most two frames in flight.
+        d.inFlight.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        while (d.inFlight.size() > 2) {
+            GLsync oldest = d.inFlight.front();
+            d.inFlight.pop_front();
+            if (oldest) {
+                glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64{1000000000});
+                glDeleteSync(oldest);
+            }
+        }
+    }
     if (++d.frames % 300 == 0) d.Collect();
     return ok;
 }

@@ -56,6 +56,9 @@ public:
     // The next drawn frame is also written to `path` as a PNG.
     void RequestScreenshot(std::string path);
     bool screenshotPending() const { return !screenshotPath_.empty(); }
+    // How many requested screenshots reached their file, and how many did not.
+    int screenshotsWritten() const { return screenshotsWritten_; }
+    int screenshotsFailed() const { return screenshotsFailed_; }
 
     // The interface drawn over the cameras. By default the engine's CanvasSystem builds it for
     // the picture's size each drawn frame; a provider replaces that (its triangles are in screen
@@ -76,6 +79,8 @@ private:
     void Register(Renderer* r);
     void Unregister(Renderer* r);
     void BuildPass(Camera* cam, CameraPass& pass, int width, int height);
+    void CollectItems(Camera* cam, CameraPass& pass);
+    void AddBatchRuns(std::vector<DrawItem>& items);
     // Appends the system's camera-facing quads to the frame's particle mesh.
     void AddParticles(ParticleSystem* ps, const CameraPass& pass);
 
@@ -87,6 +92,8 @@ private:
     std::function<const UIDrawList*()> uiProvider_;
     UIDrawList uiList_;
     std::string screenshotPath_;
+    int screenshotsWritten_ = 0;
+    int screenshotsFailed_ = 0;
     long frameCounter_ = 0;
     struct BatchRun {
         StaticBatch* batch;

@@ -3,15 +3,21 @@
 #include <map>
 #include <memory>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
+#include "engine/render/RenderSystem.h"
 
 namespace eng {
 
 int StaticBatching::Combine(GameObject* root) {
     if (!root) return 0;
+    // A run that can never draw a picture (headless) has no use for combined meshes.
+    if (Engine* engine = root->engine())
+        if (RenderSystem* rs = engine->GetSystem<RenderSystem>(); rs && !rs->backend().drawsFrames() && !rs->hasGL())
+            return 0;
     std::vector<MeshRenderer*> found;
     root->VisitHierarchy(true, [&](GameObject* g) {
         if (g->isStatic)

@@ -34,7 +34,8 @@ struct StaticBatching {
 
     // Combines the mesh renderers under `root` (and on it) whose objects are flagged static,
     // inactive ones included, that have a mesh and are not in a batch yet. Their geometry is
-    // frozen where it is now. Returns how many batches were made.
+    // frozen where it is now. Returns how many batches were made; none when the engine's
+    // renderer can never draw a picture (no frames, no GL).
     static int Combine(GameObject* root);
     static int Combine(const std::vector<MeshRenderer*>& renderers);
 };

@@ -149,37 +149,33 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject) -> void {
         if (!go->activeInHierarchy()) return;
         if (!isRootObject) {
-            for (auto& comp : go->components()) {
-                auto* cv = dynamic_cast<Canvas*>(comp.get());
-                if (cv && cv->enabled() && cv->overrideSorting) {
-                    roots.push_back(Root{cv, cv->sortingOrder, seq++, {}});
-                    self(self, go, ctx, roots.size() - 1, true);
-                    return;
-                }
+            Canvas* nested = nullptr;
+            go->ForEachComponent<Canvas>([&](Canvas* cv) {
+                if (!nested && cv->enabled() && cv->overrideSorting) nested = cv;
+            });
+            if (nested) {
+                roots.push_back(Root{nested, nested->sortingOrder, seq++, {}});
+                self(self, go, ctx, roots.size() - 1, true);
+                return;
             }
         }
-        RectTransform* rt = nullptr;
+        RectTransform* rt = go->GetComponent<RectTransform>();
         LayoutGroup* layout = nullptr;
         bool mask = false;
-        for (auto& comp : go->components()) {
-            Component* c = comp.get();
-            if (auto* r = dynamic_cast<RectTransform*>(c)) {
-                if (!rt) rt = r;
-            } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
-                if (!g->enabled()) continue;
-                if (g->ignoreParentGroups) {
-                    ctx.alpha = g->alpha;
-                    ctx.blocks = g->blocksRaycasts;
-                } else {
-                    ctx.alpha *= g->alpha;
-                    ctx.blocks = ctx.blocks && g->blocksRaycasts;
-                }
-            } else if (auto* l = dynamic_cast<LayoutGroup*>(c)) {
-                if (l->enabled() && !layout) layout = l;
-            } else if (auto* m = dynamic_cast<RectMask*>(c)) {
-                if (m->enabled()) mask = true;
+        go->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+            if (!g->enabled()) return;
+            if (g->ignoreParentGroups) {
+                ctx.alpha = g->alpha;
+                ctx.blocks = g->blocksRaycasts;
+            } else {
+                ctx.alpha *= g->alpha;
+                ctx.blocks = ctx.blocks && g->blocksRaycasts;
             }
-        }
+        });
+        go->ForEachComponent<LayoutGroup>([&](LayoutGroup* l) {
+            if (l->enabled() && !layout) layout = l;
+        });
+        go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
         if (rt && !isRootObject) rt->SyncTransform();
         if (layout) layout->Rebuild();
         ClipRect ownClip = ctx.clip;
@@ -195,14 +191,14 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
             }
             ctx.clip = ctx.clip.Intersect(x0, y0, x1, y1);
         }
-        for (auto& comp : go->components()) {
-            Component* c = comp.get();
-            if (auto* sel = dynamic_cast<Selectable*>(c)) {
-                if (sel->enabled()) sel->RefreshVisual();
-            } else if (auto* g = dynamic_cast<Graphic*>(c)) {
-                if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
-            }
-        }
+        // Selectables and graphics are distinct components; a selectable's look never changes
+        // whether a graphic is enabled, so refreshing them first gives the same elements.
+        go->ForEachComponent<Selectable>([](Selectable* sel) {
+            if (sel->enabled()) sel->RefreshVisual();
+        });
+        go->ForEachComponent<Graphic>([&](Graphic* g) {
+            if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
+        });
         for (Transform* child : go->transform()->children()) self(self, child->gameObject(), ctx, rootIndex, false);
     };
 

@@ -13,13 +13,25 @@ namespace {
 using Shape = std::function<float(Vector2)>;     // signed distance in pixels, negative inside
 using Paint = std::function<Vector4(Vector2)>;   // straight RGBA at a point
 
-// A float RGBA picture drawn with anti-aliased signed-distance shapes, y down.
+// A float RGBA picture drawn with anti-aliased signed-distance shapes, y down. Drawing is only
+// recorded: the shapes are rendered when the texture is first read (most often by the renderer
+// at upload), so a run that never draws (headless) never renders them.
 struct Pixmap {
     int w, h;
-    std::vector<Vector4> px;
-    Pixmap(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, Vector4(0.0f)) {}
+    std::vector<Vector4> px;  // empty: all clear
+    std::vector<std::pair<Shape, Paint>> ops;
+    Pixmap(int w_, int h_) : w(w_), h(h_) {}
 
-    void Draw(const Shape& shape, const Paint& paint) {
+    void Draw(const Shape& shape, const Paint& paint) { ops.emplace_back(shape, paint); }
+    void Draw(const Shape& shape, const Vector4& color) {
+        Draw(shape, [color](Vector2) { return color; });
+    }
+    Vector4& At(int x, int y) {
+        if (px.empty()) px.assign(static_cast<size_t>(w) * h, Vector4(0.0f));
+        return px[static_cast<size_t>(y) * w + x];
+    }
+
+    static void Render(int w, int h, std::vector<Vector4>& px, const Shape& shape, const Paint& paint) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 Vector2 p(x + 0.5f, y + 0.5f);
@@ -34,21 +46,23 @@ struct Pixmap {
                 dst = Vector4(rgb, a);
             }
     }
-    void Draw(const Shape& shape, const Vector4& color) {
-        Draw(shape, [color](Vector2) { return color; });
-    }
 
     TexturePtr ToTexture(const std::string& name) const {
         auto t = std::make_shared<Texture>();
         t->name = name;
         t->width = w;
         t->height = h;
-        t->pixels.resize(static_cast<size_t>(w) * h * 4);
-        for (size_t i = 0; i < px.size(); ++i)
-            for (int c = 0; c < 4; ++c)
-                t->pixels[i * 4 + c] = static_cast<uint8_t>(std::lround(std::clamp(px[i][c], 0.0f, 1.0f) * 255.0f));
         t->linearFilter = true;
         t->mipmaps = true;
+        t->painter = [w = w, h = h, start = px, ops = ops](Texture& tex) {
+            std::vector<Vector4> px = start;
+            if (px.empty()) px.assign(static_cast<size_t>(w) * h, Vector4(0.0f));
+            for (const auto& [shape, paint] : ops) Render(w, h, px, shape, paint);
+            tex.pixels.resize(static_cast<size_t>(w) * h * 4);
+            for (size_t i = 0; i < px.size(); ++i)
+                for (int c = 0; c < 4; ++c)
+                    tex.pixels[i * 4 + c] = static_cast<uint8_t>(std::lround(std::clamp(px[i][c], 0.0f, 1.0f) * 255.0f));
+        };
         return t;
     }
 };
@@ -351,7 +365,7 @@ SpritePtr SpriteFactory::SoftCircle() {
             for (int x = 0; x < 128; ++x) {
                 float r = glm::length(Vector2(x + 0.5f, y + 0.5f) - Vector2(64, 64)) / 62.0f;
                 float a = std::clamp(1.0f - r, 0.0f, 1.0f);
-                pm.px[static_cast<size_t>(y) * 128 + x] = Vector4(1, 1, 1, a * a * (3 - 2 * a));
+                pm.At(x, y) = Vector4(1, 1, 1, a * a * (3 - 2 * a));
             }
         return MakeSprite("SoftCircle", pm);
     });
@@ -360,7 +374,8 @@ SpritePtr SpriteFactory::SoftCircle() {
 SpritePtr SpriteFactory::White() {
     return Cached("White", [] {
         Pixmap pm(4, 4);
-        for (auto& p : pm.px) p = Vector4(1, 1, 1, 1);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) pm.At(x, y) = Vector4(1, 1, 1, 1);
         auto s = MakeSprite("White", pm);
         s->texture->mipmaps = false;
         return s;

@@ -40,11 +40,6 @@ using eng::Vector3;
 
 namespace {
 
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 InGameScreen* InRaceDisplay() {
     GuiControl* ui = The::gameUI.get();
     return ui ? dynamic_cast<InGameScreen*>(ui->inGameScreen.get()) : nullptr;
@@ -133,12 +128,11 @@ bool PlayerControl::ActionInput() const {
     if (!canMove || crashed) return false;
     GuiControl* ui = The::gameUI.get();
     if (ui && ui->loadingScreenEnabled) return false;
-    if (eng::EventSystem::IsPointerOverUI()) return false;
     if (ui && ui->shopMenu && ui->shopMenu->open) return false;
-    if (eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow)) return true;
-    for (int i = 0; i < 20; ++i)
-        if (eng::Input::GetKey(eng::JoystickButton(i))) return true;
-    return false;
+    bool pressed = eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow);
+    for (int i = 0; i < 20 && !pressed; ++i) pressed = eng::Input::GetKey(eng::JoystickButton(i));
+    // Only a press can be taken by the interface: the UI ray cast is asked last.
+    return pressed && !eng::EventSystem::IsPointerOverUI();
 }
 
 // ---------------------------------------------------------------- physics step
@@ -268,13 +262,13 @@ void PlayerControl::GameplayStep(float dt) {
 void PlayerControl::CountFlips() {
     if (!(transform()->forward().y <= -0.5f && completingFlip)) return;
     flipCount += 1;
-    Var::flipCount += 1;
-    Var::totalFlips += 1;
+    Var::Raise(Var::flipCount);
+    Var::Raise(Var::totalFlips);
     totalFlipCount += 1;
     int c = static_cast<int>(Var::coinsPerFlip * Var::GetEarningsMultiplier(Var::earningLevel));
     Var::scoreInRun += c;
-    Var::coinsFromFlips += c;
-    Var::coinsFromFlipsTotal += c;
+    Var::Raise(Var::coinsFromFlips, c);
+    Var::Raise(Var::coinsFromFlipsTotal, c);
     if (InGameScreen* display = InRaceDisplay()) display->ShowActionMessage(InGameScreen::ActionMessageType::FlipCount, c * flipCount);
     if (ResourceManager* res = The::resources.get()) {
         int n = boatfx::ClipCount(res->sounds.flipping);
@@ -323,8 +317,8 @@ void PlayerControl::Jump() {
     eng::Tween::Cancel(boostID);
     perfectBoost = 0.0f;
     Pawn::Jump();
-    Var::jumps += 1;
-    Var::jumpsTotal += 1;
+    Var::Raise(Var::jumps);
+    Var::Raise(Var::jumpsTotal);
     if (canFlip && canStartRot && ActionInput()) {
         if (eng::Rigidbody* rb = body.get())
             rb->AddTorque(Vector3(-30.0f * std::pow(Var::GetSpeedMultiplier(Var::speedLevel), 1.1f), 0.0f, 0.0f),
@@ -367,11 +361,11 @@ void PlayerControl::Landing() {
                           if (self) self->perfectBoost = 0.0f;
                       }).id();
             if (flipCount == 2) {
-                Var::doubleFlips += 1;
-                Var::doubleFlipsTotal += 1;
+                Var::Raise(Var::doubleFlips);
+                Var::Raise(Var::doubleFlipsTotal);
             } else if (flipCount == 3) {
-                Var::tripleFlips += 1;
-                Var::tripleFlipsTotal += 1;
+                Var::Raise(Var::tripleFlips);
+                Var::Raise(Var::tripleFlipsTotal);
             }
             ResourceManager* res = The::resources.get();
             int clips = res ? boatfx::ClipCount(res->sounds.boostStart) : 0;
@@ -424,8 +418,8 @@ void PlayerControl::ToggleRewardObject(bool toggle) {
     Pawn::ToggleRewardObject(toggle);
     RewardObject* crown = rewardObject.get();
     if (toggle) {
-        Var::crownRecievedTimes += 1;
-        Var::crownRecievedTotal += 1;
+        Var::Raise(Var::crownRecievedTimes);
+        Var::Raise(Var::crownRecievedTotal);
         if (crown) Audio::PlayClip(crown->getSound, 1.0f, false);
     } else if (crown) {
         Audio::PlayClip(crown->loseSound, 1.0f, false);
@@ -458,7 +452,7 @@ void PlayerControl::Crash(CrashType targetType, bool modifyCrashType) {
         Var::sinkInARow = 0;
     } else if (targetType == CrashType::Sinking) {
         if (logic) logic->initialCrashType = preCrashFlipCount > 0 ? SpecificCrashType::Sinking : SpecificCrashType::ObstacleCrash;
-        Var::sinkInARow += 1;
+        Var::Raise(Var::sinkInARow);
     } else {
         if (logic) logic->initialCrashType = targetType == CrashType::Generic ? SpecificCrashType::SolidCrash : SpecificCrashType::None;
         Var::sinkInARow = 0;
@@ -468,8 +462,8 @@ void PlayerControl::Crash(CrashType targetType, bool modifyCrashType) {
 
     if (!logic || logic->gameState == GameState::GameOver || !Var::tutorialCompleted) return;
     if (targetType == CrashType::Generic) {
-        Var::timesCrashed += 1;
-        Var::timesCrashedTotal += 1;
+        Var::Raise(Var::timesCrashed);
+        Var::Raise(Var::timesCrashedTotal);
     }
     logic->GameOver(GameOverType::Crash, delay);
 }
@@ -547,8 +541,8 @@ void PlayerControl::Update() {
     currencyStreakTimer = 0.0f;
     if (currencyStreak > 0) {
         if (InGameScreen* display = InRaceDisplay()) display->CreateCurrencyAddEffect(currencyStreak, currencyStreakType);
-        Var::coinsCollectedOnTrack += static_cast<int>(currencyStreak);
-        Var::coinsCollectedOnTrackTotal += static_cast<int>(currencyStreak);
+        Var::Raise(Var::coinsCollectedOnTrack, currencyStreak);
+        Var::Raise(Var::coinsCollectedOnTrackTotal, currencyStreak);
     }
     currencyStreak = 0;
 }

@@ -72,7 +72,7 @@ void GameLogic::RankRacers() {
 void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
     Var::lastRaceWasLost = false;
     if (type == GameOverType::LoseRace) {
-        Var::lostRaceCount += 1;
+        Var::Raise(Var::lostRaceCount);
         Var::lastRaceWasLost = true;
     }
     PlayerControl* player = The::player.get();
@@ -107,22 +107,21 @@ void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
     if (!challangesShow && Var::tutorialCompleted) {
         challangesShow = true;
         if (gameOverType == GameOverType::LoseRace || gameOverType == GameOverType::WinRace) {
-            Var::timesFinished += 1;
-            Var::timesFinishedTotal += 1;
+            Var::Raise(Var::timesFinished);
+            Var::Raise(Var::timesFinishedTotal);
         }
         // Leading when the boat crashed is no win.
         if (gameOverType == GameOverType::WinRace) {
-            Var::timesWon += 1;
-            Var::timesWonTotal += 1;
+            Var::Raise(Var::timesWon);
+            Var::Raise(Var::timesWonTotal);
         }
-        int earned = static_cast<int>(Var::scoreInRun);
-        Var::coinsEarned += earned;
-        Var::coinsEarnedTotal += earned;
+        Var::Raise(Var::coinsEarned, Var::scoreInRun);
+        Var::Raise(Var::coinsEarnedTotal, Var::scoreInRun);
         // This race's wave jumps only: the period counters hold every race since the missions
         // were handed out (and are reset then), the all-time ones never go back.
         int d = (Var::jumpsTotal - jumpsTotalAtLoad_) - (Var::rampJumpsTotal - rampJumpsTotalAtLoad_);
-        Var::waveJumps += d;
-        Var::waveJumpsTotal += d;
+        Var::Raise(Var::waveJumps, d);
+        Var::Raise(Var::waveJumpsTotal, d);
         if (The::challanges) The::challanges->CheckGameOverChallanges();
         GuiControl* ui = The::gameUI.get();
         MissionScreen* missions = ui ? ui->missionScreen.get() : nullptr;

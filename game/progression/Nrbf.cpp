@@ -1,5 +1,6 @@
 #include "game/progression/Nrbf.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -198,6 +199,22 @@ void Writer::BinaryArray(int32_t objectId, BinaryArrayType arrayType, int32_t le
 std::optional<int32_t> Value::AsInt32() const {
     if (kind != Kind::Primitive || primitive != PrimitiveType::Int32) return std::nullopt;
     return static_cast<int32_t>(static_cast<uint32_t>(bits));
+}
+std::optional<int64_t> Value::AsInteger() const {
+    if (kind != Kind::Primitive) return std::nullopt;
+    switch (primitive) {
+        case PrimitiveType::Byte:
+        case PrimitiveType::UInt16:
+        case PrimitiveType::UInt32: return static_cast<int64_t>(bits);
+        case PrimitiveType::SByte: return static_cast<int8_t>(static_cast<uint8_t>(bits));
+        case PrimitiveType::Int16: return static_cast<int16_t>(static_cast<uint16_t>(bits));
+        case PrimitiveType::Int32: return static_cast<int32_t>(static_cast<uint32_t>(bits));
+        case PrimitiveType::Int64: return static_cast<int64_t>(bits);
+        case PrimitiveType::UInt64:
+            if (bits > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            return static_cast<int64_t>(bits);
+        default: return std::nullopt;
+    }
 }
 std::optional<double> Value::AsDouble() const {
     if (kind != Kind::Primitive || primitive != PrimitiveType::Double) return std::nullopt;
@@ -666,6 +683,52 @@ private:
 };
 
 }  // namespace
+
+std::string ToValidUtf8(std::string_view text, bool* replaced) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    bool any = false;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
+    while (i < n) {
+        uint8_t b = byte(i);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        // Length of the sequence and the allowed range of its second byte (no overlong forms,
+        // no surrogates, nothing above U+10FFFF).
+        std::size_t len = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) len = 2;
+        else if (b == 0xE0) len = 3, lo = 0xA0;
+        else if (b == 0xED) len = 3, hi = 0x9F;
+        else if (b >= 0xE1 && b <= 0xEF) len = 3;
+        else if (b == 0xF0) len = 4, lo = 0x90;
+        else if (b == 0xF4) len = 4, hi = 0x8F;
+        else if (b >= 0xF1 && b <= 0xF3) len = 4;
+        std::size_t good = len == 0 ? 0 : 1;
+        while (good > 0 && good < len && i + good < n) {
+            uint8_t c = byte(i + good);
+            uint8_t l = good == 1 ? lo : 0x80, h = good == 1 ? hi : 0xBF;
+            if (c < l || c > h) break;
+            ++good;
+        }
+        if (len != 0 && good == len) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out.append(kReplacement);
+            any = true;
+            i += std::max<std::size_t>(good, 1);
+        }
+    }
+    if (replaced) *replaced = any;
+    return out;
+}
 
 ParseResult Parse(std::span<const uint8_t> bytes, ClassFilter acceptClass) {
     return Parser(bytes, acceptClass).Run();

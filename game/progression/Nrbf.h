@@ -149,6 +149,9 @@ struct Value {
 
     bool isNull() const { return kind == Kind::Null; }
     std::optional<int32_t> AsInt32() const;
+    // Any integer primitive (Byte to UInt64), widened; nullopt for other types and for UInt64
+    // values beyond the signed range.
+    std::optional<int64_t> AsInteger() const;
     std::optional<double> AsDouble() const;
     std::optional<float> AsSingle() const;
     std::optional<bool> AsBoolean() const;
@@ -209,5 +212,9 @@ struct ParseResult {
 // Every count and length is checked against the bytes left before anything is allocated, ids
 // must be unique and every reference must name an object of the stream.
 ParseResult Parse(std::span<const uint8_t> bytes, ClassFilter acceptClass);
+
+// `text` with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal ill-formed
+// part, as decoders commonly do); well-formed text comes back unchanged. `replaced` tells.
+std::string ToValidUtf8(std::string_view text, bool* replaced = nullptr);
 
 }  // namespace Nrbf

@@ -127,11 +127,9 @@ bool isStringListName(std::string_view n) {
            n.substr(head.size()).find('[') == std::string_view::npos;
 }
 
-bool saveFileClass(std::string_view n) { return n == "SaveData"; }
-bool shopFileClass(std::string_view n) { return n == "ShopData" || isStringListName(n); }
-bool missionFileClass(std::string_view n) {
-    return n == "CurrentMissions" || n == "MissionSaveData" || n == "ChallengeType";
-}
+// Classes a file may carry besides ours (a later build's new records) are read and left alone:
+// which class a value must be is checked where the value is used.
+bool anyClass(std::string_view) { return true; }
 
 // ------------------------------------------------------------------ binding a parsed graph
 
@@ -155,21 +153,26 @@ public:
         return o;
     }
 
-    // The values of exactly these members, in the order asked for.
+    // The values of these members, in the order asked for. Members the file has beyond them are
+    // skipped. Of a class of ours a missing member is null in `out` (its fresh value stays) and
+    // noted; of a system class every member must be there.
     bool Members(const Nrbf::Object& o, std::initializer_list<const char*> names,
-                 std::vector<const Nrbf::Value*>& out) {
+                 std::vector<const Nrbf::Value*>& out, bool ours = true) {
         const Nrbf::ClassMeta& meta = d_.MetaOf(o);
-        if (meta.members.size() != names.size()) {
-            return Fail("class '" + meta.name + "' has " + std::to_string(meta.members.size()) + " members, not " +
-                        std::to_string(names.size()));
-        }
         out.clear();
+        std::string missing;
         for (const char* n : names) {
             int i = meta.IndexOf(n);
-            if (i < 0) return Fail("class '" + meta.name + "' lacks member '" + n + "'");
-            out.push_back(&o.values[static_cast<std::size_t>(i)]);
+            if (i < 0 && !ours) return Fail("class '" + meta.name + "' lacks member '" + n + "'");
+            if (i < 0) missing += std::string(missing.empty() ? "" : ", ") + n;
+            out.push_back(i < 0 ? nullptr : &o.values[static_cast<std::size_t>(i)]);
         }
+        if (!missing.empty()) Note(meta.name + " lacks " + missing + "; fresh values used");
         return true;
+    }
+
+    void Note(std::string what) {
+        if (notes) notes->push_back(std::move(what));
     }
 
     bool Text(const Nrbf::Value& v, std::optional<std::string>& out, const char* what) {
@@ -179,7 +182,9 @@ public:
         }
         const Nrbf::Object* o = d_.Resolve(v);
         if (!o || o->kind != Nrbf::Object::Kind::String) return Fail(std::string(what) + " is not a text");
-        out = o->text;
+        bool replaced = false;
+        out = Nrbf::ToValidUtf8(o->text, &replaced);
+        if (replaced) Note(std::string(what) + " was not valid UTF-8; the bad bytes became U+FFFD");
         return true;
     }
 
@@ -189,6 +194,17 @@ public:
         out = *v;
         return true;
     }
+
+    // An integer of any width whose value fits.
+    bool Int(const Nrbf::Value& v, int32_t& out, const char* what) {
+        auto x = v.AsInteger();
+        if (!x) return Fail(std::string(what) + " has the wrong type");
+        if (*x < INT32_MIN || *x > INT32_MAX) return Fail(std::string(what) + " " + std::to_string(*x) + " does not fit");
+        out = static_cast<int32_t>(*x);
+        return true;
+    }
+
+    std::vector<std::string>* notes = nullptr;
 
     const Nrbf::Document& doc() const { return d_; }
 
@@ -209,6 +225,20 @@ std::optional<R> failWith(std::string* error, const std::string& why) {
     return std::nullopt;
 }
 
+// Every file opens the same way: the stream header, our library and the root object's class.
+Nrbf::Writer openFile(std::string_view rootClass, const std::vector<MemberInfo>& members) {
+    Nrbf::Writer w;
+    w.Header(kRootId);
+    w.Library(kLibraryId, SaveFileFormat::libraryName);
+    w.ClassWithMembersAndTypes(kRootId, rootClass, members, kLibraryId);
+    return w;
+}
+
+std::vector<uint8_t> closeFile(Nrbf::Writer& w) {
+    w.MessageEnd();
+    return std::move(w.bytes);
+}
+
 }  // namespace
 
 int32_t SaveFileFormat::ListCapacity(int32_t count) {
@@ -221,12 +251,9 @@ int32_t SaveFileFormat::ListCapacity(int32_t count) {
 // ------------------------------------------------------------------ writing
 
 std::vector<uint8_t> SaveFileFormat::Write(const SaveData& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     std::vector<MemberInfo> members;
     for (const auto& sm : kSaveMembers) members.push_back(saveMemberInfo(sm));
-    w.ClassWithMembersAndTypes(kRootId, "SaveData", members, kLibraryId);
+    Nrbf::Writer w = openFile("SaveData", members);
     int32_t nextId = kLibraryId + 1;
     for (const auto& sm : kSaveMembers) {
         std::visit(Overloaded{
@@ -241,23 +268,18 @@ std::vector<uint8_t> SaveFileFormat::Write(const SaveData& data) {
                    },
                    sm.ptr);
     }
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 std::vector<uint8_t> SaveFileFormat::Write(const ShopData& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     MemberInfo list;
     list.name = "boughtShips";
     list.type = BinaryType::SystemClass;
     list.className = std::string(stringListName);
-    w.ClassWithMembersAndTypes(kRootId, "ShopData", {list}, kLibraryId);
+    Nrbf::Writer w = openFile("ShopData", {list});
     if (!data.boughtShips) {
         w.ObjectNull();
-        w.MessageEnd();
-        return std::move(w.bytes);
+        return closeFile(w);
     }
     const int32_t listId = kLibraryId + 1, itemsId = listId + 1;
     w.MemberReference(listId);
@@ -279,20 +301,16 @@ std::vector<uint8_t> SaveFileFormat::Write(const ShopData& data) {
     int32_t nextId = itemsId + 1;
     for (const auto& n : names) w.ObjectString(nextId++, n);
     w.Nulls(capacity - size);
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 std::vector<uint8_t> SaveFileFormat::Write(const CurrentMissions& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     MemberInfo missions;
     missions.name = "missions";
     missions.type = BinaryType::Class;
     missions.className = "MissionSaveData[]";
     missions.libraryId = kLibraryId;
-    w.ClassWithMembersAndTypes(kRootId, "CurrentMissions", {missions}, kLibraryId);
+    Nrbf::Writer w = openFile("CurrentMissions", {missions});
     const int32_t arrayId = kLibraryId + 1;
     w.MemberReference(arrayId);
 
@@ -334,34 +352,36 @@ std::vector<uint8_t> SaveFileFormat::Write(const CurrentMissions& data) {
         w.Boolean(m.complete);
         w.Int32(m.reward);
     }
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 // ------------------------------------------------------------------ reading
 
-std::optional<SaveData> SaveFileFormat::ReadSaveData(std::span<const uint8_t> bytes, std::string* error) {
-    auto parsed = Nrbf::Parse(bytes, saveFileClass);
+std::optional<SaveData> SaveFileFormat::ReadSaveData(std::span<const uint8_t> bytes, std::string* error,
+                                                     std::vector<std::string>* notes) {
+    auto parsed = Nrbf::Parse(bytes, anyClass);
     if (!parsed.document) return failWith<SaveData>(error, parsed.error);
     const Nrbf::Document& doc = *parsed.document;
     Binder b(doc);
-    const Nrbf::Object* root = b.ClassOf(rootValue(doc), saveFileClass, "the root");
+    b.notes = notes;
+    const Nrbf::Object* root =
+        b.ClassOf(rootValue(doc), [](std::string_view n) { return n == "SaveData"; }, "the root");
     if (!root) return failWith<SaveData>(error, b.error);
     const Nrbf::ClassMeta& meta = doc.MetaOf(*root);
-    if (meta.members.size() != kSaveMembers.size()) {
-        return failWith<SaveData>(error, "SaveData has " + std::to_string(meta.members.size()) + " members, not " +
-                                             std::to_string(kSaveMembers.size()));
-    }
     SaveData out;
+    std::string missing;
     for (const auto& sm : kSaveMembers) {
         int i = meta.IndexOf(sm.name);
-        if (i < 0) return failWith<SaveData>(error, std::string("SaveData lacks member '") + sm.name + "'");
+        if (i < 0) {
+            missing += std::string(missing.empty() ? "" : ", ") + sm.name;
+            continue;
+        }
         const Nrbf::Value& v = root->values[static_cast<std::size_t>(i)];
         bool ok = std::visit(Overloaded{
                                  [&](bool SaveData::*p) { return b.Prim(v.AsBoolean(), out.*p, sm.name); },
                                  [&](int SaveData::*p) {
                                      int32_t x = 0;
-                                     bool r = b.Prim(v.AsInt32(), x, sm.name);
+                                     bool r = b.Int(v, x, sm.name);
                                      out.*p = x;
                                      return r;
                                  },
@@ -372,14 +392,17 @@ std::optional<SaveData> SaveFileFormat::ReadSaveData(std::span<const uint8_t> by
                              sm.ptr);
         if (!ok) return failWith<SaveData>(error, b.error);
     }
+    if (!missing.empty()) b.Note("SaveData lacks " + missing + "; fresh values used");
     return out;
 }
 
-std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> bytes, std::string* error) {
-    auto parsed = Nrbf::Parse(bytes, shopFileClass);
+std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> bytes, std::string* error,
+                                                     std::vector<std::string>* notes) {
+    auto parsed = Nrbf::Parse(bytes, anyClass);
     if (!parsed.document) return failWith<ShopData>(error, parsed.error);
     const Nrbf::Document& doc = *parsed.document;
     Binder b(doc);
+    b.notes = notes;
     auto fail = [&] { return failWith<ShopData>(error, b.error); };
 
     std::vector<const Nrbf::Value*> m;
@@ -387,12 +410,12 @@ std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> by
                                          [](std::string_view n) { return n == "ShopData"; }, "the root");
     if (!root || !b.Members(*root, {"boughtShips"}, m)) return fail();
     ShopData out;
-    if (m[0]->isNull()) return out;
+    if (!m[0] || m[0]->isNull()) return out;
 
     const Nrbf::Object* list = b.ClassOf(*m[0], isStringListName, "boughtShips");
-    if (!list || !b.Members(*list, {"_items", "_size", "_version"}, m)) return fail();
+    if (!list || !b.Members(*list, {"_items", "_size", "_version"}, m, false)) return fail();
     int32_t size = 0, version = 0;
-    if (!b.Prim(m[1]->AsInt32(), size, "_size") || !b.Prim(m[2]->AsInt32(), version, "_version")) return fail();
+    if (!b.Int(*m[1], size, "_size") || !b.Int(*m[2], version, "_version")) return fail();
     out.boughtShips.emplace();
     if (m[0]->isNull()) {
         if (size != 0) {
@@ -425,17 +448,20 @@ std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> by
 }
 
 std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<const uint8_t> bytes,
-                                                                   std::string* error) {
-    auto parsed = Nrbf::Parse(bytes, missionFileClass);
+                                                                   std::string* error,
+                                                                   std::vector<std::string>* notes) {
+    auto parsed = Nrbf::Parse(bytes, anyClass);
     if (!parsed.document) return failWith<CurrentMissions>(error, parsed.error);
     const Nrbf::Document& doc = *parsed.document;
     Binder b(doc);
+    b.notes = notes;
     auto fail = [&] { return failWith<CurrentMissions>(error, b.error); };
 
     std::vector<const Nrbf::Value*> m;
     const Nrbf::Object* root = b.ClassOf(rootValue(doc),
                                          [](std::string_view n) { return n == "CurrentMissions"; }, "the root");
     if (!root || !b.Members(*root, {"missions"}, m)) return fail();
+    if (!m[0]) return CurrentMissions();
     const Nrbf::Object* array = doc.Resolve(*m[0]);
     bool objectArray = array && array->kind == Nrbf::Object::Kind::Array &&
                        (array->arrayKind == Nrbf::Object::ArrayKind::Objects ||
@@ -458,15 +484,17 @@ std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<con
         }
         MissionSaveData md;
         const Nrbf::Value* challengeValue = m[0];
-        if (!b.Prim(m[1]->AsDouble(), md.challangeCompleteValue, "challangeCompleteValue") ||
-            !b.Prim(m[2]->AsBoolean(), md.complete, "complete")) {
+        if ((m[1] && !b.Prim(m[1]->AsDouble(), md.challangeCompleteValue, "challangeCompleteValue")) ||
+            (m[2] && !b.Prim(m[2]->AsBoolean(), md.complete, "complete"))) {
             return fail();
         }
-        int32_t reward = 0, kind = 0;
-        if (!b.Prim(m[3]->AsInt32(), reward, "reward")) return fail();
-        const Nrbf::Object* e =
-            b.ClassOf(*challengeValue, [](std::string_view n) { return n == "ChallengeType"; }, "challenge");
-        if (!e || !b.Members(*e, {"value__"}, m) || !b.Prim(m[0]->AsInt32(), kind, "value__")) return fail();
+        int32_t reward = md.reward, kind = static_cast<int32_t>(md.challenge);
+        if (m[3] && !b.Int(*m[3], reward, "reward")) return fail();
+        if (challengeValue) {
+            const Nrbf::Object* e =
+                b.ClassOf(*challengeValue, [](std::string_view n) { return n == "ChallengeType"; }, "challenge");
+            if (!e || !b.Members(*e, {"value__"}, m, false) || !b.Int(*m[0], kind, "value__")) return fail();
+        }
         md.reward = reward;
         md.challenge = static_cast<ChallengeType>(kind);
         out.missions.push_back(md);

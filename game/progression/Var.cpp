@@ -1,8 +1,12 @@
 #include "game/progression/Var.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <span>
+#include <sstream>
+#include <type_traits>
 #include <system_error>
 
 #include "engine/core/Application.h"
@@ -25,34 +29,27 @@ bool fileExists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-// Moves a file that cannot be read out of the way, keeping it for a look later.
-std::string moveAside(const std::string& path) {
-    for (int n = 1; n <= 1000; ++n) {
-        std::string aside = path + ".corrupt-" + std::to_string(n);
-        if (fileExists(aside)) continue;
-        std::error_code ec;
-        std::filesystem::rename(path, aside, ec);
-        return ec ? std::string() : aside;
-    }
-    return {};
-}
-
 template <class R>
-using Decoder = std::optional<R> (*)(std::span<const uint8_t>, std::string*);
+using Decoder = std::optional<R> (*)(std::span<const uint8_t>, std::string*, std::vector<std::string>*);
 
 // Reads and decodes a record file that exists. On failure the file is moved aside and one line
-// logged, so the caller can go on as if there had been no file.
+// logged, so the caller can go on as if there had been no file. What was mended while reading
+// is logged too, a line each.
 template <class R>
 std::optional<R> readRecordFile(const std::string& path, Decoder<R> decode, const char* what) {
     std::string why;
     std::optional<R> rec;
-    if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes)) {
-        rec = decode(*bytes, &why);
+    std::vector<std::string> notes;
+    if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes, &why)) {
+        rec = decode(*bytes, &why, &notes);
     } else {
-        why = "cannot be read or is too large";
+        why = "it " + why;
     }
-    if (rec) return rec;
-    std::string aside = moveAside(path);
+    if (rec) {
+        for (const auto& n : notes) eng::Log::Info(std::string(what) + " " + path + ": " + n);
+        return rec;
+    }
+    std::string aside = eng::KeepAside(path, ".corrupt");
     eng::Log::Error(std::string(what) + " " + path + " is damaged (" + why + "); " +
                     (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
                     ", going on without it");
@@ -82,6 +79,12 @@ float Var::GetEarningsMultiplier(int lvl) { return 0.1f * static_cast<float>(lvl
 
 double Var::GetUpgradePrice(int lvl) { return std::nearbyint(static_cast<double>(lvl) * 200.0 / 5.0) * 5.0; }
 
+void Var::Raise(int& counter, double by) {
+    double sum = static_cast<double>(counter) + std::trunc(by);
+    if (std::isnan(sum)) return;
+    counter = static_cast<int>(std::clamp(sum, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 void Var::ClearShips() {
     boughtShips = std::vector<std::string>{defaultAndroidShip};
     selectedShipName = defaultAndroidShip;
@@ -99,6 +102,7 @@ void Var::LoadData() {
     if (hadFile) {
         if (auto rec = readRecordFile<::SaveData>(savePath, &SaveFileFormat::ReadSaveData, "Save file")) {
             rec->ApplyData();
+            ClampSavedValues();
             return;
         }
     }
@@ -125,6 +129,7 @@ void Var::LoadData() {
     // A save file only exists once this version has run, and with it the boat-list reset of the
     // second version: a damaged one must not reset the boats again and lose the shop file.
     if (hadFile) recievedUpdate2 = true;
+    ClampSavedValues();
 
     SaveData();
 }
@@ -166,15 +171,33 @@ std::optional<CurrentMissions> Var::LoadMissionData() {
     if (!fileExists(path)) return std::nullopt;
     std::string why;
     std::optional<CurrentMissions> rec;
-    if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes)) {
-        rec = SaveFileFormat::ReadCurrentMissions(*bytes, &why);
+    std::vector<std::string> notes;
+    if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes, &why)) {
+        rec = SaveFileFormat::ReadCurrentMissions(*bytes, &why, &notes);
         if (rec && rec->missions.size() != 3) {
             why = "it holds " + std::to_string(rec->missions.size()) + " missions, not 3";
             rec.reset();
         }
+        for (std::size_t i = 0; rec && i < rec->missions.size(); ++i) {
+            MissionSaveData& m = rec->missions[i];
+            const auto kind = static_cast<int32_t>(m.challenge);
+            const std::string which = "mission " + std::to_string(i + 1);
+            if (kind < 0 || kind > static_cast<int32_t>(ChallengeType::CrashOutXTimes)) {
+                why = which + " has the unknown challenge " + std::to_string(kind);
+                rec.reset();
+            } else if (!std::isfinite(m.challangeCompleteValue) || m.challangeCompleteValue < 0) {
+                why = which + " has the target " + std::to_string(m.challangeCompleteValue);
+                rec.reset();
+            } else if (m.reward < 0) {
+                notes.push_back(which + " reward " + std::to_string(m.reward) + " is out of range; using 0");
+                m.reward = 0;
+            }
+        }
     } else {
-        why = "cannot be read or is too large";
+        why = "it " + why;
     }
+    if (rec)
+        for (const auto& n : notes) eng::Log::Info("Missions file " + path + ": " + n);
     if (!rec) eng::Log::Error("Missions file " + path + " is unusable (" + why + "); new missions will be handed out");
     return rec;
 }
@@ -222,4 +245,81 @@ void Var::ResetToInitialValues() {
 #undef VAR_RESET
     savePath.clear();
     EnsureSavePath();
+}
+
+// ------------------------------------------------------------------ sane ranges
+
+namespace {
+
+template <class T>
+void clampField(const char* name, T& value, T lo, T hi, T fallback) {
+    T before = value;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value)) value = fallback;
+    }
+    value = std::clamp(value, lo, hi);
+    if (value == before) return;
+    std::ostringstream line;
+    line << "Saved value " << name << " " << before << " is out of range; using " << value;
+    eng::Log::Error(line.str());
+}
+
+}  // namespace
+
+void Var::ClampSavedValues() {
+    // A huge level or counter must not overflow the arithmetic done on it; a level below 1 gives
+    // a boat without speed (a race that never ends); days are days of the year.
+    constexpr int kAny = INT_MAX;
+    constexpr double kMostCoins = 1e15;  // whole numbers are still exact in a double up to here
+    struct IntField {
+        const char* name;
+        int* value;
+        int lo, hi, fallback;
+    };
+    const IntField ints[] = {
+        {"startingLevel", &startingLevel, 0, maxStartingLevel, 0},
+        {"speedLevel", &speedLevel, 1, maxUpgradeLevel, 1},
+        {"boostLevel", &boostLevel, 1, maxUpgradeLevel, 1},
+        {"earningLevel", &earningLevel, 1, maxUpgradeLevel, 1},
+        {"timesUpgradedInLevel", &timesUpgradedInLevel, 0, 5, 0},
+        {"missionDate", &missionDate, 0, 500, 500},
+        {"lastDay", &lastDay, 0, 366, 0},
+        {"daysInARow", &daysInARow, 0, kAny, 0},
+        {"currentTokens", &currentTokens, 0, kAny, 0},
+        {"bestFlipsInRun", &bestFlipsInRun, 0, kAny, 0},
+        {"perfectLandingStreak", &perfectLandingStreak, 0, kAny, 0},
+        {"sinkInARow", &sinkInARow, 0, kAny, 0},
+        {"gameCount", &gameCount, 0, kAny, 0},
+        {"missionsSeen", &missionsSeen, 0, kAny, 0},
+        {"interstitialCount", &interstitialCount, 0, kAny, 0},
+#define VAR_COUNTER(name) {#name, &name, 0, kAny, 0},
+        VAR_COUNTER(timesWon) VAR_COUNTER(timesWonTotal) VAR_COUNTER(timesFinished) VAR_COUNTER(timesFinishedTotal)
+        VAR_COUNTER(timesCrashed) VAR_COUNTER(timesCrashedTotal) VAR_COUNTER(flipCount) VAR_COUNTER(totalFlips)
+        VAR_COUNTER(doubleFlips) VAR_COUNTER(doubleFlipsTotal) VAR_COUNTER(tripleFlips) VAR_COUNTER(tripleFlipsTotal)
+        VAR_COUNTER(jumps) VAR_COUNTER(jumpsTotal) VAR_COUNTER(rampJumps) VAR_COUNTER(rampJumpsTotal)
+        VAR_COUNTER(waveJumps) VAR_COUNTER(waveJumpsTotal) VAR_COUNTER(overtakes) VAR_COUNTER(overtakesTotal)
+        VAR_COUNTER(timesBumpedOppenent) VAR_COUNTER(timesBumpedOppenentTotal) VAR_COUNTER(coinsEarned)
+        VAR_COUNTER(coinsEarnedTotal) VAR_COUNTER(coinsCollectedOnTrack) VAR_COUNTER(coinsCollectedOnTrackTotal)
+        VAR_COUNTER(coinsFromFlips) VAR_COUNTER(coinsFromFlipsTotal) VAR_COUNTER(crownRecievedTimes)
+        VAR_COUNTER(crownRecievedTotal) VAR_COUNTER(luckyFindCount) VAR_COUNTER(luckyFindCountTotal)
+#undef VAR_COUNTER
+    };
+    for (const auto& f : ints) clampField(f.name, *f.value, f.lo, f.hi, f.fallback);
+    // A mission date between the last day of the year and "never" is neither.
+    if (missionDate > 366 && missionDate != 500) {
+        eng::Log::Error("Saved value missionDate " + std::to_string(missionDate) + " is out of range; using 500");
+        missionDate = 500;
+    }
+
+    struct DoubleField {
+        const char* name;
+        double* value;
+    };
+    const DoubleField doubles[] = {{"totalScore", &totalScore},
+                                   {"bestEndOfRunScore", &bestEndOfRunScore},
+                                   {"bestDistance", &bestDistance},
+                                   {"bestTravelDistance", &bestTravelDistance},
+                                   {"totalDistance", &totalDistance}};
+    for (const auto& f : doubles) clampField(f.name, *f.value, 0.0, kMostCoins, 0.0);
+    clampField("controlSensitivity", controlSensitivity, 0.0f, 100000.0f, 3300.0f);
 }

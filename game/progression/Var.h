@@ -132,6 +132,18 @@ public:
     // Only the default boat owned and selected; writes nothing.
     static void ClearShips();
 
+    // Adds to a counter, stopping at the int limits instead of wrapping. `by` is taken whole, as
+    // an int conversion would take it, so coin amounts kept in double can be passed as they are.
+    static void Raise(int& counter, double by = 1);
+
+    // Highest level a save may hold (far beyond play; keeps level arithmetic clear of the int limits).
+    static constexpr int maxStartingLevel = 1000000;
+    // Highest upgrade level a save may hold.
+    static constexpr int maxUpgradeLevel = 10000;
+    // Brings every saved field into the range the game can play with, one log line per field
+    // changed. Run after every load, whatever the values came from.
+    static void ClampSavedValues();
+
     // ---- files. Saves return false (and log why) when the file could not be written.
     static void LoadData();
     static bool SaveData();

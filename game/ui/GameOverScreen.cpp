@@ -87,7 +87,7 @@ void GameOverScreen::ShowGameOver(GameOverType type, bool showInt) {
         if (Var::tutorialCompleted) {
             float z = player ? player->transform()->position().z : 0.0f;
             float b = z / static_cast<float>(Var::levelCompleteDistance);
-            Var::interstitialCount += InterstitialGain(b, type);
+            Var::Raise(Var::interstitialCount, InterstitialGain(b, type));
         }
         if (logic && InterstitialDue(type)) {
             lastInterstitialTime = eng::Time::time();
@@ -150,7 +150,7 @@ void GameOverScreen::ShowGameOver(GameOverType type, bool showInt) {
         });
         if (!levelAdvanced_) {
             levelAdvanced_ = true;
-            Var::startingLevel += 1;
+            Var::Raise(Var::startingLevel);
             Var::bestRacePosition = 1000;
             Var::bestTravelDistance = 0;
             Var::timesUpgradedInLevel = 0;

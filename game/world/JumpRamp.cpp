@@ -71,8 +71,8 @@ void JumpRamp::Use(Pawn* pawn) {
         body->SetVelocity(eng::Vector3(0.0f, launch.y, vel.z));
     } else {
         body->SetVelocity(eng::Vector3(vel.x, launch.y, vel.z));
-        Var::rampJumps += 1;
-        Var::rampJumpsTotal += 1;
+        Var::Raise(Var::rampJumps);
+        Var::Raise(Var::rampJumpsTotal);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 
 using namespace eng;
@@ -269,7 +270,15 @@ TEST_F(LifecycleTest, SceneReloadDestroysObjectsAndKeepsStatics) {
 }
 
 TEST_F(LifecycleTest, UnknownSceneIsRefusedWithALogLine) {
+    engine.RegisterScene("Known", [](Engine& e) { e.CreateObject("known"); });
+    ASSERT_TRUE(engine.LoadSceneNow("Known"));
+    Log::StartCapture();
     EXPECT_FALSE(engine.LoadSceneNow("Nope"));
+    ASSERT_EQ(Log::Captured().size(), 1u);
+    EXPECT_EQ(Log::Captured()[0].text, "Scene 'Nope' couldn't be loaded because it has not been registered");
+    Log::StopCapture();
+    EXPECT_EQ(engine.activeSceneName(), "Known") << "the scene in play stays";
+    EXPECT_NE(engine.Find("known"), nullptr);
 }
 
 TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
@@ -282,6 +291,7 @@ TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
         {{0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
         {{0.05f, 0.05f}, {2, 3}},
         {{1.0f}, {8}},  // the frame is clamped to a third of a second and catch-up is bounded
+        {{1.0f, 0.02f}, {8, 1}},  // the steps it could not catch up are dropped, not carried over
         {{0.0f, 0.019f, 0.001f}, {0, 0, 1}},
     };
     for (const auto& c : cases) {
@@ -291,6 +301,19 @@ TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
             EXPECT_EQ(e.fixedStepsLastFrame(), c.steps[i]) << "frame " << i << " of case starting " << c.frames[0];
         }
     }
+}
+
+TEST(FixedStep, ALongFrameCountsAsAThirdOfASecond) {
+    Engine e;
+    e.maxFixedStepsPerFrame = 100;  // room to catch up on everything the clock lets through
+    e.Frame(1.0f);
+    EXPECT_EQ(e.fixedStepsLastFrame(), 16) << "1/3 s of 0.02 s steps";
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::time(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 1.0f) << "real time is not clamped";
+    e.Frame(0.3f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.3f) << "shorter frames pass as they are";
 }
 
 TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {
@@ -306,4 +329,128 @@ TEST(FixedStep, TimeScaleScalesGameTimeButNotRealTime) {
     e.Frame(0.1f);
     EXPECT_EQ(e.fixedStepsLastFrame(), 0);
     EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.2f);
+}
+
+namespace {
+struct Base : Component {
+    ENG_COMPONENT(Base)
+public:
+    int value = 0;
+};
+struct Derived : Base {
+    ENG_COMPONENT(Derived)
+};
+struct Interface {
+    virtual ~Interface() = default;
+};
+struct WithInterface : Component, Interface {
+    ENG_COMPONENT(WithInterface)
+};
+}  // namespace
+
+// Lookups by type are cached per object: the answers must stay those of a scan in order
+// through every change of the object's components.
+TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
+    GameObject* go = engine.CreateObject("x");
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);  // a cached miss...
+    auto* d = go->AddComponent<Derived>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "...is forgotten when a component arrives";
+    auto* b = go->AddComponent<Base>();
+    EXPECT_EQ(go->GetComponent<Base>(), d) << "first in order wins";
+    EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{d, b}));
+    EXPECT_EQ(go->GetComponent<Derived>(), d);
+    EXPECT_EQ(go->GetComponent<Interface>(), nullptr);
+    auto* w = go->AddComponent<WithInterface>();
+    EXPECT_EQ(go->GetComponent<Interface>(), static_cast<Interface*>(w)) << "cross casts to other bases";
+
+    engine.Destroy(d);
+    engine.Frame(0.001f);
+    EXPECT_EQ(go->GetComponent<Base>(), b);
+    EXPECT_EQ(go->GetComponent<Derived>(), nullptr);
+
+    GameObject* copy = engine.Instantiate(go);
+    Base* cb = copy->GetComponent<Base>();
+    ASSERT_NE(cb, nullptr);
+    EXPECT_NE(cb, b) << "a clone answers with its own components";
+    EXPECT_EQ(cb->gameObject(), copy);
+    EXPECT_EQ(copy->GetComponent<Interface>(), static_cast<Interface*>(copy->GetComponent<WithInterface>()));
+    std::vector<Base*> visited;
+    copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
+    EXPECT_EQ(visited, std::vector<Base*>{cb});
+}
+
+namespace {
+struct Counter : EngineSystem {
+    int id = 0;
+};
+}  // namespace
+
+// The last system found per type is remembered: it must never be answered for another engine
+// (even one built where the old one was), nor survive a system added later.
+TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
+    for (int round = 0; round < 2; ++round) {
+        auto first = std::make_unique<Engine>();
+        EXPECT_EQ(first->GetSystem<Counter>(), nullptr);
+        Counter* a = first->AddSystem<Counter>();
+        EXPECT_EQ(first->GetSystem<Counter>(), a) << "a cached miss is dropped when a system is added";
+        {
+            Engine nested;
+            EXPECT_EQ(nested.GetSystem<Counter>(), nullptr);
+            Counter* b = nested.AddSystem<Counter>();
+            EXPECT_EQ(nested.GetSystem<Counter>(), b);
+            EXPECT_EQ(first->GetSystem<Counter>(), a);
+        }
+        first.reset();
+        Engine again;  // may well sit at the address of the first
+        EXPECT_EQ(again.GetSystem<Counter>(), nullptr);
+    }
+}
+
+namespace {
+// Frame callbacks reach a class through every way of declaring them.
+struct Quiet : Component {
+    ENG_COMPONENT(Quiet)
+public:
+    std::string id;
+};
+struct LoudBase : Component {
+    std::string id;
+    void Update() override { g_events.push_back(id + ".Update"); }
+};
+struct LoudInherited : LoudBase {  // overrides only through its base
+    ENG_COMPONENT(LoudInherited)
+};
+struct LoudWithoutMacro : Quiet {  // forgot ENG_COMPONENT: inherits Quiet's answer
+public:
+    void LateUpdate() override { g_events.push_back(id + ".LateUpdate"); }
+};
+struct LoudPrivate : Component {
+    ENG_COMPONENT(LoudPrivate)
+public:
+    std::string id;
+
+private:
+    void FixedUpdate() override { g_events.push_back(id + ".FixedUpdate"); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
+    GameObject* go = engine.CreateObject("x");
+    go->AddComponent<Quiet>()->id = "q";
+    go->AddComponent<LoudInherited>()->id = "i";
+    go->AddComponent<LoudWithoutMacro>()->id = "w";
+    go->AddComponent<LoudPrivate>()->id = "p";
+    engine.Frame(0.001f);  // Start
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"p.FixedUpdate", "i.Update", "w.LateUpdate"}));
+    // Switched off and on again, with a newcomer: each still visited once, in order of enabling.
+    go->SetActive(false);
+    go->SetActive(true);
+    GameObject* other = engine.CreateObject("y");
+    other->AddComponent<LoudInherited>()->id = "j";
+    engine.Frame(0.001f);
+    g_events.clear();
+    engine.Frame(0.001f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
 }

@@ -181,4 +181,30 @@ TEST_F(QueryTest, SceneReloadKeepsSurvivorsInTheWorld) {
     EXPECT_EQ(engine.GetSystem<PhysicsWorld>()->stats().staticColliders, 2);
 }
 
+// Casts in a batch share the first cast's look at bodies moved by code; switching objects off
+// is still seen, and once the batch closes every move is seen again.
+TEST_F(QueryTest, QueryBatchSharesOneSyncButSeesSwitchedOffObjects) {
+    Rigidbody* ball = Ball(engine, "ball", {0, 3, 0});
+    ball->isKinematic = true;
+    GameObject* box = StaticBox(engine, "box", {5, 0, 0}, {2, 1, 2});
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 3.5f, 1e-4f);
+    {
+        Physics::QueryBatch batch;
+        EXPECT_NEAR(RayDownY({0, 10, 0}), 3.5f, 1e-4f);
+        EXPECT_NEAR(RayDownY({5, 10, 0}), 0.5f, 1e-4f);
+        box->SetActive(false);
+        EXPECT_EQ(RayDownY({5, 10, 0}), -1e9f) << "switched off inside the batch";
+        ball->transform()->SetPosition({0, 6, 0});
+    }
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "the move is seen once the batch is closed";
+    {
+        Physics::QueryBatch outer;
+        Physics::QueryBatch inner;
+        EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f);
+    }
+    ball->transform()->SetPosition({0, 2, 0});
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 2.5f, 1e-4f) << "nested batches close together";
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/Offscreen.h"
+#include "support/NeedsDevice.h"
 
 using namespace eng;
 
@@ -20,7 +21,7 @@ struct SdlInputTest : ::testing::Test {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         std::string why;
         window = std::dynamic_pointer_cast<SdlWindow>(SharedOffscreenWindow(&why));
-        if (!window) GTEST_SKIP() << "no SDL window: " << why;
+        if (!window) SKIP_OR_FAIL_WITHOUT_DEVICE("no SDL window: " << why);
         input = std::make_unique<SdlInput>(window);
         poll();
     }
@@ -175,7 +176,7 @@ TEST_F(SdlInputTest, FirstGameControllerButtonsAndStick) {
                                           SDL_CONTROLLER_BUTTON_MAX, 0);
     if (index < 0 || !SDL_IsGameController(index)) {
         if (index >= 0) SDL_JoystickDetachVirtual(index);
-        GTEST_SKIP() << "no virtual game controller here";
+        SKIP_OR_FAIL_WITHOUT_DEVICE("no virtual game controller here");
     }
     SDL_Joystick* joy = SDL_JoystickOpen(index);
     ASSERT_NE(joy, nullptr);

@@ -118,6 +118,19 @@ TEST_F(RenderFrames, LayersMasksAndSwitchedOffRenderersAreNotDrawn) {
     EXPECT_EQ(frame().drawCalls, 0);
 }
 
+TEST_F(RenderFrames, StaticBatchingIsSkippedWhenNothingIsEverDrawn) {
+    GameObject* root = engine.CreateObject("track");
+    MeshRenderer* a = cube({0, 0, 5}, root->transform());
+    MeshRenderer* b = cube({1, 0, 5}, root->transform());
+    a->gameObject()->isStatic = b->gameObject()->isStatic = true;
+    rs->SetBackend(std::make_unique<NullRenderBackend>(false, 270, 480));
+    EXPECT_EQ(StaticBatching::Combine(root), 0);
+    EXPECT_FALSE(a->isPartOfStaticBatch());
+    rs->SetBackend(std::make_unique<NullRenderBackend>(true, 270, 480));
+    EXPECT_EQ(StaticBatching::Combine(root), 1);
+    EXPECT_TRUE(a->isPartOfStaticBatch());
+}
+
 TEST_F(RenderFrames, StaticBatchingCombinesNeighboursIntoOneDraw) {
     GameObject* root = engine.CreateObject("track");
     std::vector<MeshRenderer*> rs40;
@@ -216,6 +229,23 @@ TEST(CameraSpace, PlusXIsRightPlusYIsUpAndDepthIsDistanceAhead) {
     cam->fieldOfView = std::numeric_limits<float>::quiet_NaN();
     Matrix4x4 p = cam->projectionMatrix();
     EXPECT_TRUE(std::isfinite(p[0][0]));
+}
+
+TEST(CameraClone, KeepsItsSettingsButNotTheCullingMatrixOfTheOriginal) {
+    Engine engine;
+    GameObject* go = engine.CreateObject("cam");
+    auto* cam = go->AddComponent<Camera>();
+    cam->fieldOfView = 35.0f;
+    cam->depth = 2.0f;
+    cam->SetCullingMatrix(Matrix4x4(2.0f));
+    GameObject* copy = engine.Instantiate(go);
+    auto* c = copy->GetComponent<Camera>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->fieldOfView, 35.0f);
+    EXPECT_EQ(c->depth, 2.0f);
+    EXPECT_FALSE(c->hasCustomCullingMatrix()) << "the original's matrix is set for the original's view";
+    EXPECT_EQ(c->cullingMatrix(), c->projectionMatrix() * c->worldToCameraMatrix());
+    EXPECT_TRUE(cam->hasCustomCullingMatrix());
 }
 
 }  // namespace

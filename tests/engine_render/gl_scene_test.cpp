@@ -20,6 +20,7 @@
 #include "engine/render/StaticBatching.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIBuilder.h"
+#include "support/NeedsDevice.h"
 #include "support/TempDataDir.h"
 
 using namespace eng;
@@ -56,9 +57,9 @@ struct GLScene : ::testing::Test {
     void SetUp() override {
         std::string why;
         std::shared_ptr<Window> w = glWindow(&why);
-        if (!w) GTEST_SKIP() << "no GL context: " << why;
+        if (!w) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL context: " << why);
         auto gl = GLRenderBackend::Create(w);
-        if (!gl) GTEST_SKIP() << "GL context not usable";
+        if (!gl) SKIP_OR_FAIL_WITHOUT_DEVICE("GL context not usable");
         gl->SetPresentsFrames(false);
         engine = std::make_unique<Engine>();
         rs = engine->AddSystem<RenderSystem>(*engine, std::move(gl));
@@ -308,7 +309,7 @@ TEST_F(GLScene, ScreenshotOfADrawnFrameIsWrittenAsPng) {
 TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
     std::string why;
     std::shared_ptr<Window> w = glWindow(&why);
-    if (!w) GTEST_SKIP() << "no GL context: " << why;
+    if (!w) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL context: " << why);
     const char* names[] = {"Standard", "Standard Transparent", "Unlit", "Unlit Transparent", "Water", "Sky", "Particles", "UI"};
     auto check = [&](GLRenderBackend& gl) {
         for (const char* n : names) {
@@ -324,7 +325,7 @@ TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
     o.hidden = true;
     o.forceGLES = true;
     std::shared_ptr<SdlWindow> es = SdlWindow::Create(o, &why);
-    if (!es || !es->isGLES()) GTEST_SKIP() << "no OpenGL ES context here: " << why;
+    if (!es || !es->isGLES()) SKIP_OR_FAIL_WITHOUT_DEVICE("no OpenGL ES context here: " << why);
     auto phone = GLRenderBackend::Create(es);
     ASSERT_TRUE(phone);
     ASSERT_TRUE(phone->isGLES());
@@ -342,7 +343,7 @@ TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
 
 TEST(GLOffscreen, RenderFrameOffscreenGivesAnEngineAPicture) {
     std::string why;
-    if (!glWindow(&why)) GTEST_SKIP() << "no GL context: " << why;
+    if (!glWindow(&why)) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL context: " << why);
     Engine e;
     Screen::SetSize(64, 64);
     GameObject* c = e.CreateObject("cam");

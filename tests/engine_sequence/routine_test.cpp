@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/Routine.h"
+#include "support/CaseName.h"
 
 using namespace eng;
 
@@ -86,6 +87,7 @@ struct WaitCase {
     float timeScale;
     long expectedFrame;  // -1: still waiting after 60 frames
 };
+TESTSUPPORT_PRINT_CASE_NAME(WaitCase)
 
 class RoutineWaitTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
 
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"NextFrame", 2, 0.0f, 0.1f, 1.0f, 1},
                       WaitCase{"NextFramePaused", 2, 0.0f, 0.1f, 0.0f, 1},
                       WaitCase{"Until", 3, 0.0f, 0.1f, 1.0f, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWaitThenBetweenUpdateAndLateUpdate) {
     host->logFrames = true;

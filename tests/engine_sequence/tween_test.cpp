@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/sequence/Tween.h"
+#include "support/CaseName.h"
 
 using namespace eng;
 
@@ -32,6 +33,7 @@ struct ClockCase {
     float timeScale;
     long expectedFrame;  // -1: never within 30 frames
 };
+TESTSUPPORT_PRINT_CASE_NAME(ClockCase)
 
 class DelayedCallTest : public TweenTest, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -55,13 +57,14 @@ INSTANTIATE_TEST_SUITE_P(Clocks, DelayedCallTest,
                          ::testing::Values(ClockCase{"Scaled", false, 1.0f, 3}, ClockCase{"ScaledHalf", false, 0.5f, 6},
                                            ClockCase{"ScaledPaused", false, 0.0f, -1},
                                            ClockCase{"RealPaused", true, 0.0f, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 struct EaseCase {
     const char* name;
     Ease ease;
     float midpoint;
 };
+TESTSUPPORT_PRINT_CASE_NAME(EaseCase)
 
 class EaseTest : public TweenTest, public ::testing::WithParamInterface<EaseCase> {};
 
@@ -84,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Eases, EaseTest,
                                            EaseCase{"EaseInQuad", Ease::EaseInQuad, 0.25f},
                                            EaseCase{"EaseOutQuad", Ease::EaseOutQuad, 0.75f},
                                            EaseCase{"EaseInOutQuad", Ease::EaseInOutQuad, 0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(EaseValue, ShapesAndClamping) {
     EXPECT_FLOAT_EQ(EaseValue(Ease::EaseInOutQuad, 0.25f), 0.125f);
@@ -123,6 +126,7 @@ struct CancelCase {
     int how;  // 0 by id, 1 by object, 2 all
     std::vector<std::string> fired;
 };
+TESTSUPPORT_PRINT_CASE_NAME(CancelCase)
 
 class CancelTest : public TweenTest, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -147,7 +151,7 @@ TEST_P(CancelTest, CancelledTweensNeverComplete) {
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest,
                          ::testing::Values(CancelCase{"ById", 0, {"b", "c"}}, CancelCase{"ByObject", 1, {"c"}},
                                            CancelCase{"All", 2, {}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(TweenTest, CancelAllFromInsideACallbackIsSafe) {
     std::vector<std::string> fired;

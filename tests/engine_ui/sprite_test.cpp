@@ -13,7 +13,7 @@ using namespace eng;
 
 namespace {
 
-int AlphaAt(const Sprite& s, int x, int y) { return s.texture->pixels[(static_cast<size_t>(y) * s.texture->width + x) * 4 + 3]; }
+int AlphaAt(const Sprite& s, int x, int y) { return s.texture->at(x, y)[3]; }
 
 float MeshArea(const UIMesh& m) {
     float area = 0;
@@ -33,6 +33,20 @@ protected:
     }
     Canvas* canvas = nullptr;
 };
+
+TEST_F(ImageTest, ACloneLeavesTheRuntimeSpriteBehind) {
+    Image* img = UIBuilder::CreateImage("Button", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
+                                        {400, 200});
+    img->fillAmount = 0.25f;
+    img->overrideSprite = SpriteFactory::Button(SpriteFactory::ButtonColor::Red);
+    GameObject* copy = engine.Instantiate(img->gameObject(), canvas->transform());
+    auto* c = copy->GetComponent<Image>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->overrideSprite, nullptr) << "a pressed look belongs to the pressed button";
+    EXPECT_EQ(c->activeSprite(), img->sprite);
+    EXPECT_EQ(c->fillAmount, 0.25f);
+    EXPECT_EQ(c->type, Image::Type::Sliced);
+}
 
 }  // namespace
 
@@ -70,6 +84,7 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
         ASSERT_NE(s->texture, nullptr) << c.name;
         EXPECT_EQ(s->texture->width, c.w) << c.name;
         EXPECT_EQ(s->texture->height, c.h) << c.name;
+        s->texture->EnsurePixels();
         EXPECT_EQ(s->texture->pixels.size(), static_cast<size_t>(c.w * c.h * 4)) << c.name;
         for (auto [x, y] : {std::pair{0, 0}, {c.w - 1, 0}, {0, c.h - 1}, {c.w - 1, c.h - 1}})
             EXPECT_EQ(AlphaAt(*s, x, y), 0) << c.name << " corner " << x << "," << y;
@@ -85,7 +100,15 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
     for (int x = 0; x < 64; ++x) soft = soft || (AlphaAt(*coin, x, 64) > 0 && AlphaAt(*coin, x, 64) < 255);
     EXPECT_TRUE(soft);
     EXPECT_NE(SF::Button(SF::ButtonColor::Red), SF::Button(SF::ButtonColor::Red, true));
+    SF::Arrow(SF::Direction::Left)->texture->EnsurePixels();
+    SF::Arrow(SF::Direction::Right)->texture->EnsurePixels();
     EXPECT_NE(SF::Arrow(SF::Direction::Left)->texture->pixels, SF::Arrow(SF::Direction::Right)->texture->pixels);
+    // Pictures are painted when first read, not when made: a run that never draws skips them.
+    SF::Clear();
+    SpritePtr panel = SF::Panel();
+    EXPECT_TRUE(panel->texture->pixels.empty());
+    EXPECT_GT(AlphaAt(*panel, 96, 96), 200);
+    EXPECT_EQ(panel->texture->pixels.size(), static_cast<size_t>(panel->texture->width * panel->texture->height * 4));
     EXPECT_EQ(SF::Button(SF::ButtonColor::Green)->border, Vector4(48, 56, 48, 48));
     EXPECT_EQ(AlphaAt(*SF::Icon(SF::Symbol::Magnet), 64, 100), 0) << "the magnet is open at the bottom";
     EXPECT_NE(SF::Icon(SF::Symbol::Bolt), SF::Icon(SF::Symbol::Star));

@@ -14,6 +14,7 @@
 #include "game/shop/ShipSkin.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
+#include "support/CaseName.h"
 #include "support/GameSceneFixture.h"
 
 using testsupport::GameSceneFixture;
@@ -113,11 +114,15 @@ TEST_F(GameLogicTest, RankingStopsAfterGameOver) {
 }
 
 struct EndCase {
+    const char* name;
     GameOverType type;
     int place;
+    int earningLevel;
+    double bonus;  // the scene's place bonuses are 120, 80, 55, 35, 20 before the earnings multiplier
     int finished, won;
     bool lost;
 };
+TESTSUPPORT_PRINT_CASE_NAME(EndCase)
 
 class GameOverCounters : public GameLogicTest, public ::testing::WithParamInterface<EndCase> {};
 
@@ -134,6 +139,7 @@ TEST_P(GameOverCounters, BookPerEndType) {
     Var::rampJumpsTotal += 2;
     const int waveTotalBefore = Var::waveJumpsTotal;
     int lostBefore = Var::lostRaceCount;
+    Var::earningLevel = c.earningLevel;
     player->racePosition = c.place;
     logic->gameState = GameState::Gameplay;
     logic->GameOver(c.type, 1.25f);
@@ -148,17 +154,16 @@ TEST_P(GameOverCounters, BookPerEndType) {
     EXPECT_EQ(Var::lostRaceCount, lostBefore + (c.lost ? 1 : 0));
     EXPECT_EQ(Var::waveJumps, 10);
     EXPECT_EQ(Var::waveJumpsTotal, waveTotalBefore + 3);
-    double bonus = 0;
-    if (c.type != GameOverType::Crash) bonus = logic->placeBonuses[std::min<size_t>(c.place, logic->placeBonuses.size()) - 1];
-    EXPECT_DOUBLE_EQ(Var::scoreInRun, 12.9 + bonus);
-    EXPECT_DOUBLE_EQ(Var::totalScore, 100 + 12.9 + bonus);
+    const double bonus = c.bonus;
+    EXPECT_NEAR(Var::scoreInRun, 12.9 + bonus, 1e-4);
+    EXPECT_NEAR(Var::totalScore, 100 + 12.9 + bonus, 1e-4);
     EXPECT_EQ(Var::coinsEarned, static_cast<int>(12.9 + bonus));
     EXPECT_EQ(The::challanges->checks, 1);
 
     // a second call books nothing again
     logic->GameOver(c.type, 1.25f);
     EXPECT_EQ(Var::timesFinished, c.finished);
-    EXPECT_DOUBLE_EQ(Var::totalScore, 100 + 12.9 + bonus);
+    EXPECT_NEAR(Var::totalScore, 100 + 12.9 + bonus, 1e-4);
 
     // the game-over screen opens after the delay, in game time
     GameOverScreen* screen = The::gameUI->gameOverScreen.get();
@@ -175,10 +180,17 @@ TEST_P(GameOverCounters, BookPerEndType) {
 
 INSTANTIATE_TEST_SUITE_P(
     EndTypes, GameOverCounters,
-    ::testing::Values(EndCase{GameOverType::WinRace, 1, 1, 1, false}, EndCase{GameOverType::LoseRace, 3, 1, 0, true},
-                      EndCase{GameOverType::LoseRace, 99, 1, 0, true},  // beyond the bonus list: the last entry
-                      EndCase{GameOverType::Crash, 1, 0, 0, false},     // crashed while leading: no win, no finish
-                      EndCase{GameOverType::Crash, 2, 0, 0, false}));
+    ::testing::Values(EndCase{"WinFirst", GameOverType::WinRace, 1, 1, 120.0, 1, 1, false},
+                      EndCase{"WinFirstEarningsLevel3", GameOverType::WinRace, 1, 3, 144.0, 1, 1, false},  // x 1.2
+                      EndCase{"LoseThird", GameOverType::LoseRace, 3, 1, 55.0, 1, 0, true},
+                      EndCase{"LoseThirdEarningsLevel6", GameOverType::LoseRace, 3, 6, 82.5, 1, 0, true},  // x 1.5
+                      EndCase{"LoseFifth", GameOverType::LoseRace, 5, 1, 20.0, 1, 0, true},
+                      // beyond the bonus list: the last entry
+                      EndCase{"LoseNinetyNinth", GameOverType::LoseRace, 99, 11, 40.0, 1, 0, true},  // x 2.0
+                      // crashed while leading: no win, no finish, and no place bonus
+                      EndCase{"CrashFirst", GameOverType::Crash, 1, 3, 0.0, 0, 0, false},
+                      EndCase{"CrashSecond", GameOverType::Crash, 2, 1, 0.0, 0, 0, false}),
+    testsupport::CaseName());
 
 TEST_F(GameLogicTest, TutorialRaceEndBooksNoCountersAndStillShowsTheScreen) {
     Var::tutorialCompleted = false;

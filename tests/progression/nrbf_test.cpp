@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,227 @@ TEST(SaveFileBytes, FreshSaveMatchesTheCheckedGoldenFile) {
     auto back = SaveFileFormat::ReadSaveData(want);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, SaveData());
+}
+
+// A save where every member holds a value no other member holds (the four flags can only take
+// two values: they alternate), so a value written under the wrong name shows.
+SaveData distinctSave() {
+    SaveData d;
+    d.adsEnabled = false;
+    d.selectedShipName = "JetSki";
+    d.tempSelectedShip = "RubberDuck";
+    d.recievedUpdate2 = true;
+    d.timesUpgradedInLevel = 101;
+    d.bestEndOfRunScore = 1.5;
+    d.currentTokens = 102;
+    d.bestFlipsInRun = 103;
+    d.bestFlipsInJump = 104;
+    d.perfectLandingStreak = 105;
+    d.missionsSeen = 106;
+    d.gameCount = 107;
+    d.startingLevel = 108;
+    d.totalScore = 2.25;
+    d.speedLevel = 109;
+    d.boostLevel = 110;
+    d.earningLevel = 111;
+    d.bestDistance = 3.125;
+    d.bestTravelDistance = 4.0625;
+    d.totalDistance = 5.5;
+    d.tutorialCompleted = false;
+    d.firstRunEver = true;
+    d.lastDay = 112;
+    d.daysInARow = 113;
+    d.currentYear = 114;
+    d.interstitialCount = 115;
+    d.controlSensitivity = 6.75f;
+    d.missionDate = 116;
+    d.crownRecievedTimes = 117;
+    d.flipCount = 118;
+    d.timesWon = 119;
+    d.timesFinished = 120;
+    d.timesCrashed = 121;
+    d.coinsEarned = 122;
+    d.coinsCollectedOnTrack = 123;
+    d.coinsFromFlips = 124;
+    d.doubleFlips = 125;
+    d.tripleFlips = 126;
+    d.jumps = 127;
+    d.waveJumps = 128;
+    d.rampJumps = 129;
+    d.overtakes = 130;
+    d.timesBumpedOppenent = 131;
+    d.luckyFindCount = 132;
+    d.sinkInARow = 133;
+    d.luckyFindCountTotal = 134;
+    d.crownRecievedTotal = 135;
+    d.totalFlips = 136;
+    d.timesWonTotal = 137;
+    d.timesFinishedTotal = 138;
+    d.timesCrashedTotal = 139;
+    d.coinsEarnedTotal = 140;
+    d.coinsCollectedOnTrackTotal = 141;
+    d.coinsFromFlipsTotal = 142;
+    d.doubleFlipsTotal = 143;
+    d.tripleFlipsTotal = 144;
+    d.jumpsTotal = 145;
+    d.waveJumpsTotal = 146;
+    d.rampJumpsTotal = 147;
+    d.overtakesTotal = 148;
+    d.timesBumpedOppenentTotal = 149;
+    return d;
+}
+
+// Reads the one shape our save file has, straight from the record layouts and sharing nothing
+// with the game's reader: header, library, one class record with member types, its values with
+// strings inline, the end. Each member comes out as "kind:value". Empty when anything is off.
+std::map<std::string, std::string> decodeSaveByHand(const Bytes& b) {
+    std::map<std::string, std::string> out;
+    size_t at = 0;
+    bool ok = true;
+    auto need = [&](size_t n) { return ok = ok && at + n <= b.size(); };
+    auto byte = [&]() -> uint8_t { return need(1) ? b[at++] : 0; };
+    auto i32 = [&]() -> int32_t {
+        uint32_t v = 0;
+        if (need(4))
+            for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(b[at++]) << (8 * k);
+        return static_cast<int32_t>(v);
+    };
+    auto f64 = [&]() {
+        uint64_t v = 0;
+        if (need(8))
+            for (int k = 0; k < 8; ++k) v |= static_cast<uint64_t>(b[at++]) << (8 * k);
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    };
+    auto f32 = [&]() {
+        uint32_t v = static_cast<uint32_t>(i32());
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    };
+    auto text = [&]() {
+        uint32_t len = 0;
+        for (int shift = 0; shift < 35; shift += 7) {
+            uint8_t c = byte();
+            len |= static_cast<uint32_t>(c & 0x7f) << shift;
+            if (!(c & 0x80)) break;
+        }
+        std::string t;
+        if (need(len)) t.assign(reinterpret_cast<const char*>(b.data() + at), len), at += len;
+        return t;
+    };
+    auto fail = [&] { return std::map<std::string, std::string>{}; };
+
+    if (byte() != 0 || i32() != 1 || i32() != -1 || i32() != 1 || i32() != 0) return fail();
+    if (byte() != 12 || i32() != 2 || text() != SaveFileFormat::libraryName) return fail();
+    if (byte() != 5 || i32() != 1 || text() != "SaveData") return fail();
+    const int32_t count = i32();
+    if (!ok || count <= 0 || count > 1000) return fail();
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < count; ++k) names.push_back(text());
+    std::vector<uint8_t> types, prims(static_cast<size_t>(count), 0);
+    for (int32_t k = 0; k < count; ++k) types.push_back(byte());
+    for (int32_t k = 0; k < count; ++k)
+        if (types[static_cast<size_t>(k)] == 0) prims[static_cast<size_t>(k)] = byte();  // 0 Primitive
+        else if (types[static_cast<size_t>(k)] != 1) return fail();                       // 1 String
+    if (i32() != 2) return fail();
+    for (size_t k = 0; k < names.size() && ok; ++k) {
+        std::ostringstream v;
+        if (types[k] == 1) {
+            uint8_t record = byte();
+            if (record == 10) v << "null";
+            else if (record == 6 && i32() > 2) v << "s:" << text();
+            else return fail();
+        } else {
+            switch (prims[k]) {
+                case 1: v << "b:" << int(byte()); break;
+                case 6: v << "d:" << f64(); break;
+                case 8: v << "i:" << i32(); break;
+                case 11: v << "f:" << f32(); break;
+                default: return fail();
+            }
+        }
+        out[names[k]] = v.str();
+    }
+    if (byte() != 11 || !ok || at != b.size() || out.size() != names.size()) return fail();
+    return out;
+}
+
+TEST(SaveFileBytes, EveryMemberIsWrittenUnderItsOwnName) {
+    const Bytes want = progtest::readFile(progtest::goldenPath("distinct_save.bin"));
+    ASSERT_FALSE(want.empty()) << "golden file missing";
+    // What the file holds, read with the hand decoder above and set out here by hand.
+    const std::map<std::string, std::string> members = {
+        {"adsEnabled", "b:0"},
+        {"selectedShipName", "s:JetSki"},
+        {"tempSelectedShip", "s:RubberDuck"},
+        {"recievedUpdate2", "b:1"},
+        {"timesUpgradedInLevel", "i:101"},
+        {"bestEndOfRunScore", "d:1.5"},
+        {"currentTokens", "i:102"},
+        {"bestFlipsInRun", "i:103"},
+        {"bestFlipsInJump", "i:104"},
+        {"perfectLandingStreak", "i:105"},
+        {"missionsSeen", "i:106"},
+        {"gameCount", "i:107"},
+        {"startingLevel", "i:108"},
+        {"totalScore", "d:2.25"},
+        {"speedLevel", "i:109"},
+        {"boostLevel", "i:110"},
+        {"earningLevel", "i:111"},
+        {"bestDistance", "d:3.125"},
+        {"bestTravelDistance", "d:4.0625"},
+        {"totalDistance", "d:5.5"},
+        {"tutorialCompleted", "b:0"},
+        {"firstRunEver", "b:1"},
+        {"lastDay", "i:112"},
+        {"daysInARow", "i:113"},
+        {"currentYear", "i:114"},
+        {"interstitialCount", "i:115"},
+        {"controlSensitivity", "f:6.75"},
+        {"missionDate", "i:116"},
+        {"crownRecievedTimes", "i:117"},
+        {"flipCount", "i:118"},
+        {"timesWon", "i:119"},
+        {"timesFinished", "i:120"},
+        {"timesCrashed", "i:121"},
+        {"coinsEarned", "i:122"},
+        {"coinsCollectedOnTrack", "i:123"},
+        {"coinsFromFlips", "i:124"},
+        {"doubleFlips", "i:125"},
+        {"tripleFlips", "i:126"},
+        {"jumps", "i:127"},
+        {"waveJumps", "i:128"},
+        {"rampJumps", "i:129"},
+        {"overtakes", "i:130"},
+        {"timesBumpedOppenent", "i:131"},
+        {"luckyFindCount", "i:132"},
+        {"sinkInARow", "i:133"},
+        {"luckyFindCountTotal", "i:134"},
+        {"crownRecievedTotal", "i:135"},
+        {"totalFlips", "i:136"},
+        {"timesWonTotal", "i:137"},
+        {"timesFinishedTotal", "i:138"},
+        {"timesCrashedTotal", "i:139"},
+        {"coinsEarnedTotal", "i:140"},
+        {"coinsCollectedOnTrackTotal", "i:141"},
+        {"coinsFromFlipsTotal", "i:142"},
+        {"doubleFlipsTotal", "i:143"},
+        {"tripleFlipsTotal", "i:144"},
+        {"jumpsTotal", "i:145"},
+        {"waveJumpsTotal", "i:146"},
+        {"rampJumpsTotal", "i:147"},
+        {"overtakesTotal", "i:148"},
+        {"timesBumpedOppenentTotal", "i:149"},
+    };
+    EXPECT_EQ(decodeSaveByHand(want), members);
+    const Bytes written = SaveFileFormat::Write(distinctSave());
+    EXPECT_EQ(decodeSaveByHand(written), members) << "the writer";
+    EXPECT_TRUE(written == want) << "the writer, byte for byte";
+    auto back = SaveFileFormat::ReadSaveData(want);
+    ASSERT_TRUE(back) << "the reader";
+    EXPECT_EQ(*back, distinctSave());
 }
 
 TEST(SaveFileBytes, EveryMemberRoundTrips) {
@@ -309,11 +533,18 @@ std::vector<Broken> brokenShopFiles() {
     };
     out.push_back({"unknown class", shop([](Writer& w) { w.ClassWithMembers(1, "Evil", {}, 2); })});
     out.push_back({"unknown library", shop([](Writer& w) { w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 9); })});
-    out.push_back({"missing member", shop([](Writer& w) { w.ClassWithMembers(1, "ShopData", {}, 2); })});
-    out.push_back({"extra member", shop([](Writer& w) {
-                       w.ClassWithMembers(1, "ShopData", {"boughtShips", "x"}, 2);
+    out.push_back({"list without _version", shop([](Writer& w) {
+                       w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);
+                       w.SystemClassWithMembers(3, kList, {"_items", "_size"});
                        w.ObjectNull();
+                       w.PrimitiveTyped(int32_t{0});
+                   })});
+    out.push_back({"size wider than an int", shop([&](Writer& w) {
+                       w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);
+                       w.SystemClassWithMembers(3, kList, {"_items", "_size", "_version"});
                        w.ObjectNull();
+                       w.Byte(8), w.Byte(static_cast<uint8_t>(PrimitiveType::Int64)), w.Int64(int64_t{1} << 40);
+                       w.PrimitiveTyped(int32_t{0});
                    })});
     out.push_back({"dangling reference", shop([](Writer& w) {
                        w.ClassWithMembers(1, "ShopData", {"boughtShips"}, 2);

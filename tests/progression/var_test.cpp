@@ -328,6 +328,7 @@ TEST_P(DamagedFile, ShopLoadsAsMissingAndIsKeptAside) {
     EXPECT_EQ(eng::Log::Captured().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFile, ::testing::Values("truncated", "zeroed", "random", "empty"));
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFile, ::testing::Values("truncated", "zeroed", "random", "empty"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

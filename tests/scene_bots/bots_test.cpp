@@ -11,6 +11,7 @@
 #include "game/shop/ShipSkin.h"
 #include "game/world/LevelData.h"
 #include "scene_race/RaceFixture.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -38,12 +39,14 @@ protected:
 };
 
 struct SpeedCase {
+    const char* name;
     int startingLevel;
     int presetDifficulty;  // what the static holds before the bot starts
     bool leader;
     int difficultyMin, difficultyMax;
     float speedMin, speedMax;
 };
+TESTSUPPORT_PRINT_CASE_NAME(SpeedCase)
 
 class BotSpeed : public Bots, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -68,14 +71,15 @@ TEST_P(BotSpeed, FollowsTheDifficulty) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, BotSpeed,
-    ::testing::Values(SpeedCase{0, 0, false, 0, 0, 35.0f, 41.0f},       // no bonus
-                      SpeedCase{10, 0, false, 10, 10, 38.0f, 44.0f},    // bonus 3
-                      SpeedCase{10, 0, true, 10, 10, 44.5f, 44.5f},     // the leader: 41.5 + 3
-                      SpeedCase{39, 25, true, 39, 39, 53.2f, 53.2f},    // the level wins up to 39
-                      SpeedCase{40, 0, false, 30, 49, 44.0f, 55.7f},    // drawn from 30..49
-                      SpeedCase{60, 45, true, 45, 45, 55.0f, 55.0f},    // already drawn this race: kept
-                      SpeedCase{200, 90, true, 90, 90, 61.5f, 61.5f},   // bonus capped at 20
-                      SpeedCase{200, 90, false, 90, 90, 55.0f, 61.0f}));
+    ::testing::Values(SpeedCase{"Level0", 0, 0, false, 0, 0, 35.0f, 41.0f},             // no bonus
+                      SpeedCase{"Level10", 10, 0, false, 10, 10, 38.0f, 44.0f},          // bonus 3
+                      SpeedCase{"Level10Leader", 10, 0, true, 10, 10, 44.5f, 44.5f},     // the leader: 41.5 + 3
+                      SpeedCase{"Level39Leader", 39, 25, true, 39, 39, 53.2f, 53.2f},    // the level wins up to 39
+                      SpeedCase{"Level40Drawn", 40, 0, false, 30, 49, 44.0f, 55.7f},     // drawn from 30..49
+                      SpeedCase{"Level60Kept", 60, 45, true, 45, 45, 55.0f, 55.0f},      // already drawn this race: kept
+                      SpeedCase{"Level200Leader", 200, 90, true, 90, 90, 61.5f, 61.5f},  // bonus capped at 20
+                      SpeedCase{"Level200", 200, 90, false, 90, 90, 55.0f, 61.0f}),
+    testsupport::CaseName());
 
 TEST_F(Bots, HighLevelsShareOneDrawnDifficultyPerRace) {
     Load();
@@ -92,6 +96,28 @@ TEST_F(Bots, HighLevelsShareOneDrawnDifficultyPerRace) {
         EXPECT_GE(bots[static_cast<size_t>(i)]->baseFastSpeed, 35.0f + bonus - 1e-4f);
         EXPECT_LE(bots[static_cast<size_t>(i)]->baseFastSpeed, 41.0f + bonus + 1e-4f);
     }
+}
+
+TEST_F(Bots, TheSharedDifficultyDrawCoversThirtyToFortyNine) {
+    Load();
+    Var::startingLevel = 55;
+    std::set<int> drawn;
+    for (uint32_t seedValue = 1; seedValue <= 60; ++seedValue) {
+        eng::Random::InitState(seedValue);
+        BotBoat::difficultyLevel = 0;  // a new race
+        BotBoat* bot = NewBot(0.0f, 40.0f);
+        ASSERT_NE(bot, nullptr);
+        Steps(1);
+        drawn.insert(BotBoat::difficultyLevel);
+        eng::Destroy(bot->gameObject());
+        Steps(1);
+    }
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GE(*drawn.begin(), 30);
+    EXPECT_LE(*drawn.rbegin(), 49);
+    EXPECT_LE(*drawn.begin(), 32) << "the low end is reached";
+    EXPECT_GE(*drawn.rbegin(), 47) << "the high end is reached";
+    EXPECT_GE(drawn.size(), 15u) << "spread over the whole range";
 }
 
 // A level of six regular skins, two of them sailing boats and one the player's own.

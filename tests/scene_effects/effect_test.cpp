@@ -1,4 +1,5 @@
 #include "PresentationKit.h"
+#include "support/CaseName.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -14,6 +15,7 @@ struct LifetimeCase {
     float timeScale;
     float framesToEnd;  // frames of 0.25 s real time; 0: never on its own
 };
+TESTSUPPORT_PRINT_CASE_NAME(LifetimeCase)
 }  // namespace
 
 class EffectLifetime : public PresentationTest, public ::testing::WithParamInterface<LifetimeCase> {};
@@ -38,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Clocks, EffectLifetime,
                          ::testing::Values(LifetimeCase{"GameTime", false, 1.0f, 4}, LifetimeCase{"SlowMotion", false, 0.5f, 8},
                                            LifetimeCase{"Paused", false, 0.0f, 0}, LifetimeCase{"RealTimePaused", true, 0.0f, 4},
                                            LifetimeCase{"RealTimeFast", true, 2.0f, 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PresentationTest, ManualEffectsWaitForKillAndDisableOnesOnlySwitchOff) {
     eng::GameObject* manual = engine.CreateObject("Wave");

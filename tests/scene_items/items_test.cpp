@@ -291,21 +291,23 @@ TEST_F(CoinTest, CollectedOnlyStrictlyInsideItsRadius) {
 }
 
 TEST_F(CoinTest, PaysOneAtFirstEarningsLevelAndThreeAbove) {
-    for (int level : {1, 2, 4}) {
-        SCOPED_TRACE(level);
-        Var::earningLevel = level;
+    ASSERT_NE(res->sounds.coinCollect, nullptr) << "the scene has a pick-up sound";
+    struct Case {
+        int level;
+        double pay;  // 1 coin at level 1, else 3, times the level's earnings multiplier
+    } cases[] = {{1, 1.0}, {2, 3.3}, {4, 3.9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        Var::earningLevel = c.level;
         const double before = Var::scoreInRun;
         Audio::played.clear();
         Coin(PlayerPos());
         Steps(1);
-        const int amount = level == 1 ? 1 : 3;
-        EXPECT_NEAR(Var::scoreInRun - before, amount * Var::GetEarningsMultiplier(level), 1e-6);
-        if (res->sounds.coinCollect) {
-            ASSERT_FALSE(Audio::played.empty());
-            EXPECT_EQ(Audio::played.back().clip, res->sounds.coinCollect->name);
-        }
+        EXPECT_NEAR(Var::scoreInRun - before, c.pay, 1e-6);
+        ASSERT_FALSE(Audio::played.empty());
+        EXPECT_EQ(Audio::played.back().clip, res->sounds.coinCollect->name);
         Steps(2);  // the coin is gone: nothing more is paid
-        EXPECT_NEAR(Var::scoreInRun - before, amount * Var::GetEarningsMultiplier(level), 1e-6);
+        EXPECT_NEAR(Var::scoreInRun - before, c.pay, 1e-6);
     }
 }
 

@@ -37,7 +37,11 @@ protected:
         return t;
     }
     void Launch() {
-        GameLogic::afterLoad = [] { Var::tutorialCompleted = true; };
+        // A later launch of the session: the main menu comes first, the missions after a race.
+        GameLogic::afterLoad = [] {
+            Var::tutorialCompleted = true;
+            Var::firstRunInSession = false;
+        };
         LoadScene();
         GameLogic::afterLoad = nullptr;
         Frames(2);

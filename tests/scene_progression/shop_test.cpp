@@ -10,7 +10,7 @@
 #include "game/platform/AdsManager.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
-#include "support/RecordingAdsBridge.h"
+#include "platform/RecordingAdsBridge.h"
 
 namespace {
 

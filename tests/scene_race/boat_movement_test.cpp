@@ -5,6 +5,7 @@
 #include "engine/math/LayerMask.h"
 #include "game/boats/RewardObject.h"
 #include "game/ui/Tutorial.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -74,9 +75,11 @@ TEST_F(BoatMovement, SteeringNeverTurnsBeyondSixtyDegrees) {
 }
 
 struct TakeOffCase {
+    const char* name;
     float vy;
     bool canFlip;
 };
+TESTSUPPORT_PRINT_CASE_NAME(TakeOffCase)
 class TakeOff : public BoatMovement, public ::testing::WithParamInterface<TakeOffCase> {};
 
 TEST_P(TakeOff, OnlyAFastRiseLetsTheBoatRoll) {
@@ -92,7 +95,9 @@ TEST_P(TakeOff, OnlyAFastRiseLetsTheBoatRoll) {
     }
     EXPECT_EQ(Var::jumps, 1);
 }
-INSTANTIATE_TEST_SUITE_P(Speeds, TakeOff, ::testing::Values(TakeOffCase{3.0f, false}, TakeOffCase{3.5f, true}));
+INSTANTIATE_TEST_SUITE_P(Speeds, TakeOff,
+                         ::testing::Values(TakeOffCase{"RisingAt3", 3.0f, false}, TakeOffCase{"RisingAt3_5", 3.5f, true}),
+                         testsupport::CaseName());
 
 TEST_F(BoatMovement, CrownComesWithFirstPlaceAndGoesOnlyDuringTheRace) {
     ASSERT_TRUE(player->rewardObject) << "a normal level gives every boat a crown";

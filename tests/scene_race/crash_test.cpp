@@ -11,6 +11,7 @@
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/Tutorial.h"
+#include "support/CaseName.h"
 #include "game/world/Obstacle.h"
 
 namespace {
@@ -87,10 +88,12 @@ TEST_F(CrashTest, AWreckDropsItsHullForTheDebrisWhichFallsThroughTheWater) {
 }
 
 struct WallCase {
+    const char* name;
     float m;
     bool pushed;
     const char* clip;
 };
+TESTSUPPORT_PRINT_CASE_NAME(WallCase)
 class SideWall : public CrashTest, public ::testing::WithParamInterface<WallCase> {};
 
 TEST_P(SideWall, AHitAboveFiveSlowsTheBoatAndPushesItBackToTheMiddle) {
@@ -112,8 +115,9 @@ TEST_P(SideWall, AHitAboveFiveSlowsTheBoatAndPushesItBackToTheMiddle) {
     EXPECT_NEAR(rb->velocity().x, 2.0f - 30.0f * kStep / rb->mass, 1e-3f) << "pushed towards the middle";
 }
 INSTANTIATE_TEST_SUITE_P(Impacts, SideWall,
-                         ::testing::Values(WallCase{5.0f, false, ""}, WallCase{5.01f, true, "other2"},
-                                           WallCase{32.5f, true, "other1"}, WallCase{80.0f, true, "other0"}));
+                         ::testing::Values(WallCase{"At5", 5.0f, false, ""}, WallCase{"JustAbove5", 5.01f, true, "other2"},
+                                           WallCase{"At32_5", 32.5f, true, "other1"}, WallCase{"At80", 80.0f, true, "other0"}),
+                         testsupport::CaseName());
 
 TEST_F(CrashTest, ImpactClipsGoFromSoftestToHardest) {
     struct {
@@ -129,8 +133,10 @@ TEST_F(CrashTest, ImpactClipsGoFromSoftestToHardest) {
 }
 
 struct PushCase {
+    const char* name;
     float m, strength;
 };
+TESTSUPPORT_PRINT_CASE_NAME(PushCase)
 class ObstaclePush : public CrashTest, public ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(ObstaclePush, AnObstacleStopsTheBoatAndPushesItAwayFlat) {
@@ -144,14 +150,17 @@ TEST_P(ObstaclePush, AnObstacleStopsTheBoatAndPushesItAwayFlat) {
     EXPECT_NEAR(rb->velocity().x, 0.6f * dv, 1e-3f);
     EXPECT_NEAR(rb->velocity().z, -0.8f * dv, 1e-3f);
 }
-INSTANTIATE_TEST_SUITE_P(Strengths, ObstaclePush, ::testing::Values(PushCase{8.0f, 12.0f}, PushCase{40.0f, 25.0f}));
+INSTANTIATE_TEST_SUITE_P(Strengths, ObstaclePush,
+                         ::testing::Values(PushCase{"Light", 8.0f, 12.0f}, PushCase{"Hard", 40.0f, 25.0f}),
+                         testsupport::CaseName());
 
 struct CeilingCase {
-    const char* what;
+    const char* name;
     bool upsideDown;
     bool roof;
     Pawn::CrashType expected;
 };
+TESTSUPPORT_PRINT_CASE_NAME(CeilingCase)
 class Ceiling : public CrashTest, public ::testing::WithParamInterface<CeilingCase> {};
 
 TEST_P(Ceiling, SomethingRightAboveTheDeckWrecksTheBoat) {
@@ -162,12 +171,13 @@ TEST_P(Ceiling, SomethingRightAboveTheDeckWrecksTheBoat) {
     if (c.roof) Box("trackTop", eng::LayerMask::NameToLayer("Ground"), {0.0f, y + 0.6f, 40.0f}, {3.0f, 0.2f, 4.0f});
     eng::Physics::SyncTransforms();
     player->DetectCeiling();
-    EXPECT_EQ(player->crashType, c.expected) << c.what;
+    EXPECT_EQ(player->crashType, c.expected);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, Ceiling,
-                         ::testing::Values(CeilingCase{"open sky", false, false, Pawn::CrashType::None},
-                                           CeilingCase{"upside down on water", true, false, Pawn::CrashType::Sinking},
-                                           CeilingCase{"under solid ground", false, true, Pawn::CrashType::Generic}));
+                         ::testing::Values(CeilingCase{"OpenSky", false, false, Pawn::CrashType::None},
+                                           CeilingCase{"UpsideDownOnWater", true, false, Pawn::CrashType::Sinking},
+                                           CeilingCase{"UnderSolidGround", false, true, Pawn::CrashType::Generic}),
+                         testsupport::CaseName());
 
 class TutorialCrash : public RaceFixture {
 protected:
@@ -197,10 +207,12 @@ TEST_F(TutorialCrash, NeverEndsTheRaceAndRevivesAtTheResetPoint) {
 }
 
 struct BandCase {
+    const char* name;
     std::vector<std::pair<float, float>> bands;
     float force;
-    int expected;
+    int expected;  // the band that plays; -1: none
 };
+TESTSUPPORT_PRINT_CASE_NAME(BandCase)
 class ImpactBands : public RaceFixture, public ::testing::WithParamInterface<BandCase> {};
 
 TEST_P(ImpactBands, TheFirstBandHoldingTheImpactPlays) {
@@ -233,8 +245,12 @@ TEST_P(ImpactBands, TheFirstBandHoldingTheImpactPlays) {
     EXPECT_NEAR(ext->lastEffect->transform()->up().y, 1.0f, 1e-4f) << "lies in the contact plane";
 }
 INSTANTIATE_TEST_SUITE_P(Bands, ImpactBands,
-                         ::testing::Values(BandCase{{{0, 0}}, 0.1f, 0}, BandCase{{{0, 0}}, 500.0f, 0},
-                                           BandCase{{{2, 5}, {5, 50}}, 3.0f, 0}, BandCase{{{2, 5}, {5, 50}}, 5.0f, -1},
-                                           BandCase{{{2, 5}, {5, 50}}, 6.0f, 1}, BandCase{{{2, 5}, {5, 50}}, 60.0f, -1}));
+                         ::testing::Values(BandCase{"OpenBandSoft", {{0, 0}}, 0.1f, 0},
+                                           BandCase{"OpenBandHard", {{0, 0}}, 500.0f, 0},
+                                           BandCase{"InFirstBand", {{2, 5}, {5, 50}}, 3.0f, 0},
+                                           BandCase{"OnTheSharedEdge", {{2, 5}, {5, 50}}, 5.0f, -1},
+                                           BandCase{"InSecondBand", {{2, 5}, {5, 50}}, 6.0f, 1},
+                                           BandCase{"AboveEveryBand", {{2, 5}, {5, 50}}, 60.0f, -1}),
+                         testsupport::CaseName());
 
 }  // namespace

@@ -9,6 +9,11 @@
 #include "game/presentation/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "game/presentation/GameCamera.h"
+#include "game/ui/GuiControl.h"
+#include "game/presentation/EffectParts.h"
+#include "game/ui/InGameScreen.h"
+#include "engine/ui/Text.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -26,6 +31,24 @@ protected:
         player->inAir = true;
         player->canFlip = true;
         player->flipCount = flips;
+    }
+    // Half-way through a roll (the nose has been up), now pitched nose-down by `pitch` degrees.
+    void MidRoll(float pitch) {
+        const int flips = player->flipCount;
+        Airborne(flips, eng::Euler(pitch, 0.0f, 0.0f));
+        rb->SetPosition({0.0f, WaterAt(0.0f, 40.0f) + 6.0f, 40.0f});
+        player->completingFlip = true;
+    }
+    // What the coin pop-up over the boat says ("+N"); 0 when none is up.
+    int PopUpValue() const {
+        auto* screen = dynamic_cast<InGameScreen*>(The::gameUI->inGameScreen.get());
+        CoinAddEffect* pop = screen ? screen->currentCoinAddEffect.get() : nullptr;
+        eng::Text* t = pop ? pop->text.get() : nullptr;
+        return t && t->text.size() > 1 ? std::stoi(t->text.substr(1)) : 0;
+    }
+    const CoinAddEffect* CurrentPopUp() const {
+        auto* screen = dynamic_cast<InGameScreen*>(The::gameUI->inGameScreen.get());
+        return screen ? screen->currentCoinAddEffect.get() : nullptr;
     }
     void UntilLanded() {
         for (int i = 0; i < 200 && player->inAir; ++i) Steps(1);
@@ -47,11 +70,60 @@ TEST_F(PlayerControlTest, HoldingOverTheFirstWaveRollsTheBoatAndEveryFlipPays) {
     EXPECT_EQ(Var::totalFlips, 1);
 }
 
+// What a flip pays at each earnings level, and what the display shows: the pay so far in
+// this jump (pay x flips).
+TEST_F(PlayerControlTest, EachFlipPaysTheFlipCoinsTimesTheEarningsMultiplier) {
+    struct Case {
+        int earningLevel;
+        int pay;  // 12.5 flip coins x the level's multiplier, whole coins
+    } cases[] = {{1, 12}, {5, 17}, {11, 25}};
+    Var::coinsPerFlip = 12.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earningLevel);
+        Var::earningLevel = c.earningLevel;
+        const double score = Var::scoreInRun;
+        const int fromFlips = Var::coinsFromFlips;
+        player->flipCount = 0;
+        const CoinAddEffect* before = CurrentPopUp();
+        MidRoll(40.0f);
+        Steps(1);
+        ASSERT_EQ(player->flipCount, 1);
+        const CoinAddEffect* first = CurrentPopUp();
+        ASSERT_TRUE(first && first != before) << "each flip pops up its pay";
+        EXPECT_EQ(PopUpValue(), c.pay) << "first flip of the jump";
+        MidRoll(40.0f);
+        Steps(1);
+        ASSERT_EQ(player->flipCount, 2);
+        ASSERT_NE(CurrentPopUp(), first);
+        EXPECT_EQ(PopUpValue(), 2 * c.pay) << "second flip: what the jump has paid so far";
+        EXPECT_DOUBLE_EQ(Var::scoreInRun, score + 2 * c.pay);
+        EXPECT_EQ(Var::coinsFromFlips, fromFlips + 2 * c.pay);
+    }
+}
+
+// A roll is counted once the nose points at least 30 degrees below the horizon (forward.y -0.5).
+TEST_F(PlayerControlTest, AFlipCountsOnlyOnceTheNoseIsWellDown) {
+    struct Case {
+        float pitch;  // degrees nose-down
+        bool counted;
+    } cases[] = {{-20.0f, false}, {10.0f, false}, {27.0f, false}, {33.0f, true}, {90.0f, true}, {150.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        player->flipCount = 0;
+        MidRoll(c.pitch);
+        Steps(1);
+        EXPECT_EQ(player->flipCount, c.counted ? 1 : 0);
+        EXPECT_EQ(player->completingFlip, !c.counted) << "a counted flip waits for the nose to come up again";
+    }
+}
+
 struct BoostCase {
+    const char* name;
     int flips;
     std::vector<float> values;
     float expected;  // x boostMultiplier x 10
 };
+TESTSUPPORT_PRINT_CASE_NAME(BoostCase)
 class LandingBoost : public PlayerControlTest, public ::testing::WithParamInterface<BoostCase> {};
 
 TEST_P(LandingBoost, UprightLandingAfterFlipsBoostsForTheBoostTime) {
@@ -70,9 +142,10 @@ TEST_P(LandingBoost, UprightLandingAfterFlipsBoostsForTheBoostTime) {
     EXPECT_FLOAT_EQ(player->perfectBoost, 0.0f);
 }
 INSTANTIATE_TEST_SUITE_P(Flips, LandingBoost,
-                         ::testing::Values(BoostCase{1, {0, 0.2f, 0.3f, 0.4f}, 0.2f},
-                                           BoostCase{2, {0, 0.2f, 0.3f, 0.4f}, 0.3f},
-                                           BoostCase{5, {0, 0.2f, 0.3f, 0.4f}, 0.4f}));  // the last entry
+                         ::testing::Values(BoostCase{"One", 1, {0, 0.2f, 0.3f, 0.4f}, 0.2f},
+                                           BoostCase{"Two", 2, {0, 0.2f, 0.3f, 0.4f}, 0.3f},
+                                           BoostCase{"FiveTakesTheLastEntry", 5, {0, 0.2f, 0.3f, 0.4f}, 0.4f}),
+                         testsupport::CaseName());
 
 TEST_F(PlayerControlTest, TheBoatsLoopsPlayAtTheirOwnVolumesAndTheSwitchMutesThem) {
     Audio::enabled = true;
@@ -102,10 +175,11 @@ TEST_F(PlayerControlTest, ThreeFlipsReachTheTopBoostLevelAndTwoDoNot) {
     }
 }
 
-TEST_F(PlayerControlTest, NoBoostWithoutFlipsOrUpsideDownAndABackwardsLandingIsNotPerfect) {
+TEST_F(PlayerControlTest, NoBoostWithoutFlipsAndABackwardsLandingIsNotPerfect) {
     Airborne(0);
     UntilLanded();
     EXPECT_FLOAT_EQ(player->perfectBoost, 0.0f);
+
 
     // facing back along the course: boosted, but not perfect
     Airborne(1, eng::Euler(0.0f, 180.0f, 0.0f));
@@ -118,6 +192,36 @@ TEST_F(PlayerControlTest, NoBoostWithoutFlipsOrUpsideDownAndABackwardsLandingIsN
     Cheats::alwaysPerfect = false;
     EXPECT_EQ(player->perfectCount, 1);
 }
+
+// Two flips done; what counts is which way up the boat meets the water. On its back the ceiling
+// check sinks it before it touches; on its side or nose-first it lands, unboosted.
+struct AttitudeCase {
+    const char* name;
+    float pitch, roll;  // degrees
+    bool boosted, sinks;
+};
+TESTSUPPORT_PRINT_CASE_NAME(AttitudeCase)
+class LandingAttitude : public PlayerControlTest, public ::testing::WithParamInterface<AttitudeCase> {};
+
+TEST_P(LandingAttitude, OnlyAnUprightLandingBoosts) {
+    const AttitudeCase& c = GetParam();
+    logic->perfectBoostValues = {0, 0.2f, 0.3f, 0.4f};
+    Airborne(2, eng::Euler(c.pitch, 0.0f, c.roll));
+    for (int i = 0; i < 200 && player->inAir && !player->crashed; ++i) Steps(1);
+    EXPECT_EQ(player->crashed, c.sinks);
+    if (c.sinks) EXPECT_EQ(player->crashType, Pawn::CrashType::Sinking);
+    else EXPECT_FALSE(player->inAir);
+    EXPECT_EQ(player->perfectBoost > 0.0f, c.boosted) << player->perfectBoost;
+    EXPECT_EQ(Var::doubleFlips, c.boosted ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Attitudes, LandingAttitude,
+                         ::testing::Values(AttitudeCase{"Upright", 0.0f, 0.0f, true, false},
+                                           AttitudeCase{"Leaning", 0.0f, 80.0f, true, false},     // up.y 0.17
+                                           AttitudeCase{"NearlyOnItsSide", 0.0f, 85.0f, false, false},  // up.y 0.09
+                                           AttitudeCase{"PastItsSide", 0.0f, 95.0f, false, false},
+                                           AttitudeCase{"NoseFirst", 90.0f, 0.0f, false, false},
+                                           AttitudeCase{"OnItsBack", 0.0f, 180.0f, false, true}),
+                         testsupport::CaseName());
 
 TEST_F(PlayerControlTest, ABoatHeldStillOnThrottleIsRevivedFifteenBehindAfterTwoAndAHalfSeconds) {
     float z = 40.0f;

@@ -3,6 +3,7 @@
 #include "game/core/FinishLine.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -29,10 +30,12 @@ protected:
 };
 
 struct FinishCase {
+    const char* name;
     int racerCount;  // with none spawned: the player's place is this + 1
     bool gameplay;
     GameOverType expected;
 };
+TESTSUPPORT_PRINT_CASE_NAME(FinishCase)
 class Finish : public RaceSetup, public ::testing::WithParamInterface<FinishCase> {};
 
 TEST_P(Finish, PassingTheLineEndsTheRaceByThePlace) {
@@ -61,9 +64,32 @@ TEST_P(Finish, PassingTheLineEndsTheRaceByThePlace) {
     EXPECT_TRUE(screen->open);
 }
 INSTANTIATE_TEST_SUITE_P(Places, Finish,
-                         ::testing::Values(FinishCase{0, true, GameOverType::WinRace},
-                                           FinishCase{3, true, GameOverType::LoseRace},
-                                           FinishCase{0, false, GameOverType::None}));
+                         ::testing::Values(FinishCase{"First", 0, true, GameOverType::WinRace},
+                                           FinishCase{"Second", 1, true, GameOverType::LoseRace},
+                                           FinishCase{"Fourth", 3, true, GameOverType::LoseRace},
+                                           FinishCase{"NotRacing", 0, false, GameOverType::None}),
+                         testsupport::CaseName());
+
+TEST_F(RaceSetup, TheRaceEndsOnlyOnceTheBoatIsPastTheLine) {
+    Load();
+    ClearField();
+    FinishLine* line = LineAt(60.0f);
+    racing->racerCount = 0;
+    Start();
+    rb->constraints |= eng::RigidbodyConstraints::FreezePositionZ;  // each step checks exactly where it was put
+    for (float z : {59.0f, 59.6f, 59.99f, 60.0f}) {
+        SCOPED_TRACE(z);
+        Place({0.0f, WaterAt(0.0f, z) + player->capsuleRadius(), z});
+        Steps(1);
+        ASSERT_FLOAT_EQ(player->transform()->position().z, z);
+        EXPECT_FALSE(line->passed);
+        EXPECT_EQ(logic->gameOverType, GameOverType::None);
+    }
+    Place({0.0f, WaterAt(0.0f, 60.01f) + player->capsuleRadius(), 60.01f});
+    Steps(1);
+    EXPECT_TRUE(line->passed);
+    EXPECT_EQ(logic->gameOverType, GameOverType::WinRace);
+}
 
 TEST_F(RaceSetup, RacersAreSpawnedOnTheWaterUpToTheCountAndTheLastOneLeads) {
     Load();

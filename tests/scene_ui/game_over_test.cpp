@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ScreenFixture.h"
+#include "support/CaseName.h"
 #include "engine/core/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -52,6 +53,7 @@ struct InterstitialCase {
     bool due;
     int countAfter;  // once the screen is up
 };
+TESTSUPPORT_PRINT_CASE_NAME(InterstitialCase)
 
 class InterstitialRule : public ResultScreen, public ::testing::WithParamInterface<InterstitialCase> {};
 
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         InterstitialCase{"NoAdsSwitch", 5, 0.5f, GameOverType::Crash, false, true, true, 500, false, 12},
         InterstitialCase{"AdsBought", 5, 0.5f, GameOverType::Crash, false, false, false, 500, false, 12},
         InterstitialCase{"FirstRacesShort", 5, 0.5f, GameOverType::Crash, false, false, true, 20, false, 12}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(ResultScreen, InterstitialsKeepTheirTimeSpacing) {
     Var::interstitialTimeFrequency = 100.0f;
@@ -145,9 +147,11 @@ TEST_F(ResultScreen, CrashAdviceFollowsHowTheBoatCrashed) {
 }
 
 struct AdvanceCase {
+    const char* name;
     GameOverType type;
     int place, levelAfter;
 };
+TESTSUPPORT_PRINT_CASE_NAME(AdvanceCase)
 class LevelAdvance : public ResultScreen, public ::testing::WithParamInterface<AdvanceCase> {};
 
 TEST_P(LevelAdvance, OnlyAWonRaceAdvancesTheLevelAndOnlyOnce) {
@@ -163,9 +167,10 @@ TEST_P(LevelAdvance, OnlyAWonRaceAdvancesTheLevelAndOnlyOnce) {
     EXPECT_EQ(Shown(result->firstPlaceHolder), c.type == GameOverType::WinRace);
 }
 INSTANTIATE_TEST_SUITE_P(Ends, LevelAdvance,
-                         ::testing::Values(AdvanceCase{GameOverType::WinRace, 1, 2},
-                                           AdvanceCase{GameOverType::LoseRace, 2, 1},
-                                           AdvanceCase{GameOverType::Crash, 1, 1}));
+                         ::testing::Values(AdvanceCase{"Won", GameOverType::WinRace, 1, 2},
+                                           AdvanceCase{"LostSecond", GameOverType::LoseRace, 2, 1},
+                                           AdvanceCase{"CrashedLeading", GameOverType::Crash, 1, 1}),
+                         testsupport::CaseName());
 
 TEST_F(ResultScreen, TheCupCountsTheCoinsUp) {
     EndAt(1.0f, GameOverType::LoseRace, 2, 200);

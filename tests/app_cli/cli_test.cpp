@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Cli.h"
+
+namespace {
+
+int Parse(std::vector<std::string> args, LaunchOptions& out) {
+    args.insert(args.begin(), "fliptide");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    int code = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out);
+    testing::internal::GetCapturedStderr();
+    return code;
+}
+
+TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
+    const std::vector<std::vector<std::string>> refused = {
+        {"--frame-time", "nan"},
+        {"--frame-time", "inf"},
+        {"--frame-time", "-inf"},
+        {"--frame-time", "NaN"},
+        {"--frame-time", "0"},
+        {"--data-dir", ""},
+        {"--data-dir="},
+        {"--seed", ""},
+        {"--seed", "-1"},
+        {"--level", "2000000"},
+        {"--frames", "-3"},
+        {"--headless", "--report", "json"},  // nothing would press play
+    };
+    for (const auto& args : refused) {
+        LaunchOptions o;
+        std::string shown;
+        for (const auto& a : args) shown += "[" + a + "] ";
+        EXPECT_EQ(Parse(args, o), 2) << shown;
+    }
+}
+
+TEST(CommandLine, GoodValuesGoOn) {
+    LaunchOptions o;
+    ASSERT_EQ(Parse({"--headless", "--autopilot", "--report", "json", "--seed", "7", "--frame-time", "0.02",
+                     "--level", "3", "--data-dir", "/tmp/x"},
+                    o),
+              -1);
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_FLOAT_EQ(o.frameSeconds, 0.02f);
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.dataDir, "/tmp/x");
+    LaunchOptions p;
+    EXPECT_EQ(Parse({"--report", "json"}, p), -1) << "at the window a person drives the race";
+}
+
+}  // namespace
