@@ -350,7 +350,8 @@ std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     if (loop) {
         j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
         j += ",\"balance_after\":" + num(loop->balanceAfter, 2);
-        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore, 2);
+        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore - loop->missionRewards, 2);
+        j += ",\"missions\":" + num(loop->missionRewards, 2);
         j += ",\"level_before\":" + std::to_string(loop->levelBefore);
         j += ",\"level_after\":" + std::to_string(loop->levelAfter);
         j += std::string(",\"interstitial\":") + (loop->interstitial ? "true" : "false");

@@ -138,6 +138,7 @@ struct RaceSummary {
 // What the loop around one race did with the balance and the level (--races).
 struct LoopFigures {
     double balanceBefore = 0, balanceAfter = 0;
+    double missionRewards = 0;  // paid by the missions screen after the race, part of the balance's rise
     int levelBefore = 0, levelAfter = 0;
     bool interstitial = false, doubled = false;
     std::vector<std::string> screens;  // opened from the press of play to the next main menu

@@ -42,6 +42,7 @@
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/MenuScreen.h"
+#include "game/progression/MissionObjectUI.h"
 #include "game/progression/MissionScreen.h"
 
 namespace {
@@ -116,6 +117,7 @@ struct RaceWatch {
         startRampJumps = Var::rampJumps;
         loop.balanceBefore = Var::totalScore;
         loop.levelBefore = Var::startingLevel;
+        rewardsDoneAtStart = RewardsOfDoneMissions();
     }
     void End(uint32_t seed) {
         ended = true;
@@ -150,7 +152,17 @@ struct RaceWatch {
     void Finish() {
         loop.balanceAfter = Var::totalScore;
         loop.levelAfter = Var::startingLevel;
+        // The day's cards stay the same through the loop: what became done since play was paid.
+        loop.missionRewards = RewardsOfDoneMissions() - rewardsDoneAtStart;
     }
+    static double RewardsOfDoneMissions() {
+        double sum = 0;
+        if (MissionScreen* screen = The::missionScreen.get())
+            for (auto& card : screen->missions)
+                if (card && card->complete) sum += card->reward;
+        return sum;
+    }
+    double rewardsDoneAtStart = 0;
 };
 
 // The screens as they open, frame by frame.
@@ -188,6 +200,15 @@ public:
 
 private:
     bool Ready(Autopilot& pilot) {
+        // The day's missions open over the menu on a session's first launch: the autopilot's
+        // finger presses their OK (it runs after this, within the frame), and only that.
+        GuiControl* gui = The::gameUI.get();
+        bool missionsInTheWay = screen_ != "missions" && !IsStagedScreen(screen_) && gui && gui->missionScreen &&
+                                gui->missionScreen->open;
+        if (missionsInTheWay && !closingMissions_) pressedButtons_ = pilot.pressesButtons;
+        if (missionsInTheWay != closingMissions_) pilot.pressesButtons = missionsInTheWay || pressedButtons_;
+        closingMissions_ = missionsInTheWay;
+        if (missionsInTheWay) return false;
         bool menu = Autopilot::ButtonPosition(kPlayButtonName).has_value();
         if (IsStagedScreen(screen_)) {
             // 2.5 s into the race the boat is under way: end it, then wait for the result.
@@ -249,6 +270,7 @@ private:
     bool staged_ = false;
     bool askedAd_ = false;
     double raceStart_ = -1.0;
+    bool closingMissions_ = false, pressedButtons_ = false;
 };
 
 bool PrepareDataFolder(const LaunchOptions& options) {

@@ -23,8 +23,8 @@ void EndRaceForScreen(const std::string& name) {
         player->racePosition = 3;
         logic->GameOver(GameOverType::LoseRace, 0.3f);
     } else if (name == "missions") {
-        Var::flipCount += 12;
-        Var::tripleFlips += 1;
+        Var::Raise(Var::flipCount, 12);
+        Var::Raise(Var::tripleFlips);
         player->racePosition = 3;
         logic->GameOver(GameOverType::LoseRace, 0.3f);
     } else if (name == "result-crash") {
@@ -44,7 +44,7 @@ void StageShop(const std::string& name) {
     Var::totalScore = 1234;
     Var::boughtShips = std::vector<std::string>{logic->shipSkins[0]->name(), logic->shipSkins[2]->name()};
     Var::SaveShopData();
-    MenuScreen::Open(shop, false);
+    MenuScreen::Open(shop, true);
     const auto& cards = shop->cards();
     auto cardOf = [&](auto pick) -> ShopSmallCard* {
         for (auto& c : cards)

@@ -81,6 +81,8 @@ void BuildMissionScreen(MissionScreen* screen, eng::Transform* canvas) {
     screen->transform()->SetParent(canvas, false);
     screen->GetComponent<eng::RectTransform>()->Stretch();
     root->AddComponent<eng::CanvasGroup>();
+    // Opening fades the screen in from nothing.
+    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
     eng::Transform* s = screen->transform();
     eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.02f, 0.1f, 0.3f, 0.7f));
     backdrop->rectTransform()->Stretch();

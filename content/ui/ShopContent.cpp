@@ -5,6 +5,7 @@
 #include "content/ui/UiStyle.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
+#include "engine/anim/AnimatorPresets.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -92,6 +93,8 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     shop->transform()->SetParent(canvas, false);
     shop->GetComponent<eng::RectTransform>()->Stretch();
     root->AddComponent<eng::CanvasGroup>();
+    // Opening fades the screen in from nothing.
+    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
     eng::Transform* s = shop->transform();
     eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.03f, 0.12f, 0.32f, 0.9f));
     backdrop->rectTransform()->Stretch();

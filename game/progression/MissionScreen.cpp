@@ -106,7 +106,7 @@ void MissionScreen::SetMissions(bool save) {
         }
     }
     if (!save) return;
-    Var::missionsSeen += 1;
+    Var::Raise(Var::missionsSeen);
     Var::SaveData();
     Var::SaveMissionData();
 }

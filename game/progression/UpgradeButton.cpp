@@ -86,10 +86,10 @@ void UpgradeButton::AddUpgrade() {
     if (anim_) anim_->SetFloat("PulsingAmount", 0.0f);
     switch (type) {
         case UpgradeType::FlipBoost:
-            Var::boostLevel += 1;
+            Var::Raise(Var::boostLevel);
             Var::timesUpgradedInLevel = std::min(5, Var::timesUpgradedInLevel + 1);
             break;
-        case UpgradeType::Earnings: Var::earningLevel += 1; break;
+        case UpgradeType::Earnings: Var::Raise(Var::earningLevel); break;
         case UpgradeType::FuelCapacity:
         case UpgradeType::OfflineEarnings: break;  // these sell nothing more in this version
     }
