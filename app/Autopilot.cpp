@@ -14,6 +14,7 @@
 #include "game/ui/GuiControl.h"
 #include "game/ui/Tutorial.h"
 #include "engine/anim/Animator.h"
+#include "game/progression/MissionScreen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -128,7 +129,11 @@ void Autopilot::DriveScreens() {
     if (!logic || !ui) return;
     const char* wanted = nullptr;
     float dwell = 0.5f;  // a moment to look at the screen before pressing
-    if (logic->gameState == GameState::MainMenu) {
+    if (ui->missionScreen && ui->missionScreen->open) {
+        // Over the menu or the result: read, then OK (or NEXT while more cards fill).
+        wanted = kMissionsCloseName;
+        dwell = 1.0f;
+    } else if (logic->gameState == GameState::MainMenu) {
         wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
     } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
         if (resultOf_.get() != logic) {
@@ -376,7 +381,8 @@ std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     if (loop) {
         j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
         j += ",\"balance_after\":" + num(loop->balanceAfter, 2);
-        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore, 2);
+        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore - loop->missionRewards, 2);
+        j += ",\"missions\":" + num(loop->missionRewards, 2);
         j += ",\"level_before\":" + std::to_string(loop->levelBefore);
         j += ",\"level_after\":" + std::to_string(loop->levelAfter);
         j += std::string(",\"interstitial\":") + (loop->interstitial ? "true" : "false");

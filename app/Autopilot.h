@@ -125,6 +125,8 @@ inline constexpr const char* kPlayButtonName = "PlayButton";
 inline constexpr const char* kTutorialStartName = "TutorialStart";
 inline constexpr const char* kCollectButtonName = "CollectButton";
 inline constexpr const char* kDoubleButtonName = "DoubleButton";
+// The missions screen's OK / NEXT button.
+inline constexpr const char* kMissionsCloseName = "CloseButton";
 
 // What one race came to, for the report line.
 struct RaceSummary {
@@ -145,6 +147,7 @@ struct RaceSummary {
 // What the loop around one race did with the balance and the level (--races).
 struct LoopFigures {
     double balanceBefore = 0, balanceAfter = 0;
+    double missionRewards = 0;  // paid by the missions screen after the race, part of the balance's rise
     int levelBefore = 0, levelAfter = 0;
     bool interstitial = false, doubled = false;
     std::vector<std::string> screens;  // opened from the press of play to the next main menu

@@ -47,8 +47,10 @@ const CLI::Validator kFinite(
 const std::vector<std::string>& ScreenNames() {
     // The result screens are staged from a real race (see ScreenStage.h).
     static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",   "ad_card",
-                                                "quit_dialog", "result-win", "result-lose", "result-crash", "options", "tutorial_hold",
-                                                "tutorial_line", "tutorial_flip"};
+                                                "quit_dialog", "result-win", "result-lose", "result-crash",
+                                                "options",     "tutorial_hold", "tutorial_line", "tutorial_flip",
+                                                "shop",        "shop-owned", "shop-locked", "shop-video",
+                                                "missions"};
     return names;
 }
 
@@ -77,6 +79,14 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(kFinite)
         ->check(CLI::Range(0.001f, 0.25f));
+    std::string date;
+    app.add_option("--date", date, "Local date the game's clock starts at: YYYY-MM-DD (noon) or YYYY-MM-DDTHH:MM:SS")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string {
+                Nubo::DateTime d;
+                return Nubo::DateTime::TryParseLocal(v, d) ? "" : "must be a date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
+            },
+            "DATE"));
     app.footer("Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments,\n"
                "3 another instance is using the data folder.");
     try {
@@ -92,6 +102,11 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         return 2;
     }
     out.seedGiven = seed->count() > 0;
+    if (!date.empty()) {
+        Nubo::DateTime d;
+        Nubo::DateTime::TryParseLocal(date.size() == 10 ? date + "T12:00:00" : date, d);
+        out.date = d;
+    }
     if (!out.screen.empty() && out.screenshot.empty()) {
         std::fprintf(stderr, "fliptide: --screen needs --screenshot FILE (see --help)\n");
         return 2;

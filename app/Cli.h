@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/nubo/DateTime.h"
+
 // What the player (or a test, or CI) asked for on the command line.
 struct LaunchOptions {
     bool headless = false;
@@ -19,6 +21,7 @@ struct LaunchOptions {
     std::string screen;  // with --screenshot: the screen to picture (see ScreenNames)
     int races = 0;       // with --autopilot: races to play through the whole loop (0: one, no loop)
     float frameSeconds = 1.0f / 60.0f;
+    std::optional<Nubo::DateTime> date;  // local date (and time) the game's clock starts at
 };
 
 // The screens --screen can picture.

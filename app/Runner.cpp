@@ -33,6 +33,7 @@
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
+#include "game/nubo/Clock.h"
 #include "game/platform/AdsBridgeSetup.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/DesktopAdsBridge.h"
@@ -44,6 +45,8 @@
 #include "game/ui/Tutorial.h"
 #include "engine/anim/Animator.h"
 #include "game/ui/MenuScreen.h"
+#include "game/progression/MissionObjectUI.h"
+#include "game/progression/MissionScreen.h"
 
 namespace {
 // Headless runs without a frame count stop here, so a forgotten flag never hangs CI.
@@ -118,6 +121,7 @@ struct RaceWatch {
         loop.balanceBefore = Var::totalScore;
         loop.levelBefore = Var::startingLevel;
         summary.tutorial = !Var::tutorialCompleted;
+        rewardsDoneAtStart = RewardsOfDoneMissions();
     }
     void End(uint32_t seed) {
         ended = true;
@@ -152,7 +156,17 @@ struct RaceWatch {
     void Finish() {
         loop.balanceAfter = Var::totalScore;
         loop.levelAfter = Var::startingLevel;
+        // The day's cards stay the same through the loop: what became done since play was paid.
+        loop.missionRewards = RewardsOfDoneMissions() - rewardsDoneAtStart;
     }
+    static double RewardsOfDoneMissions() {
+        double sum = 0;
+        if (MissionScreen* screen = The::missionScreen.get())
+            for (auto& card : screen->missions)
+                if (card && card->complete) sum += card->reward;
+        return sum;
+    }
+    double rewardsDoneAtStart = 0;
 };
 
 // The screens as they open, frame by frame.
@@ -190,6 +204,15 @@ public:
 
 private:
     bool Ready(Autopilot& pilot) {
+        // The day's missions open over the menu on a session's first launch: the autopilot's
+        // finger presses their OK (it runs after this, within the frame), and only that.
+        GuiControl* gui = The::gameUI.get();
+        bool missionsInTheWay = screen_ != "missions" && !IsStagedScreen(screen_) && gui && gui->missionScreen &&
+                                gui->missionScreen->open;
+        if (missionsInTheWay && !closingMissions_) pressedButtons_ = pilot.pressesButtons;
+        if (missionsInTheWay != closingMissions_) pilot.pressesButtons = missionsInTheWay || pressedButtons_;
+        closingMissions_ = missionsInTheWay;
+        if (missionsInTheWay) return false;
         bool menu = Autopilot::ButtonPosition(kPlayButtonName).has_value();
         if (IsStagedScreen(screen_)) {
             // 2.5 s into the race the boat is under way: end it, then wait for the result.
@@ -201,7 +224,21 @@ private:
                 }
             }
             GuiControl* ui = The::gameUI.get();
+            if (screen_ == "missions") {
+                bool open = staged_ && ui && ui->missionScreen && ui->missionScreen->open;
+                // Pictured as the player first sees it, before the autopilot closes it.
+                if (open) pilot.pressesButtons = false;
+                return open;
+            }
             return staged_ && ui && ui->gameOverScreen && ui->gameOverScreen->open;
+        }
+        if (IsShopScreen(screen_)) {
+            if (menu && !staged_) {
+                StageShop(screen_);
+                staged_ = true;
+                return true;
+            }
+            return false;
         }
         if (screen_ == "ad_card" || screen_ == "quit_dialog") {
             // The desktop stand-ins of the plug-in's interstitial and exit pop-up.
@@ -261,6 +298,7 @@ private:
     bool askedAd_ = false;
     int pressStage_ = 0;
     double raceStart_ = -1.0;
+    bool closingMissions_ = false, pressedButtons_ = false;
 };
 
 bool PrepareDataFolder(const LaunchOptions& options) {
@@ -284,7 +322,7 @@ void ApplyLaunchOverrides(const LaunchOptions& options) {
     std::optional<int> level = options.level;
     // The main menu is only there once the first race has been run.
     bool tutorialDone = options.tutorialDone || options.screen == "main_menu" || options.screen == "ad_card" ||
-                        options.screen == "quit_dialog" || options.screen == "options";
+                        options.screen == "quit_dialog" || options.screen == "options" || IsShopScreen(options.screen);
     GameLogic::afterLoad = [level, tutorialDone] {
         if (level) Var::startingLevel = *level;
         if (tutorialDone) Var::tutorialCompleted = true;
@@ -412,6 +450,8 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     if (!content::DataFilesReadable()) return 2;
 
     eng::Engine engine;
+    // A launch on a given day: the clock starts there and runs on with the engine's time.
+    if (options.date) Nubo::Clock::Use(std::make_shared<Nubo::StartedClock>(*options.date));
     eng::BackendOptions backendOptions;
     backendOptions.headless = mode.headless;
     backendOptions.window.hidden = mode.screenshot;

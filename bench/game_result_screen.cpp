@@ -14,6 +14,8 @@
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
+#include "game/progression/MissionObjectUI.h"
+#include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
@@ -34,6 +36,10 @@ std::unique_ptr<eng::Engine> Scene(bool result) {
     logic->gameState = GameState::Gameplay;
     engine->Frame(1.0f / 60.0f);
     if (result) {
+        // The day's missions done: the race end goes straight to the result.
+        if (MissionScreen* missions = The::missionScreen.get())
+            for (auto& card : missions->missions)
+                if (card) card->challangeCurrentValue = card->challangeCompleteValue;
         Var::scoreInRun = 150;
         The::player->racePosition = 1;
         logic->GameOver(GameOverType::WinRace, 0.0f);

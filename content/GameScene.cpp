@@ -11,6 +11,7 @@
 #include "content/ui/TutorialContent.h"
 #include "content/ui/ResourceSprites.h"
 #include "content/effects/EffectContent.h"
+#include "content/progression/MissionPools.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Shader.h"
@@ -59,6 +60,12 @@ void BuildGameScene(eng::Engine& e) {
     logic->groundLayers = tuning.groundLayers;
     logic->solidLayers = tuning.solidLayers;
     BuildSkinCatalogue(e, logic, tuning);
+    {
+        content::MissionPools pools = content::LoadMissionPools();
+        for (auto [from, to] : {std::pair{&pools.easy, &logic->easyMissions}, std::pair{&pools.medium, &logic->mediumMissions},
+                                std::pair{&pools.hard, &logic->hardMissions}})
+            for (const MissionData& m : *from) to->push_back(std::make_shared<MissionData>(m));
+    }
 
     GameObject* resourcesObject = inactiveRoot(e, "Resources");
     ResourceManager* resources = resourcesObject->AddComponent<ResourceManager>();

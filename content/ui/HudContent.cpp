@@ -17,9 +17,13 @@
 #include "game/presentation/CurrencyParticle.h"
 #include "content/ui/GameOverContent.h"
 #include "content/ui/InGameContent.h"
+#include "content/ui/MissionContent.h"
+#include "content/ui/ShopContent.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
+#include "game/progression/MissionScreen.h"
+#include "game/shop/ShopMenu.h"
 
 namespace content {
 using eng::Color;
@@ -192,7 +196,8 @@ void BuildInterface(eng::Engine& e, GuiControl* gui) {
     BuildProgressBar(gui, c);
     BuildInGameScreen(NewScreen<InGameScreen>(e, c, "InGame"), c);
     BuildGameOverScreen(NewScreen<GameOverScreen>(e, c, "GameOver"), c);
-    BuildStandInScreens(e, gui, c);
+    BuildMissionScreen(NewScreen<MissionScreen>(e, c, "MissionScreen"), c);
+    BuildShopScreen(NewScreen<ShopMenu>(e, c, "Shop"), c);
     BuildMainMenu(e, gui, c);
     BuildOptionsMenu(e, gui, c);
     BuildTutorialStart(gui, c);

@@ -28,8 +28,5 @@ void BuildOptionsMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);
 void BuildTutorialStart(GuiControl* gui, eng::Transform* canvas);
 void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);
 void BuildDeveloperPanel(GuiControl* gui, eng::Transform* canvas);
-// Until the shop and the missions get their own layouts: two "coming soon" pages with a back
-// button.
-void BuildStandInScreens(eng::Engine& e, GuiControl* gui, eng::Transform* canvas);
 
 }  // namespace content

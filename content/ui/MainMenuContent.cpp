@@ -1,5 +1,6 @@
 #include "content/ui/HudContent.h"
 #include "content/ui/UiStyle.h"
+#include "content/ui/UpgradeContent.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIBuilder.h"
@@ -28,6 +29,8 @@ void BuildMainMenu(eng::Engine& e, GuiControl* gui, eng::Transform* canvas) {
                                   });
     WithClickSound(play);
     gui->playButton = play->gameObject();
+    // Between the title and PLAY, clear of both.
+    BuildUpgradeButtons(m, -80.0f);
 
     BigButton(m, "MissionsButton", BC::Blue, Vector2(420.0f, 170.0f), Vector2(-230.0f, -700.0f), "MISSIONS", 64.0f,
               [self] {

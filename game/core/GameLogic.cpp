@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
@@ -12,12 +11,15 @@
 #include "game/core/RacingControl.h"
 #include "game/core/ResourceManager.h"
 #include "game/core/The.h"
+#include "game/nubo/Clock.h"
 #include "game/nubo/Prefs.h"
 #include "game/presentation/Audio.h"
 #include "game/progression/Challenges.h"
+#include "game/progression/Ledger.h"
 #include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
+#include "engine/ui/Selectable.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
@@ -29,16 +31,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-int todayDayOfYear() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_yday + 1;
-}
-
-bool owns(const std::string& name) {
-    return Var::boughtShips && std::find(Var::boughtShips->begin(), Var::boughtShips->end(), name) != Var::boughtShips->end();
-}
 }  // namespace
 
 void GameLogic::Awake() {
@@ -54,7 +46,7 @@ void GameLogic::Awake() {
 
 void GameLogic::Start() {
     if (!Var::tutorialCompleted) allCoinsCollected = false;
-    Var::lastDay = todayDayOfYear();
+    Var::lastDay = Nubo::Clock::Current().Now().DayOfYear();
     Var::SaveData();
 }
 
@@ -100,7 +92,7 @@ void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
             float bonus = placeBonuses[static_cast<size_t>(index)] * Var::GetEarningsMultiplier(Var::earningLevel);
             Var::scoreInRun += bonus;
         }
-        Var::totalScore += Var::scoreInRun;
+        Ledger::Credit(Var::scoreInRun);
         scoreAdded = true;
     }
 
@@ -157,10 +149,19 @@ void GameLogic::GameOver(GameOverType type, float uiDelayTime) {
 }
 
 void GameLogic::BuySkin(ShipSkin* targetSkin, bool boughtForCoins) {
+    // A boat is paid for once and never given away: an owned one costs nothing again, and one
+    // the balance does not cover is not handed over.
+    const bool charge = boughtForCoins && targetSkin && !Ledger::Owns(targetSkin->name());
+    if (charge && !Ledger::CanAfford(targetSkin->price)) {
+        eng::Log::Info("Not enough coins for " + targetSkin->name());
+        return;
+    }
     if (Var::tutorialCompleted && targetSkin && The::resources)
         Audio::PlayClip(The::resources->sounds.shopBuySkin, 1.0f, false);
-    if (boughtForCoins && targetSkin) {
-        Var::totalScore -= targetSkin->price;
+    if (charge) {
+        // The boat is written down before the coins go: quitting in between loses the player nothing.
+        Ledger::AddBoat(targetSkin->name());
+        Ledger::Spend(targetSkin->price);
         if (The::gameUI) The::gameUI->RefreshCurrency();
     }
     if (The::gameUI) The::gameUI->Refresh();
@@ -173,16 +174,13 @@ void GameLogic::BuySkin(ShipSkin* targetSkin, bool boughtForCoins) {
             shop->useButton->gameObject()->SetActive(true);
             shop->useButton->SetType(UseSkinButtonType::Play);
         }
-        if (shop->watchVideoButton) shop->watchVideoButton->SetActive(false);
+        if (shop->watchVideoButton) shop->watchVideoButton->gameObject()->SetActive(false);
     }
 }
 
 void GameLogic::UnlockSkin(ShipSkin* targetSkin) {
-    if (targetSkin && !owns(targetSkin->name())) {
-        if (!Var::boughtShips) Var::boughtShips.emplace();
-        Var::boughtShips->push_back(targetSkin->name());
-    }
-    Var::SaveShopData();
+    if (targetSkin) Ledger::AddBoat(targetSkin->name());
+    else Var::SaveShopData();
     ShopMenu* shop = The::gameUI ? The::gameUI->shopMenu.get() : nullptr;
     if (shop && shop->open) shop->RefreshAllCards();
 }
@@ -199,7 +197,7 @@ void GameLogic::SelectBoatToPlay(ShipSkin* targetSkin) {
     SwitchSkin(targetSkin);
     if (The::gameUI) MenuScreen::Open(The::gameUI->mainScreen.get(), true);
     if (targetSkin) {
-        if (owns(targetSkin->name())) Var::selectedShipName = targetSkin->name();
+        if (Ledger::Owns(targetSkin->name())) Var::selectedShipName = targetSkin->name();
         else Var::tempSelectedShip = targetSkin->name();
     }
     Var::SaveData();

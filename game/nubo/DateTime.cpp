@@ -40,6 +40,34 @@ void civil(int64_t days, int& y, int& m, int& d) {
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+// Days since 0001-01-01 of a civil date (the inverse of civil()).
+int64_t daysFromCivil(int y, int m, int d) {
+    int64_t yy = static_cast<int64_t>(y) - (m <= 2 ? 1 : 0);
+    int64_t era = yy / 400;
+    int64_t yoe = yy - era * 400;
+    int64_t mp = m > 2 ? m - 3 : m + 9;
+    int64_t doy = (153 * mp + 2) / 5 + d - 1;
+    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 306;
+}
+
+int daysInMonth(int y, int m) {
+    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && leap(y) ? 29 : days[m - 1];
+}
+
+// Reads exactly `count` digits at `pos`.
+bool digits(const std::string& s, size_t pos, size_t count, int& out) {
+    if (pos + count > s.size()) return false;
+    int v = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 DateTime DateTime::UtcNow() { return {utcNowTicks(), Kind::Utc}; }
@@ -49,6 +77,27 @@ DateTime DateTime::FromUtcTicksToLocal(int64_t utcTicks) {
     if (local < 0) local = 0;
     if (local > MaxTicks) local = MaxTicks;
     return {local, Kind::Local};
+}
+
+bool DateTime::FromLocalDate(int year, int month, int day, int hour, int minute, int second, DateTime& out) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return false;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) return false;
+    int64_t seconds = daysFromCivil(year, month, day) * 86'400 + hour * 3600 + minute * 60 + second;
+    out = {seconds * TicksPerSecond, Kind::Local};
+    return true;
+}
+
+bool DateTime::TryParseLocal(const std::string& text, DateTime& out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!digits(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, mo) || text[7] != '-' ||
+        !digits(text, 8, 2, d))
+        return false;
+    if (text.size() != 10) {
+        if (text.size() != 19 || (text[10] != 'T' && text[10] != ' ') || !digits(text, 11, 2, h) || text[13] != ':' ||
+            !digits(text, 14, 2, mi) || text[16] != ':' || !digits(text, 17, 2, s))
+            return false;
+    }
+    return FromLocalDate(y, mo, d, h, mi, s, out);
 }
 
 DateTime DateTime::Now() { return FromUtcTicksToLocal(utcNowTicks()); }

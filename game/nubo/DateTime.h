@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace Nubo {
 
@@ -22,6 +23,11 @@ struct DateTime {
     static DateTime UtcNow();
     // Ticks of local time (Kind::Local) for the UTC ticks given, in the machine's time zone.
     static DateTime FromUtcTicksToLocal(int64_t utcTicks);
+    // Local time of a calendar date; false (and `out` untouched) for a date that does not exist
+    // or lies outside years 1 to 9999.
+    static bool FromLocalDate(int year, int month, int day, int hour, int minute, int second, DateTime& out);
+    // "YYYY-MM-DD", optionally followed by "THH:MM:SS" (midnight when left out), as local time.
+    static bool TryParseLocal(const std::string& text, DateTime& out);
 
     int64_t ToBinary() const;
     // False (and `out` untouched) when the value holds no valid date.

@@ -28,6 +28,7 @@
 #include "game/presentation/CurrencyParticle.h"
 #include "game/presentation/GameCamera.h"
 #include "game/progression/Challenges.h"
+#include "game/progression/Ledger.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
 #include "game/ui/GuiControl.h"
@@ -352,9 +353,8 @@ void GameOverScreen::CollectDoubleScore() {
     // The race's coins are booked already: only the extra of the double goes in, once.
     const double amount = GetDoubleScoreAmount();
     const double extra = std::max(0.0, amount - Var::scoreInRun);
-    Var::totalScore += extra;
     Var::scoreInRun += extra;
-    Var::SaveData();
+    Ledger::Credit(extra);
     CollectScore(true);
     logic->usedDoubleScore = true;
 }

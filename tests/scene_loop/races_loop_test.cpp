@@ -48,6 +48,7 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
         ASSERT_EQ(races.size(), 3u) << tutorialDone;
         double balance = races[0]["balance_before"].get<double>();
         int doubled = 0;
+        double missionRewards = 0;
         for (const auto& r : races) {
             const double coins = r["coins_in_run"].get<double>(), credited = r["coins_credited"].get<double>();
             EXPECT_EQ(r["balance_before"].get<double>(), balance) << r.dump();
@@ -60,11 +61,23 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
             } else {
                 EXPECT_EQ(credited, coins) << r.dump();
             }
-            EXPECT_EQ(r["balance_after"].get<double>(), balance + credited) << r.dump();
-            EXPECT_EQ(r["screens"], nlohmann::json::array({"InGame", "GameOver", "MainScreen"})) << r.dump();
+            // Missions done in the race are paid on the missions screen, which comes first while
+            // the day's set is not complete.
+            const double rewards = r["missions"].get<double>();
+            EXPECT_GE(rewards, 0.0) << r.dump();
+            missionRewards += rewards;
+            EXPECT_EQ(r["balance_after"].get<double>(), balance + credited + rewards) << r.dump();
+            const auto& screens = r["screens"];
+            if (screens.size() == 4u)
+                EXPECT_EQ(screens, nlohmann::json::array({"InGame", "MissionScreen", "GameOver", "MainScreen"}))
+                    << r.dump();
+            else
+                EXPECT_EQ(screens, nlohmann::json::array({"InGame", "GameOver", "MainScreen"})) << r.dump();
+            EXPECT_TRUE(rewards == 0.0 || screens.size() == 4u) << "paid only on the missions screen: " << r.dump();
             balance = r["balance_after"].get<double>();
         }
         EXPECT_GE(doubled, 1) << tutorialDone;
+        EXPECT_GT(missionRewards, 0.0) << tutorialDone << ": the first day's easy card is done within three races";
         Var::ResetToInitialValues();
         Var::LoadData();
         EXPECT_EQ(Var::totalScore, balance) << "the save file after the process";

@@ -42,6 +42,7 @@ protected:
         input = std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled);
         eng::Input::SetSource(input);
         Steps(3);
+        MissionsAllDone();  // the race ends show their result at once
         player = The::player.get();
         logic = The::gameLogic.get();
         racing = The::racingControl.get();

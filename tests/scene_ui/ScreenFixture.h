@@ -37,6 +37,7 @@ protected:
         LoadScene();
         GameLogic::afterLoad = nullptr;
         Frames(2);
+        MissionsAllDone();
         Bind();
     }
     void TearDown() override {

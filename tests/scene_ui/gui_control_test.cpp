@@ -22,6 +22,7 @@
 #include "game/core/RacingControl.h"
 #include "game/core/The.h"
 #include "game/platform/AdsManager.h"
+#include "game/progression/MissionObjectUI.h"
 #include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShopMenu.h"
@@ -44,11 +45,12 @@ protected:
         testsupport::GameSceneFixture::TearDown();
     }
     // The scene as a launch finds it; `firstRun` is the first start since the game was opened.
+    // The missions only decide the first screen of a session's first launch.
     void Launch(bool tutorialDone = true, bool firstRun = false, bool missionsDone = true) {
-        GameLogic::afterLoad = [this, tutorialDone, firstRun, missionsDone] {
+        if (tutorialDone && firstRun) SaveMissions(missionsDone);
+        GameLogic::afterLoad = [tutorialDone, firstRun] {
             Var::tutorialCompleted = tutorialDone;
             Var::firstRunInSession = firstRun;
-            if (auto* missions = engine->FindObjectOfType<MissionScreen>(true)) missions->allComplete = missionsDone;
         };
         engine.reset();  // one engine at a time
         LoadScene();
@@ -59,6 +61,27 @@ protected:
         logic = The::gameLogic.get();
         ASSERT_NE(gui, nullptr);
         ASSERT_NE(logic, nullptr);
+    }
+    // An earlier launch that leaves today's missions saved, all done or none.
+    void SaveMissions(bool done) {
+        GameLogic::afterLoad = [] { Var::tutorialCompleted = true; };
+        engine.reset();
+        LoadScene();
+        Frames(2);
+        MissionScreen* screen = The::missionScreen.get();
+        ASSERT_NE(screen, nullptr);
+        // Done: three cards of one flip each, the flip made and paid for.
+        for (auto& card : screen->missions)
+            if (card) {
+                if (done) {
+                    card->challenge = ChallengeType::TotalFlips;
+                    card->challangeCompleteValue = 1;
+                }
+                card->complete = done;
+            }
+        Var::flipCount = done ? 1 : 0;
+        ASSERT_TRUE(Var::SaveData());
+        ASSERT_TRUE(Var::SaveMissionData());
     }
     std::string Balance() const { return gui->primaryCurrencyText->text; }
 
@@ -308,6 +331,7 @@ TEST_F(GuiControlTest, TheDeveloperPanelOpensWithF1OrALongPressInTheTopLeftCorne
 
 TEST_F(GuiControlTest, TheBackgroundDarkensBehindTheResultOnly) {
     Launch();
+    MissionsAllDone();  // the result follows the race at once
     Seconds(0.6f);
     EXPECT_FLOAT_EQ(gui->backgroundFadeCanvas->alpha, 0.0f) << "the main menu lies over the course";
     gui->StartGame();

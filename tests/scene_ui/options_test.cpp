@@ -3,6 +3,7 @@
 #include "engine/core/Prefs.h"
 #include "game/nubo/Prefs.h"
 #include "game/presentation/Audio.h"
+#include "game/progression/MissionScreen.h"
 #include "game/ui/MenuScreen.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/Settings.h"
@@ -17,6 +18,11 @@ protected:
     }
     // Opened as a player opens it: the main menu's options button.
     OptionsMenu* OpenOptions() {
+        // A launch with missions pending shows them first: OK them away as a player would.
+        if (MissionScreen* missions = The::missionScreen.get(); missions && missions->open) {
+            if (eng::GameObject* ok = Named("CloseButton")) ok->GetComponent<eng::Button>()->onClick.Invoke();
+            Seconds(1.0f);
+        }
         eng::GameObject* button = Named("OptionsButton");
         EXPECT_TRUE(button && button->activeInHierarchy());
         if (!button) return nullptr;

@@ -2,19 +2,24 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "game/progression/SaveFileFormat.h"
 #include "game/progression/Var.h"
 #include "support/TempDataDir.h"
 
 namespace {
 
 // Plays one race in the real window under a virtual X server, with real pointer and key
-// events: waits for the main menu, clicks play, holds Up until the result screen shows,
-// clicks collect and waits for the menu to come back. The screens are told apart by the
-// colour of their green buttons (play on the menu, collect on the result).
+// events: closes the day's missions that open the first launch, clicks play, holds Up until
+// the missions or the result screen shows, presses OK and collect (both at the same spot
+// low in the middle) until the menu comes back. The screens are told apart by the colour of
+// their green buttons (play on the menu, OK on the missions, collect on the result).
 constexpr const char* kDriver = R"SH(#!/bin/bash
 set -u
 BIN=$1; DATA=$2; OUT=$3
@@ -47,18 +52,28 @@ waitfor() {  # waitfor SECONDS WHAT test...
 }
 notgreen() { ! green "$@"; }
 PLAY="130 695"; COLLECT="140 870"
-waitfor 60 "main menu" green $PLAY
+menuornext() { green $PLAY || green $COLLECT; }
+# OK on the missions screen and collect on the result, pressed until the menu shows.
+tomenu() {
+  for n in 1 2 3 4 5 6; do
+    waitfor $1 "$2" menuornext
+    green $PLAY && return 0
+    sleep 1
+    xdotool mousemove --window "$WID" 270 870 click 1
+    sleep 1
+  done
+  fail "no $2 after six presses"
+}
+tomenu 60 "main menu"
 sleep 0.5
 xdotool mousemove --window "$WID" 270 695 click 1
 waitfor 20 "race start" notgreen $PLAY
 xdotool mousemove --window "$WID" 270 120
 xdotool windowfocus --sync "$WID" 2>/dev/null
 xdotool keydown Up
-waitfor 240 "result screen" green $COLLECT
+waitfor 240 "missions or result screen" green $COLLECT
 xdotool keyup Up
-sleep 1
-xdotool mousemove --window "$WID" 270 870 click 1
-waitfor 30 "main menu after the reload" green $PLAY
+tomenu 30 "main menu after the reload"
 sleep 0.5
 echo ok
 )SH";
@@ -95,9 +110,19 @@ TEST(WindowRace, APlayerPlaysARaceAndCollectsExactlyItsCoins) {
         Var::LoadData();
         before = Var::totalScore;
     }
+    // The rewards of the missions the race completed, paid on the missions screen.
+    double rewards = 0;
+    {
+        std::ifstream in(install.file("MissionData.dat"), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<CurrentMissions> missions = SaveFileFormat::ReadCurrentMissions(bytes);
+        ASSERT_TRUE(missions) << "the day's missions are saved";
+        for (const auto& m : missions->missions)
+            if (m.complete) rewards += m.reward;
+    }
     Var::ResetToInitialValues();
     Var::LoadData();
-    EXPECT_EQ(Var::totalScore, before + coins) << line;
+    EXPECT_EQ(Var::totalScore, before + coins + rewards) << line;
 }
 
 }  // namespace

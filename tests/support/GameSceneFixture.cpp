@@ -5,7 +5,10 @@
 #include "content/GameScene.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "game/core/The.h"
 #include "game/platform/NativeMessageQueue.h"
+#include "game/progression/MissionObjectUI.h"
+#include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 
 namespace testsupport {
@@ -31,6 +34,15 @@ void GameSceneFixture::LoadScene(const std::string& scene) {
     engine->AddSystem<NativeMessagePump>(*engine);
     content::RegisterGameScenes(*engine);
     ASSERT_TRUE(engine->LoadSceneNow(scene));
+}
+
+void GameSceneFixture::MissionsAllDone() {
+    if (MissionScreen* screen = The::missionScreen.get())
+        for (auto& card : screen->missions)
+            if (card) {
+                card->challangeCurrentValue = card->challangeCompleteValue;
+                card->complete = true;
+            }
 }
 
 void GameSceneFixture::Frames(int count, float frameSeconds) {

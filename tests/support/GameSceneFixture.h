@@ -18,6 +18,9 @@ protected:
 
     // Builds "GameScene" (or `scene`) now. Call after preparing the data folder.
     void LoadScene(const std::string& scene = "GameScene");
+    // Marks the day's missions reached, so that a race end goes straight to its result screen
+    // instead of the missions screen first.
+    void MissionsAllDone();
     // Advances frame by frame with the given frame time.
     void Frames(int count, float frameSeconds = 1.0f / 60.0f);
     // Advances by game seconds (frames of `frameSeconds`).

@@ -1,0 +1,162 @@
+#include "content/ui/ShopContent.h"
+
+#include <memory>
+
+#include "content/ui/UiStyle.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
+#include "engine/anim/AnimatorPresets.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/SpriteFactory.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIBuilder.h"
+#include "game/shop/ShopMenu.h"
+
+namespace content {
+namespace {
+using eng::Color;
+using eng::Vector2;
+using SF = eng::SpriteFactory;
+
+const Vector2 kCell(320.0f, 390.0f);
+
+// The buy/play button: the price with a coin, or "PLAY".
+UseSkinButton* UseButton(eng::Transform* parent, const char* name, Vector2 size, Vector2 pos, float textSize) {
+    using namespace content::ui;
+    eng::Button* b = eng::UIBuilder::CreateButton(name, parent, SF::Button(SF::ButtonColor::Green),
+                                                  SF::Button(SF::ButtonColor::Green, true), size);
+    if (auto* img = b->GetComponent<eng::Image>()) img->type = eng::Image::Type::Sliced;
+    b->GetComponent<eng::RectTransform>()->SetAnchoredPosition(pos);
+    b->transition = eng::Selectable::Transition::SpriteSwap;
+    auto* use = b->gameObject()->AddComponent<UseSkinButton>();
+    eng::GameObject* buy = eng::UIBuilder::CreateStretched("BuyContent", b->transform())->gameObject();
+    Picture(buy->transform(), "Coin", SF::Coin(), Vector2(size.y * 0.55f), Vector2(-size.x * 0.25f, 4.0f));
+    use->priceText = Label(buy->transform(), "Price", "0", textSize, Vector2(size.x * 0.6f, size.y * 0.8f),
+                           Vector2(size.x * 0.12f, 4.0f));
+    use->buyButtonContent = buy;
+    eng::GameObject* play = eng::UIBuilder::CreateStretched("PlayContent", b->transform())->gameObject();
+    Label(play->transform(), "Play", "PLAY", textSize, Vector2(size.x - 20.0f, size.y * 0.8f), Vector2(0.0f, 4.0f));
+    use->playButtonContent = play;
+    play->SetActive(false);
+    return use;
+}
+
+void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize) {
+    using namespace content::ui;
+    card->cardBackgroundImage = Picture(t, "Background", SF::CardBackground(SF::CardColor::Blue), size, Vector2(0.0f));
+    card->cardBackgroundImage->type = eng::Image::Type::Sliced;
+    card->cardBackgroundImage->raycastTarget = true;
+    eng::RectTransform* holder = eng::UIBuilder::CreateRect("Graphics", t, Vector2(size.x, size.y * 0.6f),
+                                                            Vector2(0.0f, size.y * 0.08f));
+    card->graphicsHolder = holder;
+    card->boatTitle = Label(t, "Title", "", titleSize, Vector2(size.x - 20.0f, titleSize * 1.3f),
+                            Vector2(0.0f, size.y * 0.5f - titleSize));
+}
+
+ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
+    using namespace content::ui;
+    eng::RectTransform* rt = eng::UIBuilder::CreateRect("SmallCard", parent, kCell);
+    eng::GameObject* go = rt->gameObject();
+    auto* cnv = go->AddComponent<eng::Canvas>();
+    cnv->overrideSorting = true;
+    cnv->sortingOrder = 4;
+    go->AddComponent<eng::CanvasGroup>();
+    auto* card = go->AddComponent<ShopSmallCard>();
+    card->type = UIShipSkin::Type::Small;
+    eng::Transform* t = rt->transform();
+    eng::Image* selected = Picture(t, "Selected", SF::Panel(), kCell + Vector2(24.0f), Vector2(0.0f), kGold);
+    selected->type = eng::Image::Type::Sliced;
+    card->selectedBackground = selected->gameObject();
+    CardFace(card, t, kCell, 40.0f);
+    eng::Button* press = go->AddComponent<eng::Button>();  // the card listens to it itself
+    press->targetGraphic = card->cardBackgroundImage.get();
+    eng::RectTransform* front = eng::UIBuilder::CreateRect("Front", t, kCell);
+    auto* frontCanvas = front->gameObject()->AddComponent<eng::Canvas>();
+    frontCanvas->overrideSorting = true;
+    frontCanvas->sortingOrder = 5;
+    card->frontLayerCanvas = frontCanvas;
+    card->useButton = UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -135.0f), 52.0f);
+    return card;
+}
+
+}  // namespace
+
+void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
+    using namespace content::ui;
+    if (!shop) return;
+    eng::GameObject* root = shop->gameObject();
+    root->AddComponent<eng::RectTransform>();
+    shop->transform()->SetParent(canvas, false);
+    shop->GetComponent<eng::RectTransform>()->Stretch();
+    root->AddComponent<eng::CanvasGroup>();
+    // Opening fades the screen in from nothing.
+    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
+    eng::Transform* s = shop->transform();
+    eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.03f, 0.12f, 0.32f, 0.9f));
+    backdrop->rectTransform()->Stretch();
+    backdrop->raycastTarget = true;
+    Label(s, "Title", "BOATS", 120.0f, Vector2(800.0f, 160.0f), Vector2(0.0f, 700.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+
+    eng::RectTransform* grid = eng::UIBuilder::CreateRect("SkinHolder", s, Vector2(1020.0f, 1500.0f), Vector2(0.0f, 580.0f),
+                                                          Vector2(0.5f, 0.5f));
+    grid->SetPivot(Vector2(0.5f, 1.0f));
+    auto* layout = grid->gameObject()->AddComponent<eng::GridLayoutGroup>();
+    layout->cellSize = kCell;
+    layout->spacing = Vector2(20.0f, 24.0f);
+    layout->constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
+    layout->constraintCount = 3;
+    layout->childAlignment = eng::TextAnchor::UpperCenter;
+    shop->skinHolderRect = grid;
+    shop->smallCardTemplate = SmallCardTemplate(s);
+
+    eng::Ref<ShopMenu> self(shop);
+    eng::Button* back = eng::UIBuilder::CreateButton("BackButton", s, SF::Button(SF::ButtonColor::Blue),
+                                                     SF::Button(SF::ButtonColor::Blue, true), Vector2(150.0f, 150.0f));
+    back->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(-420.0f, 700.0f));
+    Picture(back->transform(), "Arrow", SF::Arrow(SF::Direction::Left), Vector2(90.0f, 90.0f), Vector2(0.0f, 6.0f));
+    back->onClick.AddListener([self] {
+        if (self) self->BackButton();
+    });
+
+    // The information page of one boat.
+    eng::RectTransform* page = eng::UIBuilder::CreateStretched("InfoPage", s);
+    shop->infoPage = page->gameObject();
+    auto* pageCanvas = page->gameObject()->AddComponent<eng::Canvas>();  // over the grid's card canvases
+    pageCanvas->overrideSorting = true;
+    pageCanvas->sortingOrder = 10;
+    eng::Transform* p = page->transform();
+    eng::Image* dim = Picture(p, "Dim", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.0f, 0.05f, 0.15f, 0.75f));
+    dim->rectTransform()->Stretch();
+    dim->raycastTarget = true;
+    eng::RectTransform* big = eng::UIBuilder::CreateRect("BigCard", p, Vector2(760.0f, 900.0f), Vector2(0.0f, 150.0f));
+    auto* bigCard = big->gameObject()->AddComponent<UIShipSkin>();
+    bigCard->type = UIShipSkin::Type::Big;
+    CardFace(bigCard, big->transform(), Vector2(760.0f, 900.0f), 80.0f);
+    shop->bigSkinCard = bigCard;
+    shop->useButton = UseButton(p, "BuyButton", Vector2(560.0f, 180.0f), Vector2(0.0f, -470.0f), 86.0f);
+    eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f), Vector2(0.0f, -620.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kCoral);
+    notEnough->color.a = 0.0f;
+    shop->useButton->_notEnoughText = notEnough;
+    eng::Button* video = BigButton(p, "WatchVideoButton", SF::ButtonColor::Orange, Vector2(560.0f, 180.0f),
+                                   Vector2(0.0f, -470.0f), "", 70.0f, nullptr);
+    Picture(video->transform(), "Play", SF::Arrow(SF::Direction::Right), Vector2(100.0f, 100.0f), Vector2(-200.0f, 8.0f));
+    Label(video->transform(), "Caption", "FREE", 80.0f, Vector2(360.0f, 120.0f), Vector2(40.0f, 8.0f));
+    video->onClick.AddListener([self] {
+        if (self) self->OnWatchVideoButton();
+    });
+    shop->watchVideoButton = video;
+    eng::Button* close = eng::UIBuilder::CreateButton("InfoBackButton", p, SF::Button(SF::ButtonColor::Blue),
+                                                      SF::Button(SF::ButtonColor::Blue, true), Vector2(150.0f, 150.0f));
+    close->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(-420.0f, 700.0f));
+    Picture(close->transform(), "Arrow", SF::Arrow(SF::Direction::Left), Vector2(90.0f, 90.0f), Vector2(0.0f, 6.0f));
+    close->onClick.AddListener([self] {
+        if (self) self->InfoPageBackButton();
+    });
+    page->gameObject()->SetActive(false);
+}
+
+}  // namespace content
