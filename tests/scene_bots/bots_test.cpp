@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
 #include "game/boats/BotBoat.h"
 #include "game/boats/RewardObject.h"
@@ -247,6 +248,69 @@ TEST_F(Bots, PlaceLabelShowsTheOrdinalAndHidesUnderTheCrown) {
     bot->SetPosition(2);
     EXPECT_TRUE(bot->positionText->gameObject()->activeSelf());
     EXPECT_EQ(bot->positionText->text(), "2nd");
+}
+
+// Where a bot's label may be drawn: only over the race itself. Points are given in the main
+// camera's viewport (x, y in 0..1, z = distance ahead); the bot is put there for one frame.
+struct LabelCase {
+    const char* what;
+    bool racing;  // false: the main menu covers the race
+    eng::Vector3 viewport;
+    bool shown;
+};
+
+class BotLabel : public Bots, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(BotLabel, OnlyOverTheRace) {
+    const LabelCase& c = GetParam();
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    Steps(1);
+    if (c.racing) Start();
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    bot->body->SetPosition(cam->ViewportToWorldPoint(c.viewport));
+    bot->body->SetVelocity(eng::Vector3(0.0f));
+    Steps(1);
+    EXPECT_EQ(bot->labelShown(), c.shown) << c.what;
+    ASSERT_TRUE(bot->positionText->gameObject()->activeSelf()) << "hidden without switching the label off";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, BotLabel,
+    ::testing::Values(LabelCase{"mid-picture", true, {0.5f, 0.5f, 30.0f}, true},
+                      LabelCase{"mid-picture under the menu", false, {0.5f, 0.5f, 30.0f}, false},
+                      LabelCase{"behind the camera", true, {0.5f, 0.5f, -10.0f}, false},
+                      LabelCase{"off the left edge", true, {-0.3f, 0.5f, 20.0f}, false},
+                      LabelCase{"cut by the right edge", true, {0.99f, 0.5f, 20.0f}, false},
+                      LabelCase{"under the top bar", true, {0.5f, 0.93f, 40.0f}, false},
+                      LabelCase{"just below the top bar", true, {0.5f, 0.8f, 40.0f}, true}));
+
+TEST_F(Bots, PlaceLabelKeepsItsSizeOnScreen) {
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    Steps(1);
+    Start();
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    float heights[2];
+    const float distances[2] = {12.0f, 60.0f};
+    for (int i = 0; i < 2; ++i) {
+        bot->body->SetPosition(cam->ViewportToWorldPoint({0.5f, 0.5f, distances[i]}));
+        Steps(1);
+        ASSERT_TRUE(bot->labelShown());
+        eng::Transform* t = bot->positionText->transform();
+        const float h = bot->positionText->lineHeight() * t->lossyScale().y;
+        heights[i] = cam->WorldToScreenPoint(t->position() + cam->transform()->up() * (0.5f * h)).y -
+                     cam->WorldToScreenPoint(t->position() - cam->transform()->up() * (0.5f * h)).y;
+        // anchored just over its own boat
+        const eng::Vector3 boat = cam->WorldToScreenPoint(cam->BentWorldPoint(bot->transform()->position()));
+        const eng::Vector3 label = cam->WorldToScreenPoint(t->position());
+        EXPECT_NEAR(label.x, boat.x, 0.5f * heights[i]);  // the camera leans a little
+        EXPECT_GT(label.y, boat.y);
+        EXPECT_LT(label.y - boat.y, 2.5f * heights[i]);
+    }
+    EXPECT_GT(heights[0], 10.0f);
+    EXPECT_NEAR(heights[1] / heights[0], 1.0f, 0.05f) << "near " << heights[0] << " px, far " << heights[1] << " px";
 }
 
 TEST(BotPlaceText, Ordinals) {
