@@ -352,6 +352,13 @@ TrackPiece* buildFinish(Kit& k) {
                          at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.03f, 0))});
     }
     show(child(k, line, "Arch"), meshes::Merge(parts), k.standard);
+    // The towers are solid: the race camera keeps out of them.
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* tower = child(k, line, side < 0 ? "TowerL" : "TowerR", Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0.0f));
+        tower->tag = "trackSide";
+        tower->layer = k.trackLayer;
+        tower->AddComponent<eng::BoxCollider>()->size = Vector3(1.0f, 8.0f, 1.0f);
+    }
     return piece;
 }
 
@@ -609,6 +616,7 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f), menu);
     auto* gc = camObject->AddComponent<GameCamera>();
     gc->cam = cam;
+    gc->sceneryMask = (1 << k.trackLayer) | (1 << k.groundLayer);
     gc->speedUpCurve = eng::AnimationCurve({eng::Keyframe(0.0f, 0.0f, 0.0f, 4.0f), eng::Keyframe(0.35f, 1.0f, 0.0f, 0.0f),
                                             eng::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
     camObject->AddComponent<CurvedWorld>();

@@ -167,8 +167,20 @@ void PlayerControl::FixedUpdate() {
             autoAlignDirection = true;
             World* world = The::world.get();
             float finish = world ? world->finishPosition : eng::Mathf::Infinity;
-            if (!inAir && transform()->position().z > finish)
+            if (!inAir && transform()->position().z > finish) {
                 body->SetRotation(eng::Mathf::Lerp(body->rotation(), eng::IdentityQuat(), 10.0f * dt));
+                // Over the line the boat coasts straight on: the heading and the sideways
+                // drift fade quickly, so it never runs on into the bank.
+                const float fade = std::min(1.0f, 10.0f * dt);
+                direction -= direction * fade;
+                Vector3 v = body->velocity();
+                body->SetVelocity(v - Vector3(v.x, 0.0f, 0.0f) * fade);
+            }
+            // The result shows the place; the crown would hang in front of the close finish view.
+            if (RewardObject* crown = rewardObject.get(); crown && crown->gameObject()->activeSelf() && !rewardDisableSequence)
+                if (GameLogic* logic = The::gameLogic.get();
+                    logic && (logic->gameOverType == GameOverType::WinRace || logic->gameOverType == GameOverType::LoseRace))
+                    ToggleRewardObject(false);
             break;
         }
         case GameState::GameOverCoinsCollected:
