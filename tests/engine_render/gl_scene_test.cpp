@@ -305,6 +305,50 @@ TEST_F(GLScene, ScreenshotOfADrawnFrameIsWrittenAsPng) {
     Log::StopCapture();
 }
 
+TEST_F(GLScene, EdgesAreSmoothedByMultisamplingUnlessItIsTurnedOff) {
+    MeshRenderer* r = cube(Vector3(0, 4, 20), 6.0f, color::magenta);
+    r->transform()->SetRotation(Euler(0, 0, 30));  // slanted edges
+    auto* gl = dynamic_cast<GLRenderBackend*>(&rs->backend());
+    ASSERT_NE(gl, nullptr);
+    // Pixels of the cube's outline that are a mix of the cube and the water behind it.
+    auto blended = [&](const Picture& img) {
+        const Vector3 a(color::magenta.r, color::magenta.g, color::magenta.b), b(kWater.r, kWater.g, kWater.b);
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Color c = img.Pixel(x, y);
+                Vector3 p(c.r, c.g, c.b);
+                float t = glm::dot(p - b, a - b) / glm::dot(a - b, a - b);
+                if (t > 0.2f && t < 0.8f && glm::length(p - (b + (a - b) * t)) < 0.06f) ++n;
+            }
+        return n;
+    };
+    const int smooth = blended(shot());
+    EXPECT_EQ(gl->offscreenSamples(), 4) << "software GL offers 4 samples";
+    EXPECT_GT(smooth, 40);
+
+    gl->SetOffscreenSamples(0);
+    const int hard = blended(shot());
+    EXPECT_EQ(gl->offscreenSamples(), 0);
+    EXPECT_LT(hard, smooth / 4) << "with " << smooth << " smoothed";
+}
+
+TEST(GLWindow, AsksForMultisamplingAndOpensWithoutWhereItIsNotOffered) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (int samples : {4, 64, 0}) {  // 64 samples: no driver offers that many
+        WindowOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        o.samples = samples;
+        std::string why;
+        auto w = SdlWindow::Create(o, &why);
+        if (!w) GTEST_SKIP() << "no GL window: " << why;
+        EXPECT_TRUE(w->hasGL()) << samples;
+        EXPECT_LE(w->samples(), std::max(samples, 0)) << samples;
+        if (samples == 0) EXPECT_EQ(w->samples(), 0);
+    }
+}
+
 TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
     std::string why;
     std::shared_ptr<Window> w = glWindow(&why);
