@@ -52,8 +52,9 @@ void BuildHud(eng::Engine& e, GuiControl* gui) {
     eng::RectTransform* top = eng::UIBuilder::CreateRect("TopPanel", c, Vector2(1080.0f, 190.0f),
                                                          Vector2(0.0f, -95.0f), Vector2(0.5f, 1.0f));
     gui->topPanel = top->gameObject();
+    // Nearly opaque: clouds behind a see-through pill read as smudges on it.
     eng::Image* pill = decoration(eng::UIBuilder::CreateImage("CoinPanel", top->transform(), eng::SpriteFactory::Panel(),
-                                                              Vector2(380.0f, 110.0f), Color(0.0f, 0.1f, 0.3f, 0.45f),
+                                                              Vector2(380.0f, 110.0f), Color(0.02f, 0.12f, 0.32f, 0.88f),
                                                               Vector2(300.0f, 0.0f)));
     pill->type = eng::Image::Type::Sliced;
     gui->primaryCurencyImage =

@@ -84,6 +84,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
         a->transform()->SetLocalPosition(tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
         ramp->arrows.push_back(show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), false));
         a->transform()->SetLocalRotation(eng::Euler(90.0f - pitch, 0.0f, 0.0f));
+        // flat, painted on the plank: a full cone would poke out under the plank's edge
+        a->transform()->SetLocalScale(Vector3(1.0f, 1.0f, 0.12f));
     }
     ramp->arrowColor = Vector4(1.0f, 0.85f, 0.2f, 1.0f);
     return ramp;

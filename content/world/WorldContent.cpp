@@ -167,8 +167,13 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     piece->isWater = true;
     GameObject* look = child(k, root, "Water");
     int cellsZ = crest > 0.0f ? 28 : 4;
-    piece->rend = show(look, waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ),
-                       k.water, false);
+    MeshPtr surfaceMesh = waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
+    // Strips of different grids leave hairline cracks where they meet: each one reaches a
+    // little under the end of the piece before it.
+    for (auto& p : surfaceMesh->positions)
+        if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
+    ++surfaceMesh->version;
+    piece->rend = show(look, surfaceMesh, k.water, false);
     MeshPtr collision =
         waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength, crest > 0.0f ? 28 : 1);
     GameObject* surface = root;
@@ -345,12 +350,13 @@ TrackPiece* buildFinish(Kit& k) {
             parts.push_back({meshes::Box(Vector3(sq, sq, 0.2f), c),
                              at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 6.4f + sq * static_cast<float>(row), 0))});
         }
-    // The line on the water itself.
-    for (int i = 0; i < squares; ++i) {
-        Vector4 c = (i % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
-        parts.push_back({meshes::Box(Vector3(sq, 0.04f, 0.8f), c),
-                         at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.03f, 0))});
-    }
+    // The line on the water itself: a floating boom that stands clear of the swell.
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < squares; ++i) {
+            Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
+            parts.push_back({meshes::Box(Vector3(sq, 0.3f, sq), c),
+                             at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.1f, (static_cast<float>(row) - 0.5f) * sq))});
+        }
     show(child(k, line, "Arch"), meshes::Merge(parts), k.standard);
     // The towers are solid: the race camera keeps out of them.
     for (float side : {-1.0f, 1.0f}) {
