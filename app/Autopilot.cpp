@@ -4,7 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/Screen.h"
+#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
@@ -67,14 +74,52 @@ float TimeToLanding(eng::Vector3 p, eng::Vector3 v, float radius, float damping,
 
 Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
 
-bool StartRace() {
-    GameLogic* logic = The::gameLogic.get();
-    if (!logic) return false;
-    logic->gameState = GameState::Gameplay;
-    std::vector<eng::Ref<Pawn>> racers = logic->pawns;
-    for (auto& p : racers)
-        if (p) p->StartMoving();
+std::optional<eng::Vector2> Autopilot::ButtonPosition(const std::string& objectName) {
+    eng::Engine* engine = eng::Engine::Current();
+    eng::GameObject* go = engine ? engine->Find(objectName) : nullptr;
+    if (!go || !go->activeInHierarchy()) return std::nullopt;
+    eng::Button* button = go->GetComponent<eng::Button>();
+    auto* rect = go->GetComponent<eng::RectTransform>();
+    if (!button || !rect || !button->isActiveAndEnabled() || !button->IsInteractable()) return std::nullopt;
+    if (eng::CanvasSystem* ui = eng::CanvasSystem::Get()) ui->UpdateLayout();
+    eng::Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    eng::Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    // Only where the press would land on this button: not under a blocker or another screen.
+    std::vector<eng::UIRaycastHit> hits = eng::EventSystem::RaycastAll(centre);
+    if (hits.empty()) return std::nullopt;
+    for (eng::GameObject* g = hits.front().gameObject; g; g = g->parentObject())
+        if (g == go) return centre;
+    return std::nullopt;
+}
+
+bool Autopilot::Tap(const std::string& objectName) {
+    std::optional<eng::Vector2> at = ButtonPosition(objectName);
+    if (!at) return false;
+    input_->ReleaseKey(eng::KeyCode::UpArrow);
+    input_->HoldPointer(at->x, at->y);
+    tapStage_ = 1;
     return true;
+}
+
+void Autopilot::DriveScreens() {
+    GameLogic* logic = The::gameLogic.get();
+    GuiControl* ui = The::gameUI.get();
+    if (!logic || !ui) return;
+    const char* wanted = nullptr;
+    float dwell = 0.5f;  // a moment to look at the screen before pressing
+    if (logic->gameState == GameState::MainMenu) {
+        wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
+    } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
+        wanted = kCollectButtonName;
+        dwell = 1.0f;
+    }
+    if (!wanted || !ButtonPosition(wanted)) {
+        readySince_ = -1.0;
+        return;
+    }
+    if (readySince_ < 0.0) readySince_ = eng::Time::time();
+    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) readySince_ = -1.0;
 }
 
 void Autopilot::GatherBlocks(float z, float ahead) {
@@ -165,6 +210,15 @@ bool Autopilot::FlipDecision(float timeToLanding) {
 
 void Autopilot::Drive() {
     eng::ScriptedInput& in = *input_;
+    if (tapStage_ == 1) {  // the finger comes up over the button: that is the click
+        in.ReleasePointer();
+        tapStage_ = 2;
+        return;
+    }
+    if (tapStage_ == 2) {  // and leaves the screen, where no button is
+        in.MovePointer(static_cast<float>(eng::Screen::width) * 0.5f, static_cast<float>(eng::Screen::height) * 0.5f);
+        tapStage_ = 0;
+    }
     PlayerControl* p = The::player.get();
     GameLogic* logic = The::gameLogic.get();
     if (!p || !logic || !p->body || logic->gameState != GameState::Gameplay) {
@@ -172,6 +226,7 @@ void Autopilot::Drive() {
         in.SetAxis("Horizontal", 0.0f);
         holding_ = false;
         wasInAir_ = false;
+        if (pressesButtons) DriveScreens();
         return;
     }
     eng::Vector3 pos = p->transform()->position();
@@ -219,7 +274,7 @@ void Autopilot::Drive() {
     in.SetAxis("Horizontal", eng::Mathf::Clamp((heading - p->direction) / perStep, -1.0f, 1.0f));
 }
 
-std::string RaceEndJson(const RaceSummary& s) {
+std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     auto num = [](double v, int decimals) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -244,6 +299,18 @@ std::string RaceEndJson(const RaceSummary& s) {
     j += ",\"ramp_jumps\":" + std::to_string(s.rampJumps);
     j += ",\"coins_in_run\":" + num(s.coinsInRun, 2);
     j += ",\"distance\":" + num(s.distance, 1);
+    if (loop) {
+        j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
+        j += ",\"balance_after\":" + num(loop->balanceAfter, 2);
+        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore, 2);
+        j += ",\"level_before\":" + std::to_string(loop->levelBefore);
+        j += ",\"level_after\":" + std::to_string(loop->levelAfter);
+        j += std::string(",\"interstitial\":") + (loop->interstitial ? "true" : "false");
+        j += std::string(",\"doubled\":") + (loop->doubled ? "true" : "false");
+        j += ",\"screens\":[";
+        for (size_t i = 0; i < loop->screens.size(); ++i) j += (i ? ",\"" : "\"") + loop->screens[i] + "\"";
+        j += "]";
+    }
     j += "}";
     return j;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,19 @@ public:
     const std::shared_ptr<eng::ScriptedInput>& input() const { return input_; }
 
     // Looks at the scene and sets the input for the coming frame. Call before every frame.
+    // Around the race it goes through the screens as a player would: play on the main menu
+    // (or the first race's start), collect on the result screen.
     void Drive();
+    // Off: it leaves the screens alone and only drives races someone else started.
+    bool pressesButtons = true;
+
+    // Where the on-screen button of that object name is (screen pixels, origin bottom-left),
+    // when it is shown, can be pressed, and a finger there would reach it.
+    static std::optional<eng::Vector2> ButtonPosition(const std::string& objectName);
+    // Presses the named button with the pointer: down at its position in the coming frame, up
+    // in the next. False when the button cannot be pressed now.
+    bool Tap(const std::string& objectName);
+    bool tapping() const { return tapStage_ != 0; }
 
     // The x the boat is heading for, for the picture of the last Drive (tests, debugging).
     float targetX() const { return targetX_; }
@@ -62,6 +75,7 @@ private:
         float x0, x1, z0, z1;
         bool solid;  // ground: touching it wrecks the boat
     };
+    void DriveScreens();
     void GatherBlocks(float z, float ahead);
     float ChooseLane(float x, float z, float ahead) const;
     bool FlipDecision(float timeToLanding);
@@ -76,11 +90,14 @@ private:
     float roll_ = 0.0f;       // rotation backwards since the start of the jump, unwrapped
     float takeOffPitch_ = 0.0f;
     RollView rollView_;
+    int tapStage_ = 0;             // 1: held this frame, 2: released
+    double readySince_ = -1.0;     // game time the button to press next became pressable
 };
 
-// Starts the race as the main screen's play button does: the game state becomes Gameplay and
-// every racer starts moving. Returns false when the scene has no game logic.
-bool StartRace();
+// The buttons the autopilot presses, by object name.
+inline constexpr const char* kPlayButtonName = "PlayButton";
+inline constexpr const char* kTutorialStartName = "TutorialStart";
+inline constexpr const char* kCollectButtonName = "CollectButton";
 
 // What one race came to, for the report line.
 struct RaceSummary {
@@ -97,5 +114,13 @@ struct RaceSummary {
     double coinsInRun = 0;
     double distance = 0;
 };
-// {"event":"race_end",...}: the same summary always gives the same characters.
-std::string RaceEndJson(const RaceSummary& s);
+// What the loop around one race did with the balance and the level (--races).
+struct LoopFigures {
+    double balanceBefore = 0, balanceAfter = 0;
+    int levelBefore = 0, levelAfter = 0;
+    bool interstitial = false, doubled = false;
+    std::vector<std::string> screens;  // opened from the press of play to the next main menu
+};
+// {"event":"race_end",...}: the same summary always gives the same characters. With `loop`,
+// the loop's fields follow the race's.
+std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop = nullptr);

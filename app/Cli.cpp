@@ -23,6 +23,13 @@ const CLI::Validator kNotNegative(
     "N>=0");
 }  // namespace
 
+const std::vector<std::string>& ScreenNames() {
+    // The result screens are staged from a real race (see ScreenStage.h).
+    static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",
+                                                "result-win", "result-lose", "result-crash"};
+    return names;
+}
+
 int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     CLI::App app{"Flip Tide: a boat-racing arcade game", "fliptide"};
     app.add_flag("--headless", out.headless, "Run without a window or sound (tests, benchmarks, replays)");
@@ -32,11 +39,15 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_flag("--autopilot", out.autopilot, "Let the autopilot play the race (with --headless)");
     app.add_option("--level", out.level, "Start on this level for this launch")->check(kNotNegative);
     app.add_flag("--tutorial-done", out.tutorialDone, "Treat the tutorial as completed for this launch");
-    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
+    app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
-    app.add_option("--screen", out.screen, "Set up this screen for the screenshot (the autopilot races)")
-        ->check(CLI::IsMember(std::vector<std::string>(std::begin(kStagedScreens), std::end(kStagedScreens))));
+    app.add_option("--screen", out.screen,
+                   "With --screenshot: picture this screen, --frames frames after it is shown")
+        ->check(CLI::IsMember(ScreenNames()));
+    app.add_option("--races", out.races,
+                   "With --autopilot: play this many races in one run through the menus, result and reload")
+        ->check(CLI::Range(1, 100000));
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(CLI::Range(0.001f, 0.25f));
     try {
@@ -52,9 +63,17 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         return 2;
     }
     out.seedGiven = seed->count() > 0;
-    if (!out.screen.empty()) {
+    if (!out.screen.empty() && out.screenshot.empty()) {
+        std::fprintf(stderr, "fliptide: --screen needs --screenshot FILE (see --help)\n");
+        return 2;
+    }
+    if (IsStagedScreen(out.screen)) {  // pictured from a race the autopilot drives
         out.autopilot = true;
         out.tutorialDone = true;
+    }
+    if (out.races > 0 && !out.autopilot) {
+        std::fprintf(stderr, "fliptide: --races needs --autopilot (see --help)\n");
+        return 2;
     }
     return -1;
 }

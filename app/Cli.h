@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the player (or a test, or CI) asked for on the command line.
 struct LaunchOptions {
@@ -15,9 +16,13 @@ struct LaunchOptions {
     bool noAds = false;
     std::string report;  // "" or "json"
     std::string screenshot;
-    std::string screen;  // a screen to set up for the screenshot (see ScreenStage.h)
+    std::string screen;  // with --screenshot: the screen to picture (see ScreenNames)
+    int races = 0;       // with --autopilot: races to play through the whole loop (0: one, no loop)
     float frameSeconds = 1.0f / 60.0f;
 };
+
+// The screens --screen can picture.
+const std::vector<std::string>& ScreenNames();
 
 // Parses argv. Returns -1 to go on, or an exit code (0 after --help, 2 for bad arguments,
 // with one clear line on stderr).

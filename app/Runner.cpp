@@ -1,13 +1,14 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
-#include <cstdio>
 #include <string>
 
 #include "app/Autopilot.h"
 #include "app/ScreenStage.h"
+#include "content/DataFiles.h"
 #include "content/GameScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -27,6 +28,10 @@
 #include "game/core/The.h"
 #include "game/platform/AdsBridgeSetup.h"
 #include "game/progression/Var.h"
+#include "game/ui/DeveloperPanel.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/MenuScreen.h"
 
 namespace {
 // Headless runs without a frame count stop here, so a forgotten flag never hangs CI.
@@ -35,8 +40,9 @@ constexpr long kDefaultHeadlessFrames = 600;
 constexpr long kDefaultScreenshotFrames = 120;
 // An autopilot race that has not ended after this much game time never will.
 constexpr double kRaceTimeLimit = 600.0;
-// The autopilot waits this long on the main screen before it starts the race.
-constexpr double kMenuWait = 0.5;
+// Between races (result, collect, reload, menu) the autopilot needs a few seconds; far more
+// means a button it waits for never became pressable.
+constexpr double kBetweenRacesLimit = 120.0;
 
 const char* TypeName(GameOverType t) {
     switch (t) {
@@ -47,20 +53,63 @@ const char* TypeName(GameOverType t) {
     }
 }
 
-// Watches one race from its start to its end and sums it up.
+GameState State() {
+    GameLogic* logic = The::gameLogic.get();
+    return logic ? logic->gameState : GameState::MainMenu;
+}
+
+// Back before a race: the main menu, or the first race's own start.
+bool MainMenuShown() {
+    GuiControl* ui = The::gameUI.get();
+    if (State() != GameState::MainMenu || !ui) return false;
+    return (ui->mainScreen && ui->mainScreen->open) || (ui->tutorialUI && ui->tutorialUI->activeInHierarchy());
+}
+
+// How this run goes, from the command line and the backends it got.
+struct RunMode {
+    bool screenshot = false;  // a picture at the end
+    bool headless = false;
+    bool realTime = false;    // a player at the window: frames take the time they take
+    bool oneRace = false;     // stop when the (first) race ends
+    int races = 0;            // play this many races through the whole loop
+    long frames = -1;         // -1: no frame limit
+};
+
+RunMode ChooseMode(const LaunchOptions& options) {
+    RunMode m;
+    // A screenshot needs a picture: it renders in a hidden window (works with no display through
+    // SDL_VIDEODRIVER=offscreen), even when --headless was given.
+    m.screenshot = !options.screenshot.empty();
+    m.headless = options.headless && !m.screenshot;
+    m.races = options.races;
+    // With the autopilot (or a report asked for) the run lasts one race unless --frames or
+    // --races says otherwise.
+    m.oneRace = (options.autopilot || !options.report.empty()) && m.races == 0 && options.screen.empty();
+    m.frames = options.frames;
+    return m;
+}
+
+// Watches one race from the press of play to its end and, in a loop of races, on to the next
+// main menu; sums it up for the report.
 struct RaceWatch {
     bool started = false, ended = false;
-    double startTime = 0;
+    double startTime = 0, endTime = 0;
     int startJumps = 0, startRampJumps = 0;
+    RaceSummary summary;
+    LoopFigures loop;
 
     void Start() {
         started = true;
         startTime = eng::Time::time();
         startJumps = Var::jumps;
         startRampJumps = Var::rampJumps;
+        loop.balanceBefore = Var::totalScore;
+        loop.levelBefore = Var::startingLevel;
     }
-    RaceSummary Summary(uint32_t seed) const {
-        RaceSummary s;
+    void End(uint32_t seed) {
+        ended = true;
+        endTime = eng::Time::time();
+        RaceSummary& s = summary;
         s.seed = seed;
         s.level = Var::startingLevel;
         GameLogic* logic = The::gameLogic.get();
@@ -77,120 +126,236 @@ struct RaceWatch {
             s.flips = p->totalFlipCount;
             s.distance = p->transform()->position().z;
         }
-        return s;
+        eng::Log::Info(std::string("Race ended: ") + s.type + ", place " + std::to_string(s.place) + " of " +
+                       std::to_string(s.racers) + ", " + std::to_string(s.flips) + " flips");
+    }
+    // After the race: what the result screen did, until the scene reloads.
+    void WatchResult() {
+        if (GameLogic* logic = The::gameLogic.get()) {
+            loop.interstitial = loop.interstitial || logic->interstitialShown;
+            loop.doubled = loop.doubled || logic->usedDoubleScore;
+        }
+    }
+    void Finish() {
+        loop.balanceAfter = Var::totalScore;
+        loop.levelAfter = Var::startingLevel;
     }
 };
-}
 
-// Until the menus arrive, a player at the window starts a race with a tap (or the Up arrow)
-// and, once it is over, taps again for the next one.
-static void TapToPlay() {
-    static bool pressed = false;
-    bool now = eng::Input::GetMouseButton(0) || eng::Input::GetKey(eng::KeyCode::UpArrow);
-    bool tap = now && !pressed;
-    pressed = now;
-    GameLogic* logic = The::gameLogic.get();
-    if (!tap || !logic) return;
-    if (logic->gameState == GameState::MainMenu) StartRace();
-    else if (logic->gameState == GameState::GameOver) eng::SceneManager::LoadScene("GameScene");
-}
+// The screens as they open, frame by frame.
+class ScreenLog {
+public:
+    void Frame(std::vector<std::string>* out) {
+        std::vector<eng::Ref<MenuScreen>> now;
+        for (auto& s : MenuScreen::screens)
+            if (s && s->open) now.push_back(s);
+        for (auto& s : now) {
+            bool before = false;
+            for (auto& o : open_) before = before || o.get() == s.get();
+            if (!before && out) out->push_back(s->name());
+        }
+        open_ = std::move(now);
+    }
 
-int RunGame(const LaunchOptions& options) {
+private:
+    std::vector<eng::Ref<MenuScreen>> open_;
+};
+
+// The picture of a named screen: it waits until the screen is shown, then N frames more.
+class NamedShot {
+public:
+    NamedShot(std::string screen, long frames) : screen_(std::move(screen)), frames_(frames) {}
+
+    // Before a frame: true when this frame is the one to picture.
+    bool BeforeFrame(Autopilot& pilot) {
+        if (readyFrame_ < 0 && Ready(pilot)) readyFrame_ = frame_;
+        bool shoot = readyFrame_ >= 0 && frame_ - readyFrame_ == frames_;
+        ++frame_;
+        return shoot;
+    }
+    bool timedOut() const { return readyFrame_ < 0 && eng::Time::time() > kBetweenRacesLimit; }
+
+private:
+    bool Ready(Autopilot& pilot) {
+        bool menu = Autopilot::ButtonPosition(kPlayButtonName).has_value();
+        if (IsStagedScreen(screen_)) {
+            // 2.5 s into the race the boat is under way: end it, then wait for the result.
+            if (!staged_ && State() == GameState::Gameplay) {
+                if (raceStart_ < 0) raceStart_ = eng::Time::time();
+                else if (eng::Time::time() - raceStart_ >= 2.5) {
+                    EndRaceForScreen(screen_);
+                    staged_ = true;
+                }
+            }
+            GuiControl* ui = The::gameUI.get();
+            return staged_ && ui && ui->gameOverScreen && ui->gameOverScreen->open;
+        }
+        if (screen_ == "main_menu") return menu;
+        if (screen_ == "in_race") return State() == GameState::Gameplay;
+        if (screen_ == "dev_panel") {
+            GuiControl* ui = The::gameUI.get();
+            DeveloperPanel* panel = ui ? ui->GetComponent<DeveloperPanel>() : nullptr;
+            if (panel && panel->shown()) return true;
+            bool loaded = ui && !ui->loadingScreenEnabled && eng::Time::time() > 0.5;
+            if (loaded && !askedPanel_) {
+                pilot.input()->TapKey(eng::KeyCode::F1);
+                askedPanel_ = true;
+            }
+            return false;
+        }
+        return false;
+    }
+    std::string screen_;
+    long frames_;
+    long frame_ = 0, readyFrame_ = -1;
+    bool askedPanel_ = false;
+    bool staged_ = false;
+    double raceStart_ = -1.0;
+};
+
+bool PrepareDataFolder(const LaunchOptions& options) {
     if (!options.dataDir.empty()) {
         std::string error;
         if (!eng::Application::SetPersistentDataPath(options.dataDir, &error)) {
             std::fprintf(stderr, "fliptide: %s\n", error.c_str());
-            return 2;
+            return false;
         }
     }
     eng::PlayerPrefs::Reload();
+    return true;
+}
 
-    uint32_t seed = options.seedGiven
-                        ? options.seed
-                        : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    eng::Random::InitState(seed);
+uint32_t ChooseSeed(const LaunchOptions& options) {
+    return options.seedGiven ? options.seed
+                             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
 
-    // A screenshot needs a picture: it renders in a hidden window (works with no display through
-    // SDL_VIDEODRIVER=offscreen), even when --headless was given.
-    bool screenshot = !options.screenshot.empty();
-    bool headless = options.headless && !screenshot;
-
-    // This launch's overrides win over the save: they are applied right after it is loaded.
+// This launch's overrides win over the save: they are applied right after it is loaded.
+void ApplyLaunchOverrides(const LaunchOptions& options) {
     std::optional<int> level = options.level;
-    bool tutorialDone = options.tutorialDone;
+    // The main menu is only there once the first race has been run.
+    bool tutorialDone = options.tutorialDone || options.screen == "main_menu";
     GameLogic::afterLoad = [level, tutorialDone] {
         if (level) Var::startingLevel = *level;
         if (tutorialDone) Var::tutorialCompleted = true;
     };
+}
 
-    eng::Engine engine;
-    eng::BackendOptions backendOptions;
-    backendOptions.headless = headless;
-    backendOptions.window.hidden = screenshot;
-    backendOptions.sdlInput = !options.autopilot;
-    eng::Backends backends = eng::CreateBackends(engine, backendOptions);
+void PrintRace(const LaunchOptions& options, const RaceWatch& race, bool withLoop) {
+    if (options.report != "json") return;
+    std::printf("%s\n", RaceEndJson(race.summary, withLoop ? &race.loop : nullptr).c_str());
+    std::fflush(stdout);
+}
+
+// Runs frames until the mode says stop; returns the exit code.
+int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOptions& options, const RunMode& mode,
+             Autopilot* autopilot, uint32_t seed) {
     bool windowed = backends.windowed();
-    if (options.noAds) Cheats::noAds = true;
-    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
-    if (windowed && !screenshot)
-        if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
-    std::unique_ptr<Autopilot> autopilot;
-    if (options.autopilot) {
-        autopilot = std::make_unique<Autopilot>();
-        eng::Input::SetSource(autopilot->input());
+    // A named screen counts its frames from the moment it is shown.
+    long frames = options.screen.empty() ? mode.frames : -1;
+    if (frames < 0 && options.screen.empty()) {
+        if (mode.screenshot) frames = kDefaultScreenshotFrames;
+        else if (!(mode.oneRace || mode.races > 0 || (windowed && !mode.headless))) frames = kDefaultHeadlessFrames;
     }
-    content::RegisterGameScenes(engine);
-    if (!engine.LoadSceneNow("GameScene")) return 1;
+    std::optional<NamedShot> shot;
+    if (!options.screen.empty()) shot.emplace(options.screen, mode.frames < 0 ? kDefaultScreenshotFrames : mode.frames);
 
-    // With the autopilot (or a report asked for) the run lasts one race unless --frames says otherwise.
-    bool oneRace = options.autopilot || !options.report.empty();
-    long frames = options.frames;
-    if (frames < 0) {
-        if (screenshot) frames = kDefaultScreenshotFrames;
-        else if (oneRace || (windowed && !headless)) frames = -1;  // a player's window runs until closed
-        else frames = kDefaultHeadlessFrames;
-    }
-    // A player at the window plays in real time; every other run steps the fixed frame time.
-    bool realTime = windowed && !screenshot && !options.autopilot;
     auto lastFrame = std::chrono::steady_clock::now();
     RaceWatch race;
-    int code = 0;
+    ScreenLog screens;
+    int racesDone = 0;
+    double lastEvent = eng::Time::time();
     for (long i = 0; (frames < 0 || i < frames) && !eng::Application::quitRequested(); ++i) {
-        GameLogic* logic = The::gameLogic.get();
-        if (autopilot && logic && logic->gameState == GameState::MainMenu && eng::Time::time() >= kMenuWait &&
-            !race.started)
-            StartRace();
-        if (!autopilot && realTime) TapToPlay();
-        if (screenshot && i == frames - 1 && backends.renderer) backends.renderer->RequestScreenshot(options.screenshot);
-        if (!race.started && logic && logic->gameState == GameState::Gameplay) race.Start();
+        bool shootNow = false;
+        if (shot) shootNow = autopilot && shot->BeforeFrame(*autopilot);
+        else shootNow = mode.screenshot && i == frames - 1;
+        if (shootNow && backends.renderer) backends.renderer->RequestScreenshot(options.screenshot);
         if (autopilot) autopilot->Drive();
-        if (!options.screen.empty()) StageScreen(options.screen, i);
         float dt = options.frameSeconds;
-        if (realTime) {
+        if (mode.realTime) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - lastFrame).count();
             lastFrame = now;
         }
         engine.Frame(dt);
-        logic = The::gameLogic.get();
-        if (race.started && !race.ended && logic && logic->gameState == GameState::GameOver) {
-            race.ended = true;
-            RaceSummary s = race.Summary(seed);
-            eng::Log::Info(std::string("Race ended: ") + s.type + ", place " + std::to_string(s.place) + " of " +
-                           std::to_string(s.racers) + ", " + std::to_string(s.flips) + " flips");
-            if (options.report == "json") {
-                std::printf("%s\n", RaceEndJson(s).c_str());
-                std::fflush(stdout);
-            }
-            if (oneRace && options.frames < 0 && !screenshot) break;
+        if (shootNow) break;
+        if (shot && shot->timedOut()) {
+            eng::Log::Error("The screen '" + options.screen + "' was not shown; no picture taken");
+            return 1;
         }
-        if (oneRace && frames < 0 && eng::Time::time() > kRaceTimeLimit) {
-            eng::Log::Error("The race did not end within " + std::to_string(static_cast<int>(kRaceTimeLimit)) +
-                            " s of game time; stopping");
-            code = 1;
-            break;
+
+        if (!race.started && State() == GameState::Gameplay) race.Start();
+        screens.Frame(race.started ? &race.loop.screens : nullptr);
+        if (race.started && !race.ended && State() == GameState::GameOver) {
+            race.End(seed);
+            lastEvent = eng::Time::time();
+            if (mode.races == 0) PrintRace(options, race, false);
+            if (mode.oneRace && mode.frames < 0) break;
+        }
+        if (race.ended) race.WatchResult();
+        if (mode.races > 0 && race.ended && MainMenuShown()) {
+            race.Finish();
+            PrintRace(options, race, true);
+            race = RaceWatch();
+            lastEvent = eng::Time::time();
+            if (++racesDone >= mode.races) break;
+        }
+        if (mode.races > 0 || (mode.oneRace && mode.frames < 0)) {
+            bool racing = race.started && !race.ended;
+            double limit = racing ? kRaceTimeLimit : kBetweenRacesLimit;
+            double since = racing ? race.startTime : lastEvent;
+            if (eng::Time::time() - since > limit) {
+                eng::Log::Error(racing ? "The race did not end within " + std::to_string(static_cast<int>(limit)) +
+                                             " s of game time; stopping"
+                                       : "No race started or came back to the main menu within " +
+                                             std::to_string(static_cast<int>(limit)) + " s of game time; stopping");
+                return 1;
+            }
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int RunGame(const LaunchOptions& options) {
+    if (!PrepareDataFolder(options)) return 2;
+    uint32_t seed = ChooseSeed(options);
+    eng::Random::InitState(seed);
+    ApplyLaunchOverrides(options);
+    RunMode mode = ChooseMode(options);
+
+    // A data file that is there but cannot be read (a folder in its place, no read access) is a
+    // broken install, not designer data to fall back from.
+    if (!content::DataFilesReadable()) return 2;
+
+    eng::Engine engine;
+    eng::BackendOptions backendOptions;
+    backendOptions.headless = mode.headless;
+    backendOptions.window.hidden = mode.screenshot;
+    // A named screen is reached with the autopilot's hands, not the window's.
+    bool scripted = options.autopilot || !options.screen.empty();
+    backendOptions.sdlInput = !scripted;
+    eng::Backends backends = eng::CreateBackends(engine, backendOptions);
+    bool windowed = backends.windowed();
+    if (options.noAds) Cheats::noAds = true;
+    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
+    if (windowed && !mode.screenshot)
+        if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
+    // A player at the window plays in real time; every other run steps the fixed frame time.
+    mode.realTime = windowed && !mode.screenshot && !scripted;
+    // A player at the window plays on; --report then prints a line per race.
+    if (mode.realTime) mode.oneRace = false;
+
+    std::unique_ptr<Autopilot> autopilot;
+    if (scripted) {
+        autopilot = std::make_unique<Autopilot>();
+        autopilot->pressesButtons = options.autopilot || options.screen == "in_race";
+        eng::Input::SetSource(autopilot->input());
+    }
+    content::RegisterGameScenes(engine);
+    int code = 1;
+    if (engine.LoadSceneNow("GameScene")) code = MainLoop(engine, backends, options, mode, autopilot.get(), seed);
     GameLogic::afterLoad = nullptr;
     return code;
 }

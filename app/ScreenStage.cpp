@@ -5,13 +5,11 @@
 #include "game/core/The.h"
 #include "game/progression/Var.h"
 
-namespace {
-// 2.5 s into the race: the autopilot has started and the boat is under way.
-constexpr long kEndFrame = 180;
-}  // namespace
+bool IsStagedScreen(const std::string& name) {
+    return name == "result-win" || name == "result-lose" || name == "result-crash";
+}
 
-void StageScreen(const std::string& name, long frame) {
-    if (frame != kEndFrame || name == "ingame") return;
+void EndRaceForScreen(const std::string& name) {
     GameLogic* logic = The::gameLogic.get();
     PlayerControl* player = The::player.get();
     if (!logic || !player || logic->gameState != GameState::Gameplay) return;

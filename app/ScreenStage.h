@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-// The screens that `--screen NAME` sets up for a screenshot, each from a real race that the
-// autopilot drives: "ingame" is the race itself; "result-win", "result-lose" and
-// "result-crash" end it early the way the race end does.
-inline constexpr const char* kStagedScreens[] = {"ingame", "result-win", "result-lose", "result-crash"};
+// The result screens that `--screen NAME` pictures, each from a real race that the autopilot
+// drives and that is then ended early the way the race end does: "result-win", "result-lose"
+// and "result-crash".
+bool IsStagedScreen(const std::string& name);
 
-// Called once per frame before the frame runs; `frame` counts from 0.
-void StageScreen(const std::string& name, long frame);
+// Ends the running race as `name` says (with some coins earned, so the count has work to do).
+void EndRaceForScreen(const std::string& name);

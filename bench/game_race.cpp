@@ -60,8 +60,7 @@ RaceFigures Race(uint32_t seed) {
         }
         GameLogic* logic = The::gameLogic.get();
         if (!logic) break;
-        if (!started && eng::Time::time() >= 0.5) {
-            StartRace();
+        if (!started && logic->gameState == GameState::Gameplay) {  // the autopilot pressed play
             started = true;
             start = eng::Time::time();
         }

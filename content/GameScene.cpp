@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "content/boats/BoatContent.h"
 #include "content/boats/BotContent.h"
@@ -41,23 +42,13 @@ eng::GameObject* inactiveRoot(eng::Engine& e, const char* name) {
     return go;
 }
 
-template <class T>
-T* screen(eng::Engine& e, eng::Transform* parent, const char* name) {
-    eng::GameObject* go = e.CreateObject(name, parent);
-    go->SetActive(false);  // screens start closed
-    T* s = go->AddComponent<T>();
-    MenuScreen::screens.push_back(s);
-    return s;
-}
-
 }  // namespace
 
 using eng::GameObject;
 
 void BuildGameScene(eng::Engine& e) {
-    Tuning tuning = LoadTuning();
+    const Tuning tuning = LoadOnce("tuning.json", &LoadTuning);
     ApplyLayerNames(tuning);
-    MenuScreen::screens.clear();
 
     GameObject* logicObject = inactiveRoot(e, "GameLogic");
     GameLogic* logic = logicObject->AddComponent<GameLogic>();
@@ -106,16 +97,9 @@ void BuildGameScene(eng::Engine& e) {
 
     GameObject* ui = inactiveRoot(e, "UI");
     GuiControl* gui = ui->AddComponent<GuiControl>();
-    GameObject* blocker = e.CreateObject("InteractivityBlocker", ui->transform());
-    gui->interactivityBlocker = blocker;
-    gui->mainScreen = screen<MenuScreen>(e, ui->transform(), "MainScreen");
-    gui->inGameScreen = screen<InGameScreen>(e, ui->transform(), "InGame");
-    gui->gameOverScreen = screen<GameOverScreen>(e, ui->transform(), "GameOver");
-    gui->shopMenu = screen<ShopMenu>(e, ui->transform(), "Shop");
-    gui->missionScreen = screen<MissionScreen>(e, ui->transform(), "MissionScreen");
-    BuildHud(e, gui);
+    BuildInterface(e, gui);
 
-    GameObject* playerObject = BuildPlayerBoat(e, tuning, logic, resources);
+    GameObject* playerObject = BuildPlayerBoat(e, tuning, resources);
     BuildBotTemplate(e, tuning, resources);
 
     // The world: piece templates and levels first, then the World object with its fields filled.

@@ -1,35 +1,27 @@
 #include "content/Tuning.h"
 
 #include "content/DataFiles.h"
-#include "engine/log/Log.h"
 #include "engine/math/LayerMask.h"
 
 namespace content {
 namespace {
 
-bool readMask(const nlohmann::json& j, const std::string& file, const std::string& field, const Tuning& t, int& out) {
+// A list of layer names as a mask; an unknown name keeps the built-in mask.
+void readMask(const nlohmann::json& j, const DataReader& read, const std::string& field, const Tuning& t, int& out) {
     std::vector<std::string> names;
-    if (!ReadField(j, file, field, names)) return false;
+    if (!read.Texts(j, "", field, names)) return;
     int mask = 0;
     for (const auto& n : names) {
         int layer = LayerOf(t, n);
         if (layer < 0) {
-            eng::Log::Error("Data file " + file + ": field '" + field + "' names unknown layer '" + n +
-                            "'; using the built-in value");
-            return false;
+            read.Fault(field, "names unknown layer '" + n + "'", "the built-in mask");
+            return;
         }
         mask |= 1 << layer;
     }
     out = mask;
-    return true;
 }
 
-bool validBonusList(const std::vector<float>& v) {
-    if (v.empty()) return false;
-    for (float f : v)
-        if (!(f >= 0.0f) || f > 1e6f) return false;
-    return true;
-}
 }  // namespace
 
 int LayerOf(const Tuning& t, const std::string& name) {
@@ -47,33 +39,20 @@ Tuning LoadTuning(const std::string& fileName) {
     auto doc = LoadDataFile(fileName);
     if (!doc) return t;
     const auto& j = *doc;
-    const std::string& f = fileName;
+    const DataReader read(fileName, true);
 
-    std::vector<float> list;
-    if (ReadField(j, f, "placeBonuses", list)) {
-        if (validBonusList(list)) t.placeBonuses = list;
-        else eng::Log::Error("Data file " + f + ": field 'placeBonuses' needs at least one entry, each 0 or more");
-    }
-    if (ReadField(j, f, "perfectBoostValues", list)) {
-        if (validBonusList(list)) t.perfectBoostValues = list;
-        else eng::Log::Error("Data file " + f + ": field 'perfectBoostValues' needs at least one entry, each 0 or more");
-    }
-    int n = 0;
-    if (ReadField(j, f, "racerCount", n)) {
-        if (n >= 0 && n <= 12) t.racerCount = n;
-        else eng::Log::Error("Data file " + f + ": field 'racerCount' must be 0 to 12");
-    }
-    if (ReadField(j, f, "lastSpawnFormFinish", n)) {
-        if (n >= 0 && n <= 50) t.lastSpawnFormFinish = n;
-        else eng::Log::Error("Data file " + f + ": field 'lastSpawnFormFinish' must be 0 to 50");
-    }
-    nlohmann::json layers;
-    if (ReadField(j, f, "layers", layers) && layers.is_object()) {
+    read.Numbers(j, "", "placeBonuses", 1, 12, 0.0f, 1e6f, t.placeBonuses);
+    read.Numbers(j, "", "perfectBoostValues", 1, 12, 0.0f, 2.0f, t.perfectBoostValues);
+    read.Integer(j, "", "racerCount", 0, 12, t.racerCount);
+    read.Integer(j, "", "lastSpawnFormFinish", 0, 50, t.lastSpawnFormFinish);
+    if (const nlohmann::json* layers = read.Object(j, "", "layers", true)) {
         std::map<std::string, int> named;
         bool ok = true;
-        for (auto& [name, value] : layers.items()) {
-            if (!value.is_number_integer() || value.get<int>() < 8 || value.get<int>() > 31) {
-                eng::Log::Error("Data file " + f + ": layer '" + name + "' must be a number from 8 to 31");
+        for (auto& [name, value] : layers->items()) {
+            // The engine keeps layers below 8 for itself.
+            if (!value.is_number_integer() || value.get<int64_t>() < 8 || value.get<int64_t>() > 31) {
+                read.Fault("layers." + name, "must be a whole number from 8 to 31, not " + value.dump(),
+                           "the built-in layers");
                 ok = false;
                 break;
             }
@@ -81,9 +60,15 @@ Tuning LoadTuning(const std::string& fileName) {
         }
         if (ok) t.layers = named;
     }
-    readMask(j, f, "waterLayer", t, t.waterLayer);
-    readMask(j, f, "groundLayers", t, t.groundLayers);
-    readMask(j, f, "solidLayers", t, t.solidLayers);
+    readMask(j, read, "waterLayer", t, t.waterLayer);
+    readMask(j, read, "groundLayers", t, t.groundLayers);
+    readMask(j, read, "solidLayers", t, t.solidLayers);
+    if ((t.groundLayers & t.waterLayer) != t.waterLayer) {
+        // The boats find the water under bow and stern with the ground mask: without the water
+        // layers in it they could never drive.
+        read.Fault("groundLayers", "must include the layers of 'waterLayer'", "it with them added");
+        t.groundLayers |= t.waterLayer;
+    }
     return t;
 }
 

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/BuildKit.h"
+#include "content/DataFiles.h"
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
 #include "content/sounds/SoundBank.h"
@@ -26,46 +28,10 @@
 namespace content {
 namespace {
 
-using eng::GameObject;
-using eng::MeshPtr;
-using eng::Vector3;
-using eng::Vector4;
-namespace meshes = eng::meshes;
-
-int boatLayer(const Tuning& t) {
-    int l = LayerOf(t, "Boat");
-    return l >= 0 ? l : 0;
-}
-
-int debrisLayer(const Tuning& t) {
-    int l = LayerOf(t, "Debris");
-    return l >= 0 ? l : 0;
-}
-
-GameObject* templateChild(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos = Vector3(0.0f)) {
-    GameObject* g = e.CreateTemplate(name, parent->transform());
-    g->transform()->SetLocalPosition(pos);
-    return g;
-}
-
-eng::MeshRenderer* show(GameObject* g, MeshPtr mesh, const eng::MaterialPtr& material) {
-    g->AddComponent<eng::MeshFilter>(std::move(mesh));
-    auto* r = g->AddComponent<eng::MeshRenderer>();
-    r->SetSharedMaterial(material);
-    return r;
-}
-
-void setLayerDeep(GameObject* g, int layer) {
-    g->VisitHierarchy(true, [layer](GameObject* o) {
-        o->layer = layer;
-        return true;
-    });
-}
-
 // The wreck: a few chunks in the skin's colours that replace the hull when it crashes.
 GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, const BoatSpec& b, const Tuning& t,
                         const eng::MaterialPtr& material) {
-    GameObject* holder = templateChild(e, skin, "Debris");
+    GameObject* holder = Child(e, skin, "Debris");
     holder->SetActive(false);
     struct Chunk {
         Vector3 pos, size;
@@ -81,8 +47,8 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, con
     int i = 0;
     for (const Chunk& c : chunks) {
         std::string name = "Chunk" + std::to_string(i++);
-        GameObject* g = templateChild(e, holder, name.c_str(), c.pos);
-        g->layer = debrisLayer(t);
+        GameObject* g = Child(e, holder, name.c_str(), c.pos);
+        g->layer = LayerOr(t, "Debris", 0);
         auto* rb = g->AddComponent<eng::Rigidbody>();
         rb->mass = b.debrisMass;
         rb->angularDrag = 0.5f;
@@ -93,7 +59,7 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, con
         d->spin = b.debrisSpin;
         MeshPtr m = meshes::Box(c.size, c.color);
         meshes::FlatShade(*m);
-        show(g, m, material);
+        Show(g, m, material);
     }
     return holder;
 }
@@ -110,11 +76,11 @@ ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const 
     skin->uiOffset = s.uiOffset;
 
     SkinColors colors{s.body, s.trim, s.detail};
-    show(templateChild(e, root, "Model"), BuildSkinModel(s.model, colors), material);
+    Show(Child(e, root, "Model"), BuildSkinModel(s.model, colors), material);
 
-    GameObject* front = templateChild(e, root, "front", s.front);
+    GameObject* front = Child(e, root, "front", s.front);
     front->transform()->SetLocalScale(Vector3(s.frontScale));
-    GameObject* back = templateChild(e, root, "back", s.back);
+    GameObject* back = Child(e, root, "back", s.back);
     back->transform()->SetLocalScale(Vector3(s.backScale));
     skin->front = front->transform();
     skin->back = back->transform();
@@ -142,7 +108,7 @@ MeshPtr crownMesh() {
 RewardObject* buildCrown(eng::Engine& e, const eng::MaterialPtr& material) {
     GameObject* root = e.CreateTemplate("Crown");
     auto* crown = root->AddComponent<RewardObject>();
-    show(templateChild(e, root, "Model", Vector3(0.0f, 0.2f, 0.0f)), crownMesh(), material);
+    Show(Child(e, root, "Model", Vector3(0.0f, 0.2f, 0.0f)), crownMesh(), material);
     const GameSounds& sounds = SharedGameSounds();
     crown->getSound = sounds.getCrown;
     crown->loseSound = sounds.loseCrown;
@@ -150,7 +116,7 @@ RewardObject* buildCrown(eng::Engine& e, const eng::MaterialPtr& material) {
 }
 
 eng::ParticleSystem* particles(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos) {
-    GameObject* g = templateChild(e, parent, name, pos);
+    GameObject* g = Child(e, parent, name, pos);
     auto* ps = g->AddComponent<eng::ParticleSystem>();
     ps->main.playOnAwake = false;
     ps->main.loop = true;
@@ -168,30 +134,8 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     const GameSounds& sounds = SharedGameSounds();
     AddBoatLoop(root, sounds.engineHum, 0.0f);  // the engine hum: the player control finds it on the boat
     auto* player = root->AddComponent<PlayerControl>();
-    player->infoPointHeight = b.infoPointHeight;
-    player->particleAmount = b.particleAmount;
 
-    player->front = templateChild(e, root, "front", Vector3(0.0f, 0.0f, 1.1f))->transform();
-    player->back = templateChild(e, root, "back", Vector3(0.0f, 0.0f, -1.1f))->transform();
-    player->infoPoint = templateChild(e, root, "infoPoint", Vector3(0.0f, b.infoPointHeight, 0.0f))->transform();
-
-    GameObject* contents = templateChild(e, root, "contents");
-    player->contents = contents->transform();
-    player->graphicsHolder = templateChild(e, contents, "graphicsHolder")->transform();
-    player->pivot = templateChild(e, contents, "pivot")->transform();
-    player->localParticleSpace = templateChild(e, contents, "localParticleSpace")->transform();
-
-    GameObject* shadow = templateChild(e, contents, "shadow");
-    player->shadow = show(shadow, eng::BlobShadowMesh(1.3f), eng::BlobShadowMaterial(0.35f));
-    shadow->SetActive(false);
-
-    eng::ParticleSystem* wake = particles(e, contents, "backWave", Vector3(0.0f, -b.capsuleRadius, -1.2f));
-    wake->main.startLifetime = eng::MinMaxFloat(0.6f, 0.9f);
-    wake->main.startSpeed = eng::MinMaxFloat(0.5f, 1.5f);
-    wake->main.startSize = eng::MinMaxFloat(0.4f, 0.8f);
-    wake->emission.rateOverTime = 24.0f;
-    wake->shape.angle = 30.0f;
-    player->backWaveParticles = wake;
+    GameObject* contents = AddBoatSkeleton(e, player, b, 24.0f);
 
     eng::ParticleSystem* bubbles = particles(e, contents, "sinking", Vector3(0.0f));
     bubbles->main.startLifetime = eng::MinMaxFloat(0.5f, 1.0f);
@@ -209,48 +153,27 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     boost->emission.rateOverTime = 60.0f;
     player->boostParticles.push_back(boost);
 
-    GameObject* wind = templateChild(e, root, "midAir");
+    GameObject* wind = Child(e, root, "midAir");
     GameSound* windSound = AddBoatLoop(wind, sounds.wind, 0.1f);
     windSound->audioSource->SetEnabled(false);
     player->midAirSource = windSound;
 
-    GameObject* water = templateChild(e, root, "water");
-    GameSound* waterSound = AddBoatLoop(water, sounds.water, 0.4f);
-    player->waterSource = waterSound;
-
-    setLayerDeep(root, boatLayer(t));
+    FinishBoatSkeleton(e, player, 0.4f, LayerOr(t, "Boat", 0));
     return player;
-}
-
-// Read once per scene build (the catalogue comes first), so a fault is logged once.
-BoatSpec gBoat;
-bool gBoatLoaded = false;
-
-const BoatSpec& boatSpec(bool reload) {
-    if (reload || !gBoatLoaded) {
-        gBoat = LoadBoatSpec();
-        gBoatLoaded = true;
-    }
-    return gBoat;
 }
 
 }  // namespace
 
 void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) {
     if (!logic) return;
-    const BoatSpec& boat = boatSpec(true);
+    const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
-    for (const SkinSpec& s : LoadSkinSpecs()) logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
+    for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs))
+        logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
 }
 
-eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, GameLogic* logic, ResourceManager* resources) {
-    if (logic && (logic->groundLayers & logic->waterLayer) != logic->waterLayer) {
-        // The boats find the water under bow and stern with the ground mask: without the water
-        // layers in it they could never drive.
-        eng::Log::Error("Data file tuning.json: field 'groundLayers' must include the layers of 'waterLayer'; adding them");
-        logic->groundLayers |= logic->waterLayer;
-    }
-    const BoatSpec& boat = boatSpec(false);
+eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, ResourceManager* resources) {
+    const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
     PlayerControl* playerTemplate = buildPlayerTemplate(e, tuning, boat);
     RewardObject* crown = buildCrown(e, material);
@@ -295,6 +218,40 @@ void AddBoatHull(GameObject* root, const BoatSpec& b, float mass) {
     capsule->height = b.capsuleHeight;
     capsule->material.dynamicFriction = 0.0f;
     capsule->material.staticFriction = 0.0f;
+}
+
+GameObject* AddBoatSkeleton(eng::Engine& e, Pawn* pawn, const BoatSpec& b, float wakeRate) {
+    GameObject* root = pawn->gameObject();
+    pawn->infoPointHeight = b.infoPointHeight;
+    pawn->particleAmount = b.particleAmount;
+    pawn->front = Child(e, root, "front", Vector3(0.0f, 0.0f, 1.1f))->transform();
+    pawn->back = Child(e, root, "back", Vector3(0.0f, 0.0f, -1.1f))->transform();
+    pawn->infoPoint = Child(e, root, "infoPoint", Vector3(0.0f, b.infoPointHeight, 0.0f))->transform();
+
+    GameObject* contents = Child(e, root, "contents");
+    pawn->contents = contents->transform();
+    pawn->graphicsHolder = Child(e, contents, "graphicsHolder")->transform();
+    pawn->pivot = Child(e, contents, "pivot")->transform();
+    pawn->localParticleSpace = Child(e, contents, "localParticleSpace")->transform();
+
+    GameObject* shadow = Child(e, contents, "shadow");
+    pawn->shadow = Show(shadow, eng::BlobShadowMesh(1.3f), eng::BlobShadowMaterial(0.35f));
+    shadow->SetActive(false);
+
+    eng::ParticleSystem* wake = particles(e, contents, "backWave", Vector3(0.0f, -b.capsuleRadius, -1.2f));
+    wake->main.startLifetime = eng::MinMaxFloat(0.6f, 0.9f);
+    wake->main.startSpeed = eng::MinMaxFloat(0.5f, 1.5f);
+    wake->main.startSize = eng::MinMaxFloat(0.4f, 0.8f);
+    wake->emission.rateOverTime = wakeRate;
+    wake->shape.angle = 30.0f;
+    pawn->backWaveParticles = wake;
+    return contents;
+}
+
+void FinishBoatSkeleton(eng::Engine& e, Pawn* pawn, float waterVolume, int layer) {
+    GameObject* root = pawn->gameObject();
+    pawn->waterSource = AddBoatLoop(Child(e, root, "water"), SharedGameSounds().water, waterVolume);
+    SetLayerDeep(root, layer);
 }
 
 }  // namespace content

@@ -154,8 +154,8 @@ void CollectButtons(GameOverScreen* screen, eng::Transform* parent) {
     screen->collectButtons = column;
 
     eng::Ref<GameOverScreen> self(screen);
-    eng::Button* twice = ui::BigButton(holder->transform(), "DoubleButton", Color(0.98f, 0.55f, 0.1f, 1),
-                                       Vector2(780.0f, 220.0f), "GET 100", 96.0f);
+    eng::Button* twice = ui::BigButton(holder->transform(), "DoubleButton", SF::ButtonColor::Orange, Vector2(780.0f, 220.0f),
+                                       Vector2(0.0f), "GET 100", 96.0f, nullptr);
     screen->doubleText = twice->transform()->Find("Label")->GetComponent<eng::Text>();
     eng::RectTransform* label = screen->doubleText->rectTransform();
     label->SetAnchoredPosition(Vector2(-40.0f, 8.0f));
@@ -175,8 +175,8 @@ void CollectButtons(GameOverScreen* screen, eng::Transform* parent) {
     });
     screen->doubleCoinStart = twice->transform();
 
-    eng::Button* collect = ui::BigButton(holder->transform(), "CollectButton", SF::ButtonFace(SF::ButtonColor::Green),
-                                         Vector2(640.0f, 190.0f), "COLLECT", 92.0f);
+    eng::Button* collect = ui::BigButton(holder->transform(), "CollectButton", SF::ButtonColor::Green, Vector2(640.0f, 190.0f),
+                                         Vector2(0.0f), "COLLECT", 92.0f, nullptr);
     collect->onClick.AddListener([self] {
         if (self) self->CollectScoreButton();
     });
@@ -214,44 +214,37 @@ void BuildGameOverScreen(GameOverScreen* screen, eng::Transform* canvas) {
     bob.AnchoredPosition(AnimationCurve::Linear(0, 0, 1, 0), AnimationCurve({{0, 640.0f}, {0.8f, 670.0f}, {1.6f, 640.0f}}))
         .RotationZ(AnimationCurve({{0, -4.0f}, {0.8f, 4.0f}, {1.6f, -4.0f}}));
     eng::AttachAnimator(crown->gameObject(), Looping("Crown", std::move(bob)));
-    Label(win->transform(), "Title", "YOU WON!", 190.0f, Vector2(1040.0f, 230.0f), Vector2(0.0f, 420.0f), kGold);
+    Label(win->transform(), "Title", "YOU WON!", 190.0f, Vector2(1040.0f, 230.0f), Vector2(0.0f, 420.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     Label(win->transform(), "Subtitle", "NEXT STAGE UNLOCKED", 66.0f, Vector2(1000.0f, 100.0f), Vector2(0.0f, 290.0f));
     screen->firstPlaceHolder = win;
 
     // Finished, not first: the place and one line of advice.
     eng::GameObject* lost = Holder(c, "PlaceHolder");
-    screen->distanceText = Label(lost->transform(), "Place", "2nd", 240.0f, Vector2(700.0f, 280.0f),
-                                 Vector2(0.0f, 580.0f), kGold);
+    screen->distanceText = Label(lost->transform(), "Place", "2nd", 240.0f, Vector2(700.0f, 280.0f), Vector2(0.0f, 580.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     Label(lost->transform(), "PlaceCaption", "PLACE", 90.0f, Vector2(700.0f, 120.0f), Vector2(0.0f, 420.0f));
-    screen->simplePlaceDescWinToAdvance = Label(lost->transform(), "WinToAdvance", "WIN THE RACE TO REACH THE NEXT STAGE",
-                                                52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 300.0f), kSky);
-    screen->simplePlaceDescMoreFlips = Label(lost->transform(), "MoreFlips", "FLIP MORE IN THE AIR FOR BOOSTS AND COINS",
-                                             52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 300.0f), kSky);
+    screen->simplePlaceDescWinToAdvance = Label(lost->transform(), "WinToAdvance", "WIN THE RACE TO REACH THE NEXT STAGE", 52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 300.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kSky);
+    screen->simplePlaceDescMoreFlips = Label(lost->transform(), "MoreFlips", "FLIP MORE IN THE AIR FOR BOOSTS AND COINS", 52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 300.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kSky);
     screen->placeHolder = lost;
 
     // A crash: what happened and how to avoid it.
     eng::GameObject* crashed = Holder(c, "CrashedHolder");
-    Label(crashed->transform(), "Title", "CRASHED!", 200.0f, Vector2(1040.0f, 240.0f), Vector2(0.0f, 520.0f), kCoral);
-    screen->dragCrashDesc = Label(crashed->transform(), "DragCrash", "STEER AROUND ROCKS AND SHORES", 52.0f,
-                                  Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), kSky);
-    screen->releaseCrashDesc = Label(crashed->transform(), "ReleaseCrash", "LET GO IN THE AIR TO LAND UPRIGHT", 52.0f,
-                                     Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), kSky);
-    screen->avoidCrashDesc = Label(crashed->transform(), "AvoidCrash", "DODGE THE BUOYS AND BARRELS", 52.0f,
-                                   Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), kSky);
+    Label(crashed->transform(), "Title", "CRASHED!", 200.0f, Vector2(1040.0f, 240.0f), Vector2(0.0f, 520.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kCoral);
+    screen->dragCrashDesc = Label(crashed->transform(), "DragCrash", "STEER AROUND ROCKS AND SHORES", 52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kSky);
+    screen->releaseCrashDesc = Label(crashed->transform(), "ReleaseCrash", "LET GO IN THE AIR TO LAND UPRIGHT", 52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kSky);
+    screen->avoidCrashDesc = Label(crashed->transform(), "AvoidCrash", "DODGE THE BUOYS AND BARRELS", 52.0f, Vector2(1040.0f, 90.0f), Vector2(0.0f, 360.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kSky);
     screen->releaseCrashDesc->gameObject()->SetActive(false);
     screen->avoidCrashDesc->gameObject()->SetActive(false);
     screen->crashedHolder = crashed;
 
     eng::GameObject* tutorial = Holder(c, "TutorialHolder");
-    Label(tutorial->transform(), "Title", "WELL DONE!", 180.0f, Vector2(1040.0f, 230.0f), Vector2(0.0f, 520.0f), kGold);
+    Label(tutorial->transform(), "Title", "WELL DONE!", 180.0f, Vector2(1040.0f, 230.0f), Vector2(0.0f, 520.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     Label(tutorial->transform(), "Subtitle", "YOU ARE READY TO RACE", 66.0f, Vector2(1000.0f, 100.0f),
           Vector2(0.0f, 390.0f));
     screen->tutorialHolder = tutorial;
 
     Cup(screen, c);
     Picture(c, "ScoreCoin", SF::Coin(), Vector2(130.0f, 130.0f), Vector2(-190.0f, -330.0f));
-    screen->totalScoreText = Label(c, "TotalScore", "0", 140.0f, Vector2(520.0f, 170.0f), Vector2(140.0f, -330.0f),
-                                   eng::color::white, eng::TextAnchor::MiddleLeft);
+    screen->totalScoreText = Label(c, "TotalScore", "0", 140.0f, Vector2(520.0f, 170.0f), Vector2(140.0f, -330.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
     CollectButtons(screen, c);
 
     screen->earningsHolder = screen->totalScoreText->gameObject();

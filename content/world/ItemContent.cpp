@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <set>
 
+#include "content/BuildKit.h"
 #include "content/DataFiles.h"
 #include "content/Tuning.h"
 #include "engine/core/Engine.h"
@@ -22,37 +24,14 @@
 namespace content {
 namespace {
 
-using eng::GameObject;
-using eng::MeshPtr;
-using eng::Vector3;
-using eng::Vector4;
-namespace meshes = eng::meshes;
-
-const char* kFile = "levels.json";
+const std::set<std::string> kStyledEntries{"barrel", "bigBouy", "pole", "net", "smallBouy1", "smallBouy2"};
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
-
-eng::Matrix4x4 at(const Vector3& p, const Vector3& scale = Vector3(1.0f)) {
-    return glm::scale(glm::translate(eng::Matrix4x4(1.0f), p), scale);
-}
 
 eng::MaterialPtr standardMaterial() {
     static eng::MaterialPtr m;
     if (!m) m = eng::Material::Create("Standard", "ItemsStandard");
     return m;
-}
-
-int layerOr(const Tuning& t, const char* name, int fallback) {
-    int l = LayerOf(t, name);
-    return l >= 0 ? l : fallback;
-}
-
-eng::MeshRenderer* show(GameObject* g, MeshPtr mesh, bool isStatic) {
-    g->AddComponent<eng::MeshFilter>(std::move(mesh));
-    auto* r = g->AddComponent<eng::MeshRenderer>();
-    r->SetSharedMaterial(standardMaterial());
-    g->isStatic = isStatic;
-    return r;
 }
 
 // A plank sloping up towards +z; the object sits at the plank's middle so that a boat touching
@@ -66,8 +45,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     std::vector<meshes::Part> parts;
     parts.push_back({meshes::Box(Vector3(width, 0.3f, length), color), tilt});
     for (float x : {-width * 0.5f, width * 0.5f})
-        parts.push_back({meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * at(Vector3(x, 0.2f, 0.0f))});
-    show(g, meshes::Merge(parts), false);
+        parts.push_back({meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * At(Vector3(x, 0.2f, 0.0f))});
+    Show(g, meshes::Merge(parts), standardMaterial(), false);
     MeshPtr plank = meshes::Box(Vector3(width, 0.3f, length), color);
     meshes::Transform(*plank, tilt);
     g->AddComponent<eng::MeshCollider>()->sharedMesh = plank;
@@ -82,7 +61,7 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     for (int i = 0; i < 3; ++i) {
         GameObject* a = e.CreateTemplate("Arrow", g->transform());
         a->transform()->SetLocalPosition(tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
-        ramp->arrows.push_back(show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), false));
+        ramp->arrows.push_back(Show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), standardMaterial(), false));
         a->transform()->SetLocalRotation(eng::Euler(90.0f - pitch, 0.0f, 0.0f));
         // flat, painted on the plank: a full cone would poke out under the plank's edge
         a->transform()->SetLocalScale(Vector3(1.0f, 1.0f, 0.12f));
@@ -92,25 +71,25 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
 }
 
 MeshPtr barrelMesh(const Vector4& body) {
-    return meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, body), at(Vector3(0, 0.3f, 0))},
-                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, 0.7f, 0))},
-                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, -0.1f, 0))}});
+    return meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, body), At(Vector3(0, 0.3f, 0))},
+                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                          {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
 }
 MeshPtr bigBouyMesh(const Vector4& body, const Vector4& top) {
-    return meshes::Merge({{meshes::Sphere(1.0f, 1, body), at(Vector3(0, 0.3f, 0))},
-                          {meshes::Cone(0.5f, 1.6f, 6, top), at(Vector3(0, 1.8f, 0))}});
+    return meshes::Merge({{meshes::Sphere(1.0f, 1, body), At(Vector3(0, 0.3f, 0))},
+                          {meshes::Cone(0.5f, 1.6f, 6, top), At(Vector3(0, 1.8f, 0))}});
 }
 MeshPtr poleMesh(const Vector4& a, const Vector4& b) {
     std::vector<meshes::Part> parts;
-    for (int i = 0; i < 4; ++i) parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), at(Vector3(0.0f, static_cast<float>(i), 0.0f))});
+    for (int i = 0; i < 4; ++i) parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), At(Vector3(0.0f, static_cast<float>(i), 0.0f))});
     return meshes::Merge(parts);
 }
 MeshPtr smallBouyMesh(bool triangle, const Vector4& body) {
     if (triangle)
-        return meshes::Merge({{meshes::Cone(0.6f, 1.3f, 3, body), at(Vector3(0.0f, 0.3f, 0.0f))},
-                              {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), at(Vector3(0.0f, -0.1f, 0.0f))}});
-    return meshes::Merge({{meshes::Sphere(0.6f, 1, body), at(Vector3(0.0f))},
-                          {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), at(Vector3(0, 0.8f, 0))}});
+        return meshes::Merge({{meshes::Cone(0.6f, 1.3f, 3, body), At(Vector3(0.0f, 0.3f, 0.0f))},
+                              {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0.0f, -0.1f, 0.0f))}});
+    return meshes::Merge({{meshes::Sphere(0.6f, 1, body), At(Vector3(0.0f))},
+                          {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
 }
 
 template <class T = Obstacle>
@@ -147,7 +126,7 @@ T* buildObstacle(eng::Engine& e, const char* name, Obstacle::Type type, MeshPtr 
             break;
         }
     }
-    o->rend = show(g, std::move(mesh), false);
+    o->rend = Show(g, std::move(mesh), standardMaterial(), false);
     o->filter = g->GetComponent<eng::MeshFilter>();
     return o;
 }
@@ -156,7 +135,7 @@ T* buildObstacle(eng::Engine& e, const char* name, Obstacle::Type type, MeshPtr 
 
 ItemTemplates BuildItemTemplates(eng::Engine& e, const Tuning& tuning) {
     ItemTemplates t;
-    const int track = layerOr(tuning, "Track", 8), obstacle = layerOr(tuning, "Obstacle", 11);
+    const int track = LayerOr(tuning, "Track", 8), obstacle = LayerOr(tuning, "Obstacle", 11);
     t.smallRamp = buildRamp(e, "SmallRamp", 7.0f, 4.0f, 16.0f, track, rgba(0.85f, 0.55f, 0.25f));
     t.bigRamp = buildRamp(e, "BigRamp", 9.0f, 5.0f, 22.0f, track, rgba(0.75f, 0.35f, 0.2f));
 
@@ -208,7 +187,7 @@ CurrencyItem* MakeCoin(eng::Engine& e, GameObject* parent, const Vector3& localP
     }
     GameObject* g = e.CreateTemplate("Coin", parent ? parent->transform() : nullptr);
     g->transform()->SetLocalPosition(localPos);
-    show(g, high, false);  // not batched: its mesh changes with distance
+    Show(g, high, standardMaterial(), false);  // not batched: its mesh changes with distance
     auto* coin = g->AddComponent<CurrencyItem>();
     coin->radius = 1.4f;
     coin->filter = g->GetComponent<eng::MeshFilter>();
@@ -258,79 +237,68 @@ void StyleLevelObstacles(LevelData& level, const ObstacleStyle& style, const Ite
     fill("smallBouy2", level.obstacles.smallBouy2);
 }
 
-namespace {
-
-void readFloat(const nlohmann::json& j, const std::string& path, const char* key, float& out) {
-    if (!j.contains(key)) return;
-    if (j[key].is_number()) out = j[key].get<float>();
-    else eng::Log::Error(std::string("Data file ") + kFile + ": field '" + path + key + "' must be a number");
-}
-
-}  // namespace
-
 ItemLayout LoadItemLayout(const std::string& fileName) {
     ItemLayout layout;
     auto doc = LoadDataFile(fileName);
-    if (!doc || !doc->is_object() || !doc->contains("items")) return layout;
-    const nlohmann::json& items = (*doc)["items"];
-    auto fail = [&](const std::string& field, const std::string& why) {
-        eng::Log::Error("Data file " + fileName + ": field '" + field + "' " + why);
-    };
-    if (!items.is_object()) {
-        fail("items", "must be an object");
-        return layout;
-    }
-    if (items.contains("pieces") && items["pieces"].is_object()) {
-        for (auto& [name, spec] : items["pieces"].items()) {
-            std::string path = "items.pieces." + name + ".";
+    if (!doc) return layout;
+    const DataReader read(fileName);
+    const nlohmann::json* items = read.Object(*doc, "", "items", false);
+    if (!items) return layout;
+    // Ramps and coins stay on the track of their piece (28 long, the track 14 wide); a ramp much
+    // shorter than this stops the boats dead, a much steeper one throws them off the course.
+    if (const nlohmann::json* pieces = read.Object(*items, "items.", "pieces", false))
+        for (auto& [name, spec] : pieces->items()) {
+            const std::string path = "items.pieces." + name + ".";
             if (!spec.is_object()) {
-                fail("items.pieces." + name, "must be an object");
+                read.Fault("items.pieces." + name, "must be an object", "no items on it");
                 continue;
             }
             PieceItems p;
-            if (spec.contains("ramps") && spec["ramps"].is_array())
-                for (const auto& r : spec["ramps"]) {
-                    if (!r.is_object()) continue;
+            if (const nlohmann::json* ramps = read.List(spec, path, "ramps", false))
+                for (const DataReader::Entry& entry : read.Entries(*ramps, path + "ramps", "no ramp in its place")) {
+                    const nlohmann::json& r = *entry.value;
+                    const std::string& at = entry.path;
                     RampPlace place;
-                    std::string type = r.value("type", std::string("Small"));
-                    if (type == "Small") place.type = 0;
-                    else if (type == "Big") place.type = 1;
-                    else if (type == "Long") place.type = 2;
-                    else fail(path + "ramps.type", "names unknown ramp type '" + type + "'");
-                    readFloat(r, path + "ramps.", "x", place.x);
-                    readFloat(r, path + "ramps.", "z", place.z);
-                    readFloat(r, path + "ramps.", "scaleX", place.scaleX);
-                    readFloat(r, path + "ramps.", "scaleZ", place.scaleZ);
+                    std::string type = "Small";
+                    read.Choice(r, at, "type", {"Small", "Big", "Long"}, type);
+                    place.type = type == "Big" ? 1 : type == "Long" ? 2 : 0;
+                    read.Number(r, at, "x", -6.0f, 6.0f, place.x);
+                    read.Number(r, at, "z", 0.0f, 28.0f, place.z);
+                    read.Number(r, at, "scaleX", 0.25f, 4.0f, place.scaleX);
+                    read.Number(r, at, "scaleZ", 0.5f, 3.0f, place.scaleZ);
                     p.ramps.push_back(place);
                 }
-            if (spec.contains("coins") && spec["coins"].is_array())
-                for (const auto& c : spec["coins"]) {
-                    if (!c.is_object()) continue;
+            if (const nlohmann::json* coins = read.List(spec, path, "coins", false))
+                for (const DataReader::Entry& entry : read.Entries(*coins, path + "coins", "no coins in its place")) {
+                    const nlohmann::json& c = *entry.value;
+                    const std::string& at = entry.path;
                     CoinLine line;
-                    readFloat(c, path + "coins.", "x", line.x);
-                    readFloat(c, path + "coins.", "y", line.y);
-                    readFloat(c, path + "coins.", "z", line.z);
-                    readFloat(c, path + "coins.", "step", line.step);
-                    float count = static_cast<float>(line.count);
-                    readFloat(c, path + "coins.", "count", count);
-                    line.count = std::clamp(static_cast<int>(count), 0, 20);
+                    read.Number(c, at, "x", -6.5f, 6.5f, line.x);
+                    read.Number(c, at, "y", 0.0f, 6.0f, line.y);
+                    read.Number(c, at, "z", 0.0f, 28.0f, line.z);
+                    read.Number(c, at, "step", 0.5f, 10.0f, line.step);
+                    read.Integer(c, at, "count", 0, 20, line.count);
                     p.coins.push_back(line);
                 }
             layout.pieces[name] = std::move(p);
         }
-    }
-    if (items.contains("obstacleStyles") && items["obstacleStyles"].is_array()) {
-        for (const auto& s : items["obstacleStyles"]) {
+    if (const nlohmann::json* styles = read.List(*items, "items.", "obstacleStyles", false))
+        for (size_t i = 0; i < styles->size(); ++i) {
+            const std::string at = "items.obstacleStyles[" + std::to_string(i) + "]";
+            const nlohmann::json& s = (*styles)[i];
             ObstacleStyle style;
-            if (s.is_object())
+            if (!s.is_object()) read.Fault(at, "must be an object", "the level's own looks");
+            else
                 for (auto& [entry, word] : s.items()) {
-                    std::string w = word.is_string() ? word.get<std::string>() : "";
-                    if (w == "keep" || w == "mesh" || w == "template") style.byEntry[entry] = w;
-                    else fail("items.obstacleStyles." + entry, "must be keep, mesh or template");
+                    if (!kStyledEntries.count(entry)) {
+                        read.Fault(at + "." + entry, "is not an obstacle kind", "nothing for it");
+                        continue;
+                    }
+                    std::string w = "keep";
+                    if (read.Choice(s, at + ".", entry, {"keep", "mesh", "template"}, w)) style.byEntry[entry] = w;
                 }
             layout.levels.push_back(std::move(style));
         }
-    }
     return layout;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "content/BuildKit.h"
+#include "content/DataFiles.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/AnimationCurve.h"
@@ -32,12 +34,6 @@
 
 namespace content {
 namespace {
-
-using eng::GameObject;
-using eng::MeshPtr;
-using eng::Vector3;
-using eng::Vector4;
-namespace meshes = eng::meshes;
 
 constexpr int kWaterLayer = 4;
 
@@ -70,26 +66,6 @@ struct Scatter {
     }
     float range(float a, float b) { return a + (b - a) * next(); }
 };
-
-eng::Matrix4x4 at(const Vector3& p, const Vector3& scale = Vector3(1.0f), float yaw = 0.0f) {
-    eng::Matrix4x4 m = glm::translate(eng::Matrix4x4(1.0f), p);
-    m = glm::rotate(m, glm::radians(yaw), Vector3(0, 1, 0));
-    return glm::scale(m, scale);
-}
-
-GameObject* child(Kit& k, GameObject* parent, const char* name, const Vector3& pos = Vector3(0.0f)) {
-    GameObject* g = k.e.CreateTemplate(name, parent->transform());
-    g->transform()->SetLocalPosition(pos);
-    return g;
-}
-
-eng::MeshRenderer* show(GameObject* g, MeshPtr mesh, eng::MaterialPtr material, bool isStatic = true) {
-    g->AddComponent<eng::MeshFilter>(std::move(mesh));
-    auto* r = g->AddComponent<eng::MeshRenderer>();
-    r->SetSharedMaterial(std::move(material));
-    g->isStatic = isStatic;
-    return r;
-}
 
 // --- water ------------------------------------------------------------------------------
 
@@ -132,7 +108,7 @@ TrackPiece* pieceRoot(Kit& k, const std::string& name, TrackPiece::pieceType typ
     auto* piece = root->AddComponent<TrackPiece>();
     piece->Type = type;
     piece->buffersNeeded = buffers;
-    piece->endPoint = child(k, root, "endPoint", Vector3(0.0f, 0.0f, length))->transform();
+    piece->endPoint = Child(k.e, root, "endPoint", Vector3(0.0f, 0.0f, length))->transform();
     return piece;
 }
 
@@ -140,7 +116,7 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
     float h = k.data.wallHeight;
     const float len = length > 0.0f ? length : k.tile;
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* wall = child(k, root, side < 0 ? "WallL" : "WallR", Vector3(side * (k.halfTrack + 0.5f), 0.0f, 0.0f));
+        GameObject* wall = Child(k.e, root, side < 0 ? "WallL" : "WallR", Vector3(side * (k.halfTrack + 0.5f), 0.0f, 0.0f));
         wall->tag = "trackSide";
         wall->layer = k.trackLayer;
         auto* box = wall->AddComponent<eng::BoxCollider>();
@@ -150,14 +126,14 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
         box->material.staticFriction = 0.0f;
         // A floating boom: a rail on posts, striped so speed reads well.
         std::vector<meshes::Part> parts;
-        parts.push_back({meshes::Box(Vector3(0.5f, 0.35f, len), color), at(Vector3(0.0f, h * 0.55f, len * 0.5f))});
+        parts.push_back({meshes::Box(Vector3(0.5f, 0.35f, len), color), At(Vector3(0.0f, h * 0.55f, len * 0.5f))});
         for (int i = 0; i < 4; ++i) {
             Vector4 c = (i % 2) ? rgba(0.96f, 0.96f, 0.92f) : color;
             parts.push_back({meshes::Cylinder(0.32f, h + 0.6f, 6, c),
-                             at(Vector3(0.0f, (h - 0.6f) * 0.5f, (static_cast<float>(i) + 0.5f) * len / 4.0f))});
+                             At(Vector3(0.0f, (h - 0.6f) * 0.5f, (static_cast<float>(i) + 0.5f) * len / 4.0f))});
         }
-        GameObject* look = child(k, wall, "Boom");
-        show(look, meshes::Merge(parts), k.standard);
+        GameObject* look = Child(k.e, wall, "Boom");
+        Show(look, meshes::Merge(parts), k.standard, true);
     }
 }
 
@@ -165,7 +141,7 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     if (length <= 0.0f) length = k.tile;
     GameObject* root = piece->gameObject();
     piece->isWater = true;
-    GameObject* look = child(k, root, "Water");
+    GameObject* look = Child(k.e, root, "Water");
     int cellsZ = crest > 0.0f ? 28 : 4;
     MeshPtr surfaceMesh = waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
     // Strips of different grids leave hairline cracks where they meet: each one reaches a
@@ -173,13 +149,13 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     for (auto& p : surfaceMesh->positions)
         if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
     ++surfaceMesh->version;
-    piece->rend = show(look, surfaceMesh, k.water, false);
+    piece->rend = Show(look, surfaceMesh, k.water, false);
     MeshPtr collision =
         waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength, crest > 0.0f ? 28 : 1);
     GameObject* surface = root;
     if (crest > 0.0f) {
         // The wave's collider grows with the wave, so it sits on its own object.
-        surface = child(k, root, "WaveCollider");
+        surface = Child(k.e, root, "WaveCollider");
         surface->transform()->SetLocalScale(Vector3(1.0f, 0.0f, 1.0f));
         surface->AddComponent<TrackPieceCollider>()->owner = piece;
     }
@@ -195,7 +171,7 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
 
 Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3& pos) {
     static const char* names[] = {"Barrel", "BigBouy", "Pole", "Net", "SmallTriangleBouy", "SmallRoundBouy"};
-    GameObject* g = child(k, root, names[static_cast<int>(type)], pos);
+    GameObject* g = Child(k.e, root, names[static_cast<int>(type)], pos);
     g->tag = "Obstacle";
     g->layer = k.obstacleLayer;
     auto* o = g->AddComponent<Obstacle>();
@@ -208,17 +184,17 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->radius = 0.6f;
             c->height = 1.6f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), at(Vector3(0, 0.3f, 0))},
-                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, 0.7f, 0))},
-                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), at(Vector3(0, -0.1f, 0))}});
+            mesh = meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
+                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
             break;
         }
         case Obstacle::Type::BigBouy: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 1.0f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), at(Vector3(0, 0.3f, 0))},
-                                  {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), at(Vector3(0, 1.8f, 0))}});
+            mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), At(Vector3(0, 0.3f, 0))},
+                                  {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), At(Vector3(0, 1.8f, 0))}});
             break;
         }
         case Obstacle::Type::Pole: {
@@ -229,19 +205,19 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             std::vector<meshes::Part> parts;
             for (int i = 0; i < 4; ++i)
                 parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? rgba(0.95f, 0.95f, 0.95f) : rgba(0.85f, 0.15f, 0.15f)),
-                                 at(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
+                                 At(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
             mesh = meshes::Merge(parts);
             break;
         }
         default: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 0.6f;
-            mesh = meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), at(Vector3(0.0f))},
-                                  {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), at(Vector3(0, 0.8f, 0))}});
+            mesh = meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), At(Vector3(0.0f))},
+                                  {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
             break;
         }
     }
-    o->rend = show(g, mesh, k.standard);
+    o->rend = Show(g, mesh, k.standard, true);
     o->filter = g->GetComponent<eng::MeshFilter>();
     return o;
 }
@@ -249,7 +225,7 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
 void addNet(Kit& k, GameObject* root, float fromX, float toX, float z) {
     float width = toX - fromX;
     if (width <= 0.1f) return;
-    GameObject* g = child(k, root, "Net", Vector3((fromX + toX) * 0.5f, 0.0f, z));
+    GameObject* g = Child(k.e, root, "Net", Vector3((fromX + toX) * 0.5f, 0.0f, z));
     g->tag = "Obstacle";
     g->layer = k.obstacleLayer;
     auto* o = g->AddComponent<Obstacle>();
@@ -259,14 +235,14 @@ void addNet(Kit& k, GameObject* root, float fromX, float toX, float z) {
     box->size = Vector3(width, 2.4f, 0.3f);
     box->center = Vector3(0.0f, 0.7f, 0.0f);
     std::vector<meshes::Part> parts;
-    parts.push_back({meshes::Box(Vector3(width, 0.12f, 0.12f), rgba(0.95f, 0.95f, 0.9f)), at(Vector3(0, 1.8f, 0))});
+    parts.push_back({meshes::Box(Vector3(width, 0.12f, 0.12f), rgba(0.95f, 0.95f, 0.9f)), At(Vector3(0, 1.8f, 0))});
     for (int i = 0; i <= static_cast<int>(width); ++i)
         parts.push_back({meshes::Box(Vector3(0.06f, 1.8f, 0.06f), rgba(0.3f, 0.3f, 0.35f)),
-                         at(Vector3(-width * 0.5f + static_cast<float>(i), 0.9f, 0.0f))});
+                         At(Vector3(-width * 0.5f + static_cast<float>(i), 0.9f, 0.0f))});
     for (int i = 0; i < 4; ++i)
         parts.push_back({meshes::Box(Vector3(width, 0.05f, 0.05f), rgba(0.3f, 0.3f, 0.35f)),
-                         at(Vector3(0.0f, 0.3f + 0.45f * static_cast<float>(i), 0.0f))});
-    o->rend = show(g, meshes::Merge(parts), k.standard);
+                         At(Vector3(0.0f, 0.3f + 0.45f * static_cast<float>(i), 0.0f))});
+    o->rend = Show(g, meshes::Merge(parts), k.standard, true);
     o->filter = g->GetComponent<eng::MeshFilter>();
 }
 
@@ -274,19 +250,19 @@ void addSandbar(Kit& k, GameObject* root, float side, float z0, float z1) {
     // Solid ground in the water: touching its top wrecks the boat, so the boat has to go round.
     float inner = -0.2f, outer = k.halfTrack;  // just over the middle: there is always a side to take
     float cx = side * (inner + outer) * 0.5f, w = outer - inner, len = z1 - z0;
-    GameObject* g = child(k, root, "Sandbar", Vector3(cx, 0.0f, (z0 + z1) * 0.5f));
+    GameObject* g = Child(k.e, root, "Sandbar", Vector3(cx, 0.0f, (z0 + z1) * 0.5f));
     g->tag = "trackTop";
     g->layer = k.groundLayer;
     auto* box = g->AddComponent<eng::BoxCollider>();
     box->size = Vector3(w, 2.0f, len);
     box->center = Vector3(0.0f, -0.6f, 0.0f);
     std::vector<meshes::Part> parts;
-    parts.push_back({meshes::Box(Vector3(w, 1.0f, len), rgba(0.93f, 0.84f, 0.6f)), at(Vector3(0, -0.1f, 0))});
-    parts.push_back({meshes::Box(Vector3(w * 0.7f, 0.5f, len * 0.7f), rgba(0.96f, 0.89f, 0.68f)), at(Vector3(0, 0.5f, 0))});
+    parts.push_back({meshes::Box(Vector3(w, 1.0f, len), rgba(0.93f, 0.84f, 0.6f)), At(Vector3(0, -0.1f, 0))});
+    parts.push_back({meshes::Box(Vector3(w * 0.7f, 0.5f, len * 0.7f), rgba(0.96f, 0.89f, 0.68f)), At(Vector3(0, 0.5f, 0))});
     // A palm on the bank.
-    parts.push_back({meshes::Cylinder(0.18f, 3.0f, 5, rgba(0.55f, 0.38f, 0.22f)), at(Vector3(side * 1.0f, 2.2f, 0))});
-    parts.push_back({meshes::Cone(1.5f, 0.9f, 6, rgba(0.25f, 0.62f, 0.27f)), at(Vector3(side * 1.0f, 3.9f, 0))});
-    show(g, meshes::Merge(parts), k.standard);
+    parts.push_back({meshes::Cylinder(0.18f, 3.0f, 5, rgba(0.55f, 0.38f, 0.22f)), At(Vector3(side * 1.0f, 2.2f, 0))});
+    parts.push_back({meshes::Cone(1.5f, 0.9f, 6, rgba(0.25f, 0.62f, 0.27f)), At(Vector3(side * 1.0f, 3.9f, 0))});
+    Show(g, meshes::Merge(parts), k.standard, true);
 }
 
 // --- pieces ----------------------------------------------------------------------------
@@ -334,13 +310,13 @@ TrackPiece* buildFinish(Kit& k) {
     GameObject* root = piece->gameObject();
     addWater(k, piece, 0.0f, 0.0f);
     sideWalls(k, root, rgba(0.95f, 0.95f, 0.95f));
-    GameObject* line = child(k, root, "FinishLine", Vector3(0.0f, 0.0f, k.tile * 0.5f));
+    GameObject* line = Child(k.e, root, "FinishLine", Vector3(0.0f, 0.0f, k.tile * 0.5f));
     line->AddComponent<FinishLine>();
     // An arch of two towers and a chequered banner high above the water.
     std::vector<meshes::Part> parts;
     for (float side : {-1.0f, 1.0f}) {
-        parts.push_back({meshes::Box(Vector3(1.0f, 8.0f, 1.0f), rgba(0.2f, 0.2f, 0.25f)), at(Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0))});
-        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), at(Vector3(side * (k.halfTrack + 1.5f), 8.2f, 0))});
+        parts.push_back({meshes::Box(Vector3(1.0f, 8.0f, 1.0f), rgba(0.2f, 0.2f, 0.25f)), At(Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0))});
+        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), 8.2f, 0))});
     }
     int squares = 16;
     float width = (k.halfTrack + 1.5f) * 2.0f, sq = width / static_cast<float>(squares);
@@ -348,19 +324,19 @@ TrackPiece* buildFinish(Kit& k) {
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
             parts.push_back({meshes::Box(Vector3(sq, sq, 0.2f), c),
-                             at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 6.4f + sq * static_cast<float>(row), 0))});
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 6.4f + sq * static_cast<float>(row), 0))});
         }
     // The line on the water itself: a floating boom that stands clear of the swell.
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
             parts.push_back({meshes::Box(Vector3(sq, 0.3f, sq), c),
-                             at(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.1f, (static_cast<float>(row) - 0.5f) * sq))});
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.1f, (static_cast<float>(row) - 0.5f) * sq))});
         }
-    show(child(k, line, "Arch"), meshes::Merge(parts), k.standard);
+    Show(Child(k.e, line, "Arch"), meshes::Merge(parts), k.standard, true);
     // The towers are solid: the race camera keeps out of them.
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* tower = child(k, line, side < 0 ? "TowerL" : "TowerR", Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0.0f));
+        GameObject* tower = Child(k.e, line, side < 0 ? "TowerL" : "TowerR", Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0.0f));
         tower->tag = "trackSide";
         tower->layer = k.trackLayer;
         tower->AddComponent<eng::BoxCollider>()->size = Vector3(1.0f, 8.0f, 1.0f);
@@ -383,20 +359,20 @@ MeshPtr tree(const std::string& shore, Scatter& rnd, const Vector4& ground) {
     std::vector<meshes::Part> parts;
     float s = rnd.range(0.8f, 1.3f);
     if (shore == "snow") {
-        parts.push_back({meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), at(Vector3(0, 0.5f, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(1.4f, 2.4f, 6, rgba(0.2f, 0.45f, 0.35f)), at(Vector3(0, 2.0f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(0.9f, 1.0f, 6, rgba(0.95f, 0.97f, 1.0f)), at(Vector3(0, 3.1f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), At(Vector3(0, 0.5f, 0), Vector3(s))});
+        parts.push_back({meshes::Cone(1.4f, 2.4f, 6, rgba(0.2f, 0.45f, 0.35f)), At(Vector3(0, 2.0f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cone(0.9f, 1.0f, 6, rgba(0.95f, 0.97f, 1.0f)), At(Vector3(0, 3.1f * s, 0), Vector3(s))});
     } else if (shore == "desert") {
-        parts.push_back({meshes::Cylinder(0.35f, 2.6f, 6, rgba(0.35f, 0.6f, 0.3f)), at(Vector3(0, 1.3f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cylinder(0.22f, 1.0f, 6, rgba(0.35f, 0.6f, 0.3f)), at(Vector3(0.5f * s, 1.6f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.35f, 2.6f, 6, rgba(0.35f, 0.6f, 0.3f)), At(Vector3(0, 1.3f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.22f, 1.0f, 6, rgba(0.35f, 0.6f, 0.3f)), At(Vector3(0.5f * s, 1.6f * s, 0), Vector3(s))});
     } else if (shore == "beach") {
-        parts.push_back({meshes::Cylinder(0.18f, 3.4f, 5, rgba(0.6f, 0.42f, 0.25f)), at(Vector3(0, 1.7f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(1.8f, 0.8f, 6, rgba(0.2f, 0.65f, 0.3f)), at(Vector3(0, 3.6f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.18f, 3.4f, 5, rgba(0.6f, 0.42f, 0.25f)), At(Vector3(0, 1.7f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cone(1.8f, 0.8f, 6, rgba(0.2f, 0.65f, 0.3f)), At(Vector3(0, 3.6f * s, 0), Vector3(s))});
     } else if (shore == "rocks") {
-        parts.push_back({meshes::Sphere(1.2f, 0, ground * 0.8f + rgba(0.1f, 0.1f, 0.1f) * 0.2f), at(Vector3(0, 0.6f, 0), Vector3(s, s * 0.8f, s))});
+        parts.push_back({meshes::Sphere(1.2f, 0, ground * 0.8f + rgba(0.1f, 0.1f, 0.1f) * 0.2f), At(Vector3(0, 0.6f, 0), Vector3(s, s * 0.8f, s))});
     } else {
-        parts.push_back({meshes::Cylinder(0.25f, 1.2f, 5, rgba(0.45f, 0.3f, 0.2f)), at(Vector3(0, 0.6f, 0), Vector3(s))});
-        parts.push_back({meshes::Sphere(1.3f, 0, rgba(0.3f, 0.62f, 0.28f)), at(Vector3(0, 2.1f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.25f, 1.2f, 5, rgba(0.45f, 0.3f, 0.2f)), At(Vector3(0, 0.6f, 0), Vector3(s))});
+        parts.push_back({meshes::Sphere(1.3f, 0, rgba(0.3f, 0.62f, 0.28f)), At(Vector3(0, 2.1f * s, 0), Vector3(s))});
     }
     return meshes::Merge(parts);
 }
@@ -413,29 +389,29 @@ TrackPiece* buildShore(Kit& k, const LevelSpec& level, int index) {
     Scatter rnd(static_cast<uint32_t>(index * 977 + 13));
     for (float side : {-1.0f, 1.0f}) {
         float inner = k.halfTrack + 1.0f;
-        GameObject* g = child(k, root, side < 0 ? "ShoreL" : "ShoreR", Vector3(side * (inner + width * 0.5f), 0.0f, len * 0.5f));
+        GameObject* g = Child(k.e, root, side < 0 ? "ShoreL" : "ShoreR", Vector3(side * (inner + width * 0.5f), 0.0f, len * 0.5f));
         g->tag = "trackTop";
         g->layer = k.groundLayer;
         auto* box = g->AddComponent<eng::BoxCollider>();
         box->size = Vector3(width, top, len);
         box->center = Vector3(0.0f, top * 0.5f, 0.0f);
         std::vector<meshes::Part> parts;
-        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand), at(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
-        parts.push_back({meshes::Box(Vector3(width - 3.0f, top, len), ground), at(Vector3(side * 1.5f, top * 0.5f, 0))});
+        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand), At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
+        parts.push_back({meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
         int items = level.shore == "rocks" ? 10 : 14;
         for (int i = 0; i < items; ++i) {
             float x = side * rnd.range(-width * 0.5f + 5.0f, width * 0.5f - 4.0f);
             float z = rnd.range(-len * 0.5f + 2.0f, len * 0.5f - 2.0f);
             MeshPtr t = tree(level.shore, rnd, ground);
-            parts.push_back({t, at(Vector3(x, top, z), Vector3(1.0f), rnd.range(0.0f, 360.0f))});
+            parts.push_back({t, At(Vector3(x, top, z), Vector3(1.0f), rnd.range(0.0f, 360.0f))});
         }
         // A hut now and then, so the shore has landmarks.
         if (level.shore != "rocks" && rnd.next() > 0.4f) {
             float x = side * rnd.range(6.0f, 14.0f), z = rnd.range(-len * 0.3f, len * 0.3f);
-            parts.push_back({meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), at(Vector3(x, top + 1.1f, z))});
-            parts.push_back({meshes::Cone(2.6f, 1.6f, 4, level.accent), at(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            parts.push_back({meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
+            parts.push_back({meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
         }
-        show(g, meshes::Merge(parts), k.standard);
+        Show(g, meshes::Merge(parts), k.standard, true);
     }
     return piece;
 }
@@ -452,7 +428,7 @@ Cloud* buildCloud(Kit& k, const LevelSpec& level, int index) {
         for (int i = 0; i < puffs; ++i) {
             float r = rnd.range(2.5f, 5.0f);
             parts.push_back({meshes::Sphere(r, 1, level.cloud),
-                             at(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)), Vector3(1.0f, 0.75f, 1.0f))});
+                             At(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)), Vector3(1.0f, 0.75f, 1.0f))});
         }
         MeshPtr mesh = meshes::Merge(parts);
         meshes::FlatShade(*mesh);
@@ -515,7 +491,7 @@ TrackPiece* tutorialPiece(Kit& k, const char* name, TrackPiece::pieceType type) 
 }
 
 void coinMarks(Kit& k, TrackPiece* piece, float x) {
-    GameObject* group = child(k, piece->gameObject(), "CoinSpawner");
+    GameObject* group = Child(k.e, piece->gameObject(), "CoinSpawner");
     group->AddComponent<CoinSpawner>();
     for (int i = 0; i < 5; ++i) MakeCoin(k.e, group, Vector3(x, 0.6f, 4.0f + 5.0f * static_cast<float>(i)), k.items);
 }
@@ -558,7 +534,7 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.water = eng::Material::Create("Water", "WorldWater");
     k.water->SetFloat("_FoamHeight", 3.4f);
     k.items = BuildItemTemplates(e, tuning);
-    k.layout = LoadItemLayout();
+    k.layout = LoadOnce("levels.json", &LoadItemLayout);
     return k;
 }
 
@@ -583,7 +559,7 @@ PieceTemplates BuildPieceTemplates(eng::Engine& e, const Tuning& tuning, const W
 }
 
 WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
-    WorldData data = LoadWorldData();
+    const WorldData& data = LoadOnce("levels.json", &LoadWorldData);
     Kit k = makeKit(e, tuning, data);
     PieceTemplates pieces = buildPieces(k);
     WorldScene scene;
@@ -602,7 +578,7 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     gradient->layer = data.skyLayer;
     gradient->transform()->SetLocalPosition(Vector3(0.0f, 0.0f, 50.0f));
     gradient->transform()->SetLocalRotation(eng::Euler(0.0f, 180.0f, 0.0f));
-    show(gradient, meshes::Quad(120.0f, 120.0f), eng::Material::Create("Sky", "Sky"), false);
+    Show(gradient, meshes::Quad(120.0f, 120.0f), eng::Material::Create("Sky", "Sky"), false);
 
     GameObject* sunObject = e.CreateObject("Sun");
     sunObject->SetActive(false);

@@ -11,62 +11,6 @@ namespace {
 const std::set<std::string> kKinds{"flat", "wave", "barrels", "buoys", "poles", "sandbar", "net"};
 const std::set<std::string> kShores{"meadow", "beach", "snow", "desert", "rocks"};
 
-void fail(const std::string& file, const std::string& field, const std::string& why) {
-    eng::Log::Error("Data file " + file + ": field '" + field + "' " + why + "; using the built-in value");
-}
-
-// Optional fields: a missing one keeps the default quietly, a wrong one is reported.
-template <class T>
-bool readOptional(const nlohmann::json& obj, const std::string& file, const std::string& field, T& out) {
-    if (!obj.is_object() || !obj.contains(field)) return false;
-    return ReadField(obj, file, field, out);
-}
-
-void readNumber(const nlohmann::json& obj, const std::string& file, const std::string& path, const std::string& field,
-                float& out, float lo, float hi) {
-    float v = out;
-    if (!readOptional(obj, file, field, v)) return;
-    if (!(v >= lo && v <= hi)) {
-        fail(file, path + field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-        return;
-    }
-    out = v;
-}
-
-void readInt(const nlohmann::json& obj, const std::string& file, const std::string& path, const std::string& field,
-             int& out, int lo, int hi) {
-    int v = out;
-    if (!readOptional(obj, file, field, v)) return;
-    if (v < lo || v > hi) {
-        fail(file, path + field, "must be from " + std::to_string(lo) + " to " + std::to_string(hi));
-        return;
-    }
-    out = v;
-}
-
-void readColor(const nlohmann::json& obj, const std::string& file, const std::string& path, const std::string& field,
-               eng::Color& out) {
-    std::string text;
-    if (!readOptional(obj, file, field, text)) return;
-    eng::Color c;
-    if (!eng::Color::TryParseHex(text, c)) {
-        fail(file, path + field, "is not a colour like \"#RRGGBB\" (\"" + text + "\")");
-        return;
-    }
-    out = c;
-}
-
-void readVector(const nlohmann::json& obj, const std::string& file, const std::string& path, const std::string& field,
-                eng::Vector3& out) {
-    std::vector<float> v;
-    if (!readOptional(obj, file, field, v)) return;
-    if (v.size() != 3) {
-        fail(file, path + field, "needs three numbers");
-        return;
-    }
-    out = eng::Vector3(v[0], v[1], v[2]);
-}
-
 PieceSpec piece(const char* name, const char* kind, const char* type, int buffers, float height = 3.0f) {
     PieceSpec p;
     p.name = name;
@@ -77,77 +21,71 @@ PieceSpec piece(const char* name, const char* kind, const char* type, int buffer
     return p;
 }
 
-PieceSpec readPiece(const std::string& name, const nlohmann::json& j, const std::string& file, const PieceSpec& base) {
+PieceSpec readPiece(const std::string& name, const nlohmann::json& j, const DataReader& read, const PieceSpec& base) {
     PieceSpec p = base;
     p.name = name;
-    std::string path = "pieces." + name + ".";
+    const std::string path = "pieces." + name + ".";
     if (!j.is_object()) {
-        fail(file, "pieces." + name, "must be an object");
+        read.Fault("pieces." + name, "must be an object", "the built-in piece");
         return p;
     }
-    std::string kind = p.kind;
-    if (readOptional(j, file, "kind", kind)) {
-        if (kKinds.count(kind)) p.kind = kind;
-        else fail(file, path + "kind", "names unknown kind '" + kind + "'");
+    read.Choice(j, path, "kind", kKinds, p.kind);
+    read.Choice(j, path, "type", {"Jump", "Obstacle"}, p.type);
+    read.Integer(j, path, "buffersNeeded", 0, 8, p.buffersNeeded);
+    // Higher waves and narrower gaps than these leave boats stuck on the course for good.
+    read.Number(j, path, "height", 0.5f, 8.0f, p.height);
+    read.Number(j, path, "length", 4.0f, 24.0f, p.length);
+    float side = p.side;
+    if (read.Number(j, path, "side", -1.0f, 1.0f, side)) {
+        if (side != 0.0f) p.side = side;
+        else read.Fault(path + "side", "must be -1 (left) or 1 (right), not 0", Describe(p.side));
     }
-    std::string type = p.type;
-    if (readOptional(j, file, "type", type)) {
-        if (type == "Jump" || type == "Obstacle") p.type = type;
-        else fail(file, path + "type", "must be \"Jump\" or \"Obstacle\"");
-    }
-    readInt(j, file, path, "buffersNeeded", p.buffersNeeded, 0, 8);
-    readNumber(j, file, path, "height", p.height, 0.5f, 12.0f);
-    readNumber(j, file, path, "length", p.length, 4.0f, 24.0f);
-    readNumber(j, file, path, "side", p.side, -1.0f, 1.0f);
-    readNumber(j, file, path, "gap", p.gap, 2.0f, 12.0f);
-    if (p.side == 0.0f) p.side = 1.0f;
+    read.Number(j, path, "gap", 3.5f, 12.0f, p.gap);
     return p;
 }
 
-std::vector<std::string> readNames(const nlohmann::json& obj, const std::string& file, const std::string& path,
+// Piece names, each one the file defines; unknown ones are left out.
+std::vector<std::string> readNames(const nlohmann::json& obj, const DataReader& read, const std::string& path,
                                    const std::string& field, const WorldData& d) {
     std::vector<std::string> names, out;
-    if (!ReadField(obj, file, field, names)) return out;
+    if (!read.Texts(obj, path, field, names)) return out;
     for (const auto& n : names) {
         if (d.pieces.count(n)) out.push_back(n);
-        else fail(file, path + field, "names unknown piece '" + n + "'; it is left out");
+        else read.Fault(path + field, "names unknown piece '" + n + "'", "the list without it");
     }
     return out;
 }
 
-LevelSpec readLevel(const nlohmann::json& j, const std::string& file, int index, const WorldData& d,
+LevelSpec readLevel(const nlohmann::json& j, const DataReader& read, int index, const WorldData& d,
                     const LevelSpec& base) {
     LevelSpec l = base;
-    std::string path = "levels[" + std::to_string(index) + "].";
+    const std::string path = "levels[" + std::to_string(index) + "].";
     l.name = "Level" + std::to_string(index + 1);
-    readOptional(j, file, "name", l.name);
-    readInt(j, file, path, "length", l.length, 1, 400);
-    std::vector<std::string> pool = readNames(j, file, path, "pool", d);
+    read.Text(j, path, "name", l.name);
+    // Longer courses than about twice the longest level take the autopilot past ten minutes.
+    read.Integer(j, path, "length", 1, 120, l.length);
+    std::vector<std::string> pool = readNames(j, read, path, "pool", d);
     if (!pool.empty()) l.pool = pool;
-    else eng::Log::Error("Data file " + file + ": field '" + path + "pool' has no known piece; using the built-in pool");
-    std::string shore = l.shore;
-    if (readOptional(j, file, "shore", shore)) {
-        if (kShores.count(shore)) l.shore = shore;
-        else fail(file, path + "shore", "names unknown shore '" + shore + "'");
-    }
-    readColor(j, file, path, "skyTop", l.skyTop);
-    readColor(j, file, path, "skyBottom", l.skyBottom);
-    readColor(j, file, path, "water", l.water);
-    readColor(j, file, path, "foam", l.foam);
-    readColor(j, file, path, "shoreFoam", l.shoreFoam);
-    readColor(j, file, path, "sun", l.sun);
-    readNumber(j, file, path, "sunIntensity", l.sunIntensity, 0.0f, 4.0f);
-    readVector(j, file, path, "sunDirection", l.sunDirection);
-    readColor(j, file, path, "ambient", l.ambient);
-    readNumber(j, file, path, "ambientIntensity", l.ambientIntensity, 0.0f, 4.0f);
-    readColor(j, file, path, "particle1", l.particle1);
-    readColor(j, file, path, "particle2", l.particle2);
-    readColor(j, file, path, "ground", l.ground);
-    readColor(j, file, path, "accent", l.accent);
-    readColor(j, file, path, "cloud", l.cloud);
-    readInt(j, file, path, "clouds", l.clouds, 0, 3);
-    readOptional(j, file, "bossRacer", l.bossRacer);
-    readOptional(j, file, "regularRacers", l.regularRacers);
+    else read.Fault(path + "pool", "has no known piece", "the built-in pool");
+    read.Choice(j, path, "shore", kShores, l.shore);
+    read.Colour(j, path, "skyTop", l.skyTop);
+    read.Colour(j, path, "skyBottom", l.skyBottom);
+    read.Colour(j, path, "water", l.water);
+    read.Colour(j, path, "foam", l.foam);
+    read.Colour(j, path, "shoreFoam", l.shoreFoam);
+    read.Colour(j, path, "sun", l.sun);
+    read.Number(j, path, "sunIntensity", 0.0f, 4.0f, l.sunIntensity);
+    read.Vector(j, path, "sunDirection", 360.0f, l.sunDirection);
+    read.Colour(j, path, "ambient", l.ambient);
+    read.Number(j, path, "ambientIntensity", 0.0f, 4.0f, l.ambientIntensity);
+    read.Colour(j, path, "particle1", l.particle1);
+    read.Colour(j, path, "particle2", l.particle2);
+    read.Colour(j, path, "ground", l.ground);
+    read.Colour(j, path, "accent", l.accent);
+    read.Colour(j, path, "cloud", l.cloud);
+    read.Integer(j, path, "clouds", 0, 3, l.clouds);
+    read.Text(j, path, "bossRacer", l.bossRacer);
+    read.Texts(j, path, "regularRacers", l.regularRacers);
     return l;
 }
 
@@ -180,62 +118,47 @@ WorldData LoadWorldData(const std::string& fileName) {
         eng::Log::Error("Data file " + f + " must hold an object; using built-in values");
         return d;
     }
-    readInt(j, f, "", "finishBufferLength", d.finishBufferLength, 0, 50);
-    readNumber(j, f, "", "waterHalfWidth", d.waterHalfWidth, 8.0f, 200.0f);
-    readNumber(j, f, "", "wallHeight", d.wallHeight, 0.2f, 10.0f);
-    readNumber(j, f, "", "shoreLength", d.shoreLength, 4.0f, 400.0f);
-    readNumber(j, f, "", "shoreWidth", d.shoreWidth, 4.0f, 400.0f);
-    readNumber(j, f, "", "cameraFieldOfView", d.cameraFieldOfView, 20.0f, 120.0f);
-    readNumber(j, f, "", "fogStart", d.fogStart, 0.0f, 5000.0f);
-    readNumber(j, f, "", "fogEnd", d.fogEnd, 1.0f, 5000.0f);
-    readInt(j, f, "", "skyLayer", d.skyLayer, 14, 31);
+    const DataReader read(fileName);
+    read.Integer(j, "", "finishBufferLength", 0, 50, d.finishBufferLength);
+    read.Number(j, "", "waterHalfWidth", 8.0f, 200.0f, d.waterHalfWidth);
+    read.Number(j, "", "wallHeight", 0.2f, 10.0f, d.wallHeight);
+    read.Number(j, "", "shoreLength", 4.0f, 400.0f, d.shoreLength);
+    read.Number(j, "", "shoreWidth", 4.0f, 400.0f, d.shoreWidth);
+    read.Number(j, "", "cameraFieldOfView", 20.0f, 120.0f, d.cameraFieldOfView);
+    read.Number(j, "", "fogStart", 0.0f, 5000.0f, d.fogStart);
+    read.Number(j, "", "fogEnd", 1.0f, 5000.0f, d.fogEnd);
+    read.Integer(j, "", "skyLayer", 14, 31, d.skyLayer);
 
-    nlohmann::json pieces;
-    if (ReadField(j, f, "pieces", pieces)) {
-        if (!pieces.is_object()) {
-            fail(f, "pieces", "must be an object");
-        } else {
-            for (auto& [name, spec] : pieces.items()) {
-                auto it = d.pieces.find(name);
-                d.pieces[name] = readPiece(name, spec, f, it != d.pieces.end() ? it->second : PieceSpec{});
-            }
+    if (const nlohmann::json* pieces = read.Object(j, "", "pieces", true))
+        for (auto& [name, spec] : pieces->items()) {
+            auto it = d.pieces.find(name);
+            d.pieces[name] = readPiece(name, spec, read, it != d.pieces.end() ? it->second : PieceSpec{});
         }
-    }
     if (!d.pieces.count("Flat")) d.pieces["Flat"] = piece("Flat", "flat", "Jump", 0);
     std::string simple = d.simpleJump;
-    if (readOptional(j, f, "simpleJump", simple)) {
+    if (read.Text(j, "", "simpleJump", simple)) {
         if (d.pieces.count(simple)) d.simpleJump = simple;
-        else fail(f, "simpleJump", "names unknown piece '" + simple + "'");
+        else read.Fault("simpleJump", "names unknown piece '" + simple + "'", Describe(d.simpleJump));
     }
 
-    nlohmann::json bonus;
-    if (readOptional(j, f, "bonusPieces", bonus)) {
-        if (!bonus.is_array() || bonus.size() > 6) {
-            fail(f, "bonusPieces", "must be a list of at most six lists of piece names");
+    if (const nlohmann::json* bonus = read.List(j, "", "bonusPieces", false)) {
+        if (bonus->size() > 6) {
+            read.Fault("bonusPieces", "must be a list of at most six lists of piece names", "none");
         } else {
-            for (size_t i = 0; i < bonus.size(); ++i) {
-                nlohmann::json holder = {{"group", bonus[i]}};
-                d.bonusPieces.push_back(readNames(holder, f, "bonusPieces[" + std::to_string(i) + "].", "group", d));
+            for (size_t i = 0; i < bonus->size(); ++i) {
+                nlohmann::json holder = {{"group", (*bonus)[i]}};
+                d.bonusPieces.push_back(readNames(holder, read, "bonusPieces[" + std::to_string(i) + "].", "group", d));
             }
         }
     }
 
-    nlohmann::json levels;
-    if (ReadField(j, f, "levels", levels)) {
-        if (!levels.is_array() || levels.empty()) {
-            fail(f, "levels", "must be a non-empty list");
-        } else {
-            const LevelSpec base = d.levels.front();
-            std::vector<LevelSpec> list;
-            for (size_t i = 0; i < levels.size(); ++i) {
-                if (!levels[i].is_object()) {
-                    fail(f, "levels[" + std::to_string(i) + "]", "must be an object; the level is left out");
-                    continue;
-                }
-                list.push_back(readLevel(levels[i], f, static_cast<int>(i), d, base));
-            }
-            if (!list.empty()) d.levels = list;
-        }
+    if (const nlohmann::json* levels = read.List(j, "", "levels", true)) {
+        const LevelSpec base = d.levels.front();
+        std::vector<LevelSpec> list;
+        for (const DataReader::Entry& entry : read.Entries(*levels, "levels", "no level in its place"))
+            list.push_back(readLevel(*entry.value, read, static_cast<int>(entry.index), d, base));
+        if (!list.empty()) d.levels = list;
+        else read.Fault("levels", "has no level", "the built-in level");
     }
     return d;
 }

@@ -43,7 +43,7 @@ public:
     Vector3 size{1.0f};
 
     BoxCollider() = default;
-    BoxCollider(const BoxCollider& o) : Collider(o), size(o.size) {}
+    BoxCollider(const BoxCollider& o) = default;
 };
 
 class SphereCollider : public Collider {
@@ -52,7 +52,7 @@ public:
     float radius = 0.5f;  // scaled by the largest axis of the lossy scale
 
     SphereCollider() = default;
-    SphereCollider(const SphereCollider& o) : Collider(o), radius(o.radius) {}
+    SphereCollider(const SphereCollider& o) = default;
 };
 
 // A capsule along a local axis; `height` includes both end caps.
@@ -64,8 +64,7 @@ public:
     int direction = 1;    // 0 = x, 1 = y, 2 = z
 
     CapsuleCollider() = default;
-    CapsuleCollider(const CapsuleCollider& o)
-        : Collider(o), radius(o.radius), height(o.height), direction(o.direction) {}
+    CapsuleCollider(const CapsuleCollider& o) = default;
 };
 
 // A non-convex triangle mesh. It follows its transform's lossy scale at run time; a scale axis of
@@ -78,7 +77,7 @@ public:
     MeshPtr sharedMesh;  // bump MeshData::version after editing the triangles
 
     MeshCollider() = default;
-    MeshCollider(const MeshCollider& o) : Collider(o), sharedMesh(o.sharedMesh) {}
+    MeshCollider(const MeshCollider& o) = default;
 };
 
 }  // namespace eng

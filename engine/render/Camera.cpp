@@ -21,22 +21,6 @@ int targetWidth() { return g_targetWidth > 0 ? g_targetWidth : Screen::width; }
 int targetHeight() { return g_targetHeight > 0 ? g_targetHeight : Screen::height; }
 }  // namespace
 
-Camera::Camera(const Camera& o)
-    : Component(o),
-      fieldOfView(o.fieldOfView),
-      nearClipPlane(o.nearClipPlane),
-      farClipPlane(o.farClipPlane),
-      orthographic(o.orthographic),
-      orthographicSize(o.orthographicSize),
-      clearFlags(o.clearFlags),
-      backgroundColor(o.backgroundColor),
-      cullingMask(o.cullingMask),
-      depth(o.depth),
-      rect(o.rect),
-      allowFog(o.allowFog),
-      drawOverUI(o.drawOverUI),
-      aspectOverride_(o.aspectOverride_) {}
-
 void Camera::SetTargetSize(int width, int height) {
     g_targetWidth = std::max(width, 0);
     g_targetHeight = std::max(height, 0);
@@ -102,12 +86,12 @@ Matrix4x4 Camera::ProjectionFor(float a) const {
 }
 
 Matrix4x4 Camera::cullingMatrix() const {
-    return customCulling_ ? culling_ : projectionMatrix() * worldToCameraMatrix();
+    return culling_.custom ? culling_.matrix : projectionMatrix() * worldToCameraMatrix();
 }
 
 void Camera::SetCullingMatrix(const Matrix4x4& m) {
-    culling_ = m;
-    customCulling_ = true;
+    culling_.matrix = m;
+    culling_.custom = true;
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {

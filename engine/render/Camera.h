@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/NotCopied.h"
 #include "engine/math/Color.h"
 #include "engine/math/LayerMask.h"
 #include "engine/math/Vector.h"
@@ -23,7 +24,7 @@ class Camera : public Component {
     ENG_COMPONENT(Camera)
 public:
     Camera() = default;
-    Camera(const Camera& o);
+    Camera(const Camera& o) = default;
 
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
@@ -58,8 +59,8 @@ public:
     // The matrix whose frustum culls this camera's renderers.
     Matrix4x4 cullingMatrix() const;
     void SetCullingMatrix(const Matrix4x4& m);
-    void ResetCullingMatrix() { customCulling_ = false; }
-    bool hasCustomCullingMatrix() const { return customCulling_; }
+    void ResetCullingMatrix() { culling_.custom = false; }
+    bool hasCustomCullingMatrix() const { return culling_.custom; }
 
     // Viewport: x, y in 0..1 from the bottom-left of the camera's rect; z = distance in front
     // of the camera in world units (negative behind it).
@@ -81,8 +82,12 @@ public:
 
 private:
     float aspectOverride_ = 0.0f;
-    bool customCulling_ = false;
-    Matrix4x4 culling_{1.0f};
+    // Set by a component of this camera's object each frame; a copy culls by its own frustum.
+    struct Culling {
+        bool custom = false;
+        Matrix4x4 matrix{1.0f};
+    };
+    NotCopied<Culling> culling_;
 };
 
 }  // namespace eng

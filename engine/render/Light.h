@@ -17,7 +17,7 @@ class Light : public Component {
     ENG_COMPONENT(Light)
 public:
     Light() = default;
-    Light(const Light& o) : Component(o), type(o.type), color(o.color), intensity(o.intensity) {}
+    Light(const Light& o) = default;
 
     LightType type = LightType::Directional;
     Color color{1.0f, 0.96f, 0.9f, 1.0f};

@@ -4,24 +4,14 @@
 
 namespace eng {
 
-namespace {
-uint64_t nextMaterialUid() {
+uint64_t Material::NextUid() {
     static uint64_t n = 0;
     return ++n;
 }
-}  // namespace
 
-Material::Material(ShaderPtr shader, std::string n) : name(std::move(n)), shader_(std::move(shader)), uid_(nextMaterialUid()) {
+Material::Material(ShaderPtr shader, std::string n) : name(std::move(n)), shader_(std::move(shader)) {
     if (!shader_) shader_ = Shader::Find("Standard");
 }
-
-Material::Material(const Material& o)
-    : name(o.name),
-      shader_(o.shader_),
-      renderQueue_(o.renderQueue_),
-      values_(o.values_),
-      textures_(o.textures_),
-      uid_(nextMaterialUid()) {}
 
 std::shared_ptr<Material> Material::Create(std::string_view shaderName, std::string name) {
     ShaderPtr s = Shader::Find(shaderName);
@@ -34,21 +24,21 @@ void Material::SetShader(ShaderPtr shader) {
         return;
     }
     shader_ = std::move(shader);
-    ++version_;
+    ++id_.version;
 }
 
 int Material::renderQueue() const { return renderQueue_ >= 0 ? renderQueue_ : shader_->renderQueue(); }
 
 void Material::SetRenderQueue(int queue) {
     renderQueue_ = queue < 0 ? -1 : queue;
-    ++version_;
+    ++id_.version;
 }
 
 bool Material::isTransparent() const { return renderQueue() > RenderQueue::kLastOpaque; }
 
 void Material::SetVector(std::string_view property, const Vector4& value) {
     PropertyId id = Shader::PropertyToID(property);
-    ++version_;
+    ++id_.version;
     for (auto& v : values_)
         if (v.first == id) {
             v.second = value;
@@ -61,7 +51,7 @@ void Material::SetFloat(std::string_view property, float value) { SetVector(prop
 
 void Material::SetTexture(std::string_view property, TexturePtr texture) {
     PropertyId id = Shader::PropertyToID(property);
-    ++version_;
+    ++id_.version;
     for (auto& t : textures_)
         if (t.first == id) {
             t.second = std::move(texture);
@@ -105,7 +95,7 @@ void Material::ClearProperty(std::string_view property) {
     PropertyId id = Shader::PropertyToID(property);
     std::erase_if(values_, [&](auto& v) { return v.first == id; });
     std::erase_if(textures_, [&](auto& t) { return t.first == id; });
-    ++version_;
+    ++id_.version;
 }
 
 }  // namespace eng

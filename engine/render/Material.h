@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/NotCopied.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Shader.h"
@@ -18,7 +19,7 @@ namespace eng {
 class Material {
 public:
     explicit Material(ShaderPtr shader, std::string name = "");
-    Material(const Material& other);
+    Material(const Material& other) = default;
     Material& operator=(const Material&) = delete;
 
     // A material of the built-in shader `shaderName` (Standard when the name is unknown).
@@ -58,16 +59,21 @@ public:
     // Fast paths for the renderer.
     const Vector4* FindValue(PropertyId id) const;
     const TexturePtr* FindTexture(PropertyId id) const;
-    uint64_t version() const { return version_; }
-    uint64_t uid() const { return uid_; }
+    uint64_t version() const { return id_.version; }
+    uint64_t uid() const { return id_.uid; }
 
 private:
     ShaderPtr shader_;
     int renderQueue_ = -1;
     std::vector<std::pair<PropertyId, Vector4>> values_;
     std::vector<std::pair<PropertyId, TexturePtr>> textures_;
-    uint64_t version_ = 1;
-    uint64_t uid_ = 0;
+    static uint64_t NextUid();
+    // A copy is a new material: a number of its own, and its values not yet seen by anyone.
+    struct Identity {
+        uint64_t uid = NextUid();
+        uint64_t version = 1;
+    };
+    NotCopied<Identity> id_;
 };
 using MaterialPtr = std::shared_ptr<Material>;
 

@@ -20,14 +20,6 @@ bool twoSided(const MinMaxGradient& g) {
 }
 }  // namespace
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Renderer(o),
-      main(o.main),
-      emission(o.emission),
-      shape(o.shape),
-      colorOverLifetime(o.colorOverLifetime),
-      sizeOverLifetime(o.sizeOverLifetime) {}
-
 template <class Fn>
 void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn&& fn) {
     if (!withChildren || !gameObject()) {
@@ -39,31 +31,31 @@ void ParticleSystem::ForSelfAndChildren(bool withChildren, Fn&& fn) {
 
 void ParticleSystem::Play(bool withChildren) {
     ForSelfAndChildren(withChildren, [](ParticleSystem* p) {
-        p->paused_ = false;
-        if (p->state_ == State::Playing) return;
-        p->state_ = State::Playing;
-        p->emitting_ = true;
-        p->time_ = 0.0f;
-        p->delayLeft_ = std::max(p->main.startDelay, 0.0f);
-        p->emitCarry_ = 0.0;
+        p->run_.paused = false;
+        if (p->run_.state == State::Playing) return;
+        p->run_.state = State::Playing;
+        p->run_.emitting = true;
+        p->run_.time = 0.0f;
+        p->run_.delayLeft = std::max(p->main.startDelay, 0.0f);
+        p->run_.emitCarry = 0.0;
     });
 }
 
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     ForSelfAndChildren(withChildren, [behavior](ParticleSystem* p) {
-        p->state_ = State::Stopped;
-        p->emitting_ = false;
-        p->paused_ = false;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->particles_.clear();
+        p->run_.state = State::Stopped;
+        p->run_.emitting = false;
+        p->run_.paused = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->run_.particles.clear();
     });
 }
 
 void ParticleSystem::Pause(bool withChildren) {
-    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->paused_ = true; });
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->run_.paused = true; });
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->particles_.clear(); });
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->run_.particles.clear(); });
 }
 
 void ParticleSystem::Emit(int count) {
@@ -75,16 +67,16 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-    state_ = State::Stopped;
-    emitting_ = false;
-    paused_ = false;
-    particles_.clear();
+    run_.state = State::Stopped;
+    run_.emitting = false;
+    run_.paused = false;
+    run_.particles.clear();
 }
 
 void ParticleSystem::Update() { Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void ParticleSystem::Simulate(float seconds) {
-    if (paused_ || !std::isfinite(seconds)) return;
+    if (run_.paused || !std::isfinite(seconds)) return;
     float dt = seconds * std::max(main.simulationSpeed, 0.0f);
     if (dt <= 0.0f) return;
 
@@ -93,51 +85,51 @@ void ParticleSystem::Simulate(float seconds) {
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
         g = glm::inverse(transform()->rotation()) * g;
     float keep = std::max(0.0f, 1.0f - std::max(main.drag, 0.0f) * dt);
-    for (Particle& p : particles_) {
+    for (Particle& p : run_.particles) {
         p.age += dt;
         p.velocity += g * dt;
         p.velocity *= keep;
         p.position += p.velocity * dt;
     }
-    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+    std::erase_if(run_.particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
-    if (state_ == State::Playing && emitting_) {
+    if (run_.state == State::Playing && run_.emitting) {
         float t = dt;
-        if (delayLeft_ > 0.0f) {
-            float used = std::min(delayLeft_, t);
-            delayLeft_ -= used;
+        if (run_.delayLeft > 0.0f) {
+            float used = std::min(run_.delayLeft, t);
+            run_.delayLeft -= used;
             t -= used;
         }
         float duration = std::max(main.duration, 0.001f);
         // Several loops may pass in one long step; each gets its rate and its bursts.
         for (int guard = 0; t > 0.0f && guard < 1000; ++guard) {
-            float end = std::min(time_ + t, duration);
-            float step = end - time_;
-            EmitOver(time_, end);
+            float end = std::min(run_.time + t, duration);
+            float step = end - run_.time;
+            EmitOver(run_.time, end);
             t -= step;
-            time_ = end;
-            if (time_ >= duration) {
+            run_.time = end;
+            if (run_.time >= duration) {
                 if (main.loop) {
-                    time_ = 0.0f;
+                    run_.time = 0.0f;
                 } else {
-                    emitting_ = false;
+                    run_.emitting = false;
                     break;
                 }
             }
             if (step <= 0.0f) break;
         }
     }
-    if (state_ == State::Playing && !emitting_ && particles_.empty()) state_ = State::Stopped;
+    if (run_.state == State::Playing && !run_.emitting && run_.particles.empty()) run_.state = State::Stopped;
 }
 
 void ParticleSystem::EmitOver(float from, float to) {
     if (!emission.enabled) return;
     if (emission.rateOverTime > 0.0f && std::isfinite(emission.rateOverTime)) {
-        emitCarry_ += static_cast<double>(emission.rateOverTime) * static_cast<double>(to - from);
+        run_.emitCarry += static_cast<double>(emission.rateOverTime) * static_cast<double>(to - from);
         // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10.
-        double n = std::floor(emitCarry_ + 1e-4);
+        double n = std::floor(run_.emitCarry + 1e-4);
         if (n > 0.0) {
-            emitCarry_ = std::max(0.0, emitCarry_ - n);
+            run_.emitCarry = std::max(0.0, run_.emitCarry - n);
             Spawn(static_cast<int>(std::min(n, 1e6)));
         }
     }
@@ -151,10 +143,10 @@ void ParticleSystem::EmitOver(float from, float to) {
 }
 
 void ParticleSystem::Spawn(int count) {
-    int room = std::max(main.maxParticles, 0) - static_cast<int>(particles_.size());
+    int room = std::max(main.maxParticles, 0) - static_cast<int>(run_.particles.size());
     count = std::min(count, room);
     if (count <= 0) return;
-    float runFraction = std::clamp(time_ / std::max(main.duration, 0.001f), 0.0f, 1.0f);
+    float runFraction = std::clamp(run_.time / std::max(main.duration, 0.001f), 0.0f, 1.0f);
     bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
     for (int i = 0; i < count; ++i) {
         Particle p;
@@ -199,7 +191,7 @@ void ParticleSystem::Spawn(int count) {
             p.position = transform()->TransformPoint(pos);
             p.velocity = transform()->rotation() * p.velocity;
         }
-        particles_.push_back(p);
+        run_.particles.push_back(p);
     }
 }
 
@@ -222,14 +214,14 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 
 Bounds ParticleSystem::bounds() const {
     Bounds b;
-    if (particles_.empty()) {
+    if (run_.particles.empty()) {
         b.center = gameObject() ? transform()->position() : Vector3(0.0f);
         return b;
     }
     float biggest = 0.0f;
     Vector3 lo(0.0f), hi(0.0f);
     bool first = true;
-    for (const Particle& p : particles_) {
+    for (const Particle& p : run_.particles) {
         Vector3 w = WorldPosition(p);
         lo = first ? w : glm::min(lo, w);
         hi = first ? w : glm::max(hi, w);

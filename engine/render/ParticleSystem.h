@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/core/NotCopied.h"
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Gradient.h"
 #include "engine/render/Renderer.h"
@@ -45,7 +46,7 @@ class ParticleSystem : public Renderer {
 public:
     ParticleSystem() = default;
     // Copies the settings; the copy starts with no particles and not playing.
-    ParticleSystem(const ParticleSystem& o);
+    ParticleSystem(const ParticleSystem& o) = default;
 
     struct MainModule {
         float duration = 5.0f;
@@ -101,15 +102,15 @@ public:
     void Simulate(float seconds);
 
     // Playing: started and not stopped, including a finished one-shot whose particles still live.
-    bool isPlaying() const { return state_ == State::Playing; }
-    bool isEmitting() const { return state_ == State::Playing && emitting_; }
-    bool isPaused() const { return paused_; }
-    bool isStopped() const { return state_ == State::Stopped && particles_.empty(); }
-    bool IsAlive() const { return isPlaying() || !particles_.empty(); }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    bool isPlaying() const { return run_.state == State::Playing; }
+    bool isEmitting() const { return run_.state == State::Playing && run_.emitting; }
+    bool isPaused() const { return run_.paused; }
+    bool isStopped() const { return run_.state == State::Stopped && run_.particles.empty(); }
+    bool IsAlive() const { return isPlaying() || !run_.particles.empty(); }
+    int particleCount() const { return static_cast<int>(run_.particles.size()); }
     // Seconds into the current loop.
-    float time() const { return time_; }
-    const std::vector<Particle>& particles() const { return particles_; }
+    float time() const { return run_.time; }
+    const std::vector<Particle>& particles() const { return run_.particles; }
 
     Bounds bounds() const override;
     // World position of a particle.
@@ -132,14 +133,18 @@ private:
     template <class Fn>
     void ForSelfAndChildren(bool withChildren, Fn&& fn);
 
-    State state_ = State::Stopped;
-    bool paused_ = false;
-    bool emitting_ = false;
-    float time_ = 0.0f;
-    float delayLeft_ = 0.0f;
-    double emitCarry_ = 0.0;
-    bool firstStep_ = true;
-    std::vector<Particle> particles_;
+    // The run: a copy starts with no particles and not playing.
+    struct Run {
+        State state = State::Stopped;
+        bool paused = false;
+        bool emitting = false;
+        float time = 0.0f;
+        float delayLeft = 0.0f;
+        double emitCarry = 0.0;
+        bool firstStep = true;
+        std::vector<Particle> particles;
+    };
+    NotCopied<Run> run_;
 };
 
 // A soft white disc (alpha falls off towards the edge): particles and blob shadows use it.

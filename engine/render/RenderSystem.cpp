@@ -41,6 +41,64 @@ bool sameMaterials(const std::vector<MaterialPtr>& a, const std::vector<Material
         if (a[i] != b[i]) return false;
     return true;
 }
+
+// Viewport, clearing, matrices and fog of the camera's pass.
+void SetUpPass(Camera* cam, CameraPass& pass, int width, int height) {
+    pass.camera = cam;
+    float rx = std::clamp(cam->rect.x, 0.0f, 1.0f), ry = std::clamp(cam->rect.y, 0.0f, 1.0f);
+    pass.viewport[0] = static_cast<int>(std::lround(rx * static_cast<float>(width)));
+    pass.viewport[1] = static_cast<int>(std::lround(ry * static_cast<float>(height)));
+    pass.viewport[2] = std::max(1, std::min(cam->pixelWidth(), width - pass.viewport[0]));
+    pass.viewport[3] = std::max(1, std::min(cam->pixelHeight(), height - pass.viewport[1]));
+    pass.clearColor = cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
+    pass.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
+    pass.clear = cam->backgroundColor;
+    pass.view = cam->worldToCameraMatrix();
+    pass.projection = cam->projectionMatrix();  // the target size is set: the aspect is the viewport's
+    pass.viewProjection = pass.projection * pass.view;
+    Transform* t = cam->transform();
+    pass.position = t->position();
+    Vector3 forward = t->forward();
+    Vector2 ahead(forward.x, forward.z);
+    float len = glm::length(ahead);
+    pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
+    pass.overUI = cam->drawOverUI;
+    if (RenderSettings::fog && cam->allowFog)
+        pass.fog = Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
+                           RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
+    else
+        pass.fog = Vector4(0.0f);
+}
+
+inline void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count,
+             const Matrix4x4& model, float depth, int sortingOrder) {
+    DrawItem& it = items.emplace_back();
+    it.material = m;
+    it.mesh = mesh;
+    it.firstIndex = first;
+    it.indexCount = count;
+    it.model = model;
+    it.queue = m->renderQueue();
+    it.sortingOrder = sortingOrder;
+    it.depth = depth;
+    it.blend = needsBlend(*m);
+}
+
+// Opaque things by shader and material (front to back within one), then the transparent ones
+// by sorting order and back to front.
+void SortItems(std::vector<DrawItem>& items) {
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.queue > RenderQueue::kLastOpaque) {
+            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+            return a.depth > b.depth;  // back to front
+        }
+        uint64_t sa = a.material->shader()->uid(), sb = b.material->shader()->uid();
+        if (sa != sb) return sa < sb;
+        if (a.material != b.material) return a.material->uid() < b.material->uid();
+        return a.depth < b.depth;  // front to back
+    });
+}
 }  // namespace
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
@@ -54,7 +112,7 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
 }
 
 RenderSystem::~RenderSystem() {
-    for (Renderer* r : renderers_) r->registryIndex_ = -1;
+    for (Renderer* r : renderers_) r->local_.registryIndex = -1;
 }
 
 std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -64,20 +122,20 @@ std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBa
 }
 
 void RenderSystem::Register(Renderer* r) {
-    if (r->registryIndex_ >= 0) return;
-    r->registryIndex_ = static_cast<int>(renderers_.size());
-    r->renderKind_ = dynamic_cast<MeshRenderer*>(r) ? kKindMesh : dynamic_cast<ParticleSystem*>(r) ? kKindParticles : 0;
+    if (r->local_.registryIndex >= 0) return;
+    r->local_.registryIndex = static_cast<int>(renderers_.size());
+    r->local_.renderKind = dynamic_cast<MeshRenderer*>(r) ? kKindMesh : dynamic_cast<ParticleSystem*>(r) ? kKindParticles : 0;
     renderers_.push_back(r);
 }
 
 void RenderSystem::Unregister(Renderer* r) {
-    int i = r->registryIndex_;
+    int i = r->local_.registryIndex;
     if (i < 0 || static_cast<size_t>(i) >= renderers_.size() || renderers_[static_cast<size_t>(i)] != r) return;
     Renderer* last = renderers_.back();
     renderers_[static_cast<size_t>(i)] = last;
-    last->registryIndex_ = i;
+    last->local_.registryIndex = i;
     renderers_.pop_back();
-    r->registryIndex_ = -1;
+    r->local_.registryIndex = -1;
 }
 
 void RenderSystem::OnComponentEnabled(Component* c) {
@@ -230,63 +288,34 @@ const FrameData& RenderSystem::BuildFrame(int width, int height) {
 }
 
 void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int height) {
-    pass.camera = cam;
-    float rx = std::clamp(cam->rect.x, 0.0f, 1.0f), ry = std::clamp(cam->rect.y, 0.0f, 1.0f);
-    pass.viewport[0] = static_cast<int>(std::lround(rx * static_cast<float>(width)));
-    pass.viewport[1] = static_cast<int>(std::lround(ry * static_cast<float>(height)));
-    pass.viewport[2] = std::max(1, std::min(cam->pixelWidth(), width - pass.viewport[0]));
-    pass.viewport[3] = std::max(1, std::min(cam->pixelHeight(), height - pass.viewport[1]));
-    pass.clearColor = cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
-    pass.clearDepth = cam->clearFlags != CameraClearFlags::Nothing;
-    pass.clear = cam->backgroundColor;
-    pass.view = cam->worldToCameraMatrix();
-    pass.projection = cam->projectionMatrix();  // the target size is set: the aspect is the viewport's
-    pass.viewProjection = pass.projection * pass.view;
-    Transform* t = cam->transform();
-    pass.position = t->position();
-    Vector3 forward = t->forward();
-    Vector2 ahead(forward.x, forward.z);
-    float len = glm::length(ahead);
-    pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
-    pass.overUI = cam->drawOverUI;
-    if (RenderSettings::fog && cam->allowFog)
-        pass.fog = Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
-                           RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
-    else
-        pass.fog = Vector4(0.0f);
+    SetUpPass(cam, pass, width, height);
+    pass.items.clear();
+    batchScratch_.clear();
+    CollectItems(cam, pass);
+    AddBatchRuns(pass.items);
+    SortItems(pass.items);
+    stats_.drawCalls += static_cast<int>(pass.items.size());
+    for (const DrawItem& it : pass.items) stats_.triangles += static_cast<int>(it.indexCount / 3);
+}
 
+// Culls the renderers the camera sees and adds their draws; members of static batches wait in
+// batchScratch_. One loop, no call per renderer: this is the hot part of a frame's CPU half.
+void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
     FrustumPlanes planes = CalculateFrustumPlanes(cam->cullingMatrix());
     LayerMask mask = cam->cullingMask;
+    Vector3 forward = cam->transform()->forward();
     auto& items = pass.items;
-    items.clear();
-    batchScratch_.clear();
-
-    auto addItem = [&](const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count, const Matrix4x4& model,
-                       float depth, int sortingOrder) {
-        DrawItem it;
-        it.material = m;
-        it.mesh = mesh;
-        it.firstIndex = first;
-        it.indexCount = count;
-        it.model = model;
-        it.queue = m->renderQueue();
-        it.sortingOrder = sortingOrder;
-        it.depth = depth;
-        it.blend = needsBlend(*m);
-        items.push_back(it);
-    };
-
     for (Renderer* r : renderers_) {
-        if (!r->visibleInCulling || !r->renderKind_) continue;
+        if (!r->visibleInCulling || !r->local_.renderKind) continue;
         if (!mask.Contains(r->gameObject()->layer)) continue;
         Bounds b = r->bounds();
-        if (r->renderKind_ == kKindParticles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
+        if (r->local_.renderKind == kKindParticles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
         if (!TestPlanesAABB(planes, b)) {
             ++stats_.renderersCulled;
             continue;
         }
         ++stats_.renderersDrawn;
-        r->visibleFrame_ = frameCounter_;
+        r->local_.visibleFrame = frameCounter_;
         float depth = glm::dot(b.center - pass.position, forward);
         const auto& mats = r->sharedMaterials();
         MaterialPtr fallback;
@@ -299,13 +328,13 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
                 if (m) fn(m.get());
         };
 
-        if (r->renderKind_ == kKindParticles) {
+        if (r->local_.renderKind == kKindParticles) {
             auto* ps = static_cast<ParticleSystem*>(r);
             forEachMaterial([&](const Material* m) {
                 uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
                 AddParticles(ps, pass);
                 uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
-                if (count) addItem(m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
+                if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
             });
             continue;
         }
@@ -318,7 +347,8 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
                 // Its material changed after combining: drawn alone from the combined mesh.
                 const StaticBatch::Member& mem = batch->members[static_cast<size_t>(mr->batchMember_)];
                 forEachMaterial([&](const Material* m) {
-                    addItem(m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth, r->sortingOrder);
+                    AddItem(items, m, &batch->mesh, mem.firstIndex, mem.indexCount, Matrix4x4(1.0f), depth,
+                            r->sortingOrder);
                 });
             }
             continue;
@@ -328,10 +358,12 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
         const MeshPtr* mesh = &f->sharedMesh;
         uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
         const Matrix4x4& model = r->transform()->localToWorldMatrix();
-        forEachMaterial([&](const Material* m) { addItem(m, mesh, 0, count, model, depth, r->sortingOrder); });
+        forEachMaterial([&](const Material* m) { AddItem(items, m, mesh, 0, count, model, depth, r->sortingOrder); });
     }
+}
 
-    // Visible members of a batch that sit next to each other in its mesh go out as one draw.
+// Visible members of a batch that sit next to each other in its mesh go out as one draw.
+void RenderSystem::AddBatchRuns(std::vector<DrawItem>& items) {
     std::sort(batchScratch_.begin(), batchScratch_.end(), [](const BatchRun& a, const BatchRun& b) {
         return a.batch != b.batch ? a.batch < b.batch : a.member < b.member;
     });
@@ -354,25 +386,11 @@ void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int heigh
                 static MaterialPtr standard = Material::Create("Standard", "Default");
                 m = standard.get();
             }
-            addItem(m, &batch->mesh, start, end - start, Matrix4x4(1.0f), depth, 0);
+            AddItem(items, m, &batch->mesh, start, end - start, Matrix4x4(1.0f), depth, 0);
             ++stats_.batchedDrawCalls;
         }
         i = j;
     }
-
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.queue > RenderQueue::kLastOpaque) {
-            if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-            return a.depth > b.depth;  // back to front
-        }
-        uint64_t sa = a.material->shader()->uid(), sb = b.material->shader()->uid();
-        if (sa != sb) return sa < sb;
-        if (a.material != b.material) return a.material->uid() < b.material->uid();
-        return a.depth < b.depth;  // front to back
-    });
-    stats_.drawCalls += static_cast<int>(items.size());
-    for (const DrawItem& it : items) stats_.triangles += static_cast<int>(it.indexCount / 3);
 }
 
 void RenderSystem::AddParticles(ParticleSystem* ps, const CameraPass& pass) {

@@ -76,6 +76,8 @@ private:
     void Register(Renderer* r);
     void Unregister(Renderer* r);
     void BuildPass(Camera* cam, CameraPass& pass, int width, int height);
+    void CollectItems(Camera* cam, CameraPass& pass);
+    void AddBatchRuns(std::vector<DrawItem>& items);
     // Appends the system's camera-facing quads to the frame's particle mesh.
     void AddParticles(ParticleSystem* ps, const CameraPass& pass);
 

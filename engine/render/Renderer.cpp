@@ -2,53 +2,46 @@
 
 namespace eng {
 
-Renderer::Renderer(const Renderer& o)
-    : Component(o),
-      visibleInCulling(o.visibleInCulling),
-      sortingOrder(o.sortingOrder),
-      materials_(o.materials_),
-      owned_(o.materials_.size(), false) {}
+std::vector<bool>& Renderer::OwnedFlags() {
+    local_.owned.resize(materials_.size(), false);
+    return local_.owned;
+}
 
 void Renderer::SetSharedMaterial(MaterialPtr m) {
-    if (materials_.empty()) {
-        materials_.push_back(std::move(m));
-        owned_.push_back(false);
-        return;
-    }
+    if (materials_.empty()) materials_.push_back(nullptr);
     materials_[0] = std::move(m);
-    owned_[0] = false;
+    OwnedFlags()[0] = false;
 }
 
 void Renderer::SetSharedMaterials(std::vector<MaterialPtr> list) {
     materials_ = std::move(list);
-    owned_.assign(materials_.size(), false);
+    local_.owned.assign(materials_.size(), false);
 }
 
 Material* Renderer::material() {
-    if (materials_.empty()) {
-        materials_.push_back(nullptr);
-        owned_.push_back(false);
-    }
-    if (!owned_[0]) {
+    if (materials_.empty()) materials_.push_back(nullptr);
+    std::vector<bool>& owned = OwnedFlags();
+    if (!owned[0]) {
         MaterialPtr base = materials_[0] ? materials_[0] : DefaultMaterial();
         materials_[0] = std::make_shared<Material>(*base);
-        owned_[0] = true;
+        owned[0] = true;
     }
     return materials_[0].get();
 }
 
 const std::vector<MaterialPtr>& Renderer::materials() {
     if (materials_.empty()) material();
+    std::vector<bool>& owned = OwnedFlags();
     for (size_t i = 0; i < materials_.size(); ++i)
-        if (!owned_[i]) {
+        if (!owned[i]) {
             MaterialPtr base = materials_[i] ? materials_[i] : DefaultMaterial();
             materials_[i] = std::make_shared<Material>(*base);
-            owned_[i] = true;
+            owned[i] = true;
         }
     return materials_;
 }
 
-bool Renderer::isVisible() const { return visibleFrame_ >= 0 && visibleFrame_ == lastRenderedFrame_; }
+bool Renderer::isVisible() const { return local_.visibleFrame >= 0 && local_.visibleFrame == lastRenderedFrame_; }
 
 MaterialPtr Renderer::DefaultMaterial() const {
     static MaterialPtr standard = Material::Create("Standard", "Default");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/NotCopied.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Material.h"
 
@@ -17,7 +18,7 @@ class RenderSystem;
 class Renderer : public Component {
 public:
     Renderer() = default;
-    Renderer(const Renderer& o);
+    Renderer(const Renderer& o) = default;
 
     // False keeps the renderer out of every camera, as if it were switched off.
     bool visibleInCulling = true;
@@ -47,11 +48,18 @@ protected:
 
 private:
     friend class RenderSystem;
+    // owned[i]: materials_[i] is this renderer's own copy (as long as materials_, false when missing).
+    std::vector<bool>& OwnedFlags();
+
     std::vector<MaterialPtr> materials_;
-    std::vector<bool> owned_;  // materials_[i] is this renderer's own copy
-    int registryIndex_ = -1;
-    int renderKind_ = 0;  // set by the render system: 1 mesh, 2 particles
-    long visibleFrame_ = -2;
+    // A copy shares the materials without owning them, and is in no render system yet.
+    struct Local {
+        std::vector<bool> owned;
+        int registryIndex = -1;
+        int renderKind = 0;  // set by the render system: 1 mesh, 2 particles
+        long visibleFrame = -2;
+    };
+    NotCopied<Local> local_;
     static inline long lastRenderedFrame_ = -1;
 };
 

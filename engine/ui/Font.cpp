@@ -324,53 +324,71 @@ std::vector<Item> Tokenise(std::string_view s, bool rich) {
 
 // ---------------------------------------------------------------- layout
 
+namespace {
+bool IsSpace(uint32_t cp) { return cp == ' ' || cp == '\t'; }
+}  // namespace
+
+struct Font::LaidChar {
+    uint32_t cp;
+    float size;
+    Vector4 color;
+    const Glyph* g;
+    float adv;  // advance including the kerning with the previous character of the line
+    bool tagged;
+};
+
+struct Font::LaidLine {
+    size_t begin, end;
+    float width = 0, height = 0, ascent = 0;
+};
+
 TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSettings& settings) const {
     TextLayout result;
     if (!(size > 0) || !std::isfinite(size)) return result;
+    std::vector<LaidChar> chars = ReadChars(text, size, settings);
+    std::vector<LaidLine> lines = BreakLines(chars, settings.wrap ? settings.box.x : 0.0f);
+    // The last line needs its full height, not the spacing below it.
+    result.size = MeasureLines(chars, lines, size, settings.lineSpacing);
+    result.lineCount = static_cast<int>(lines.size());
+    PlaceGlyphs(chars, lines, result.size.y, settings, result);
+    return result;
+}
 
-    struct Ch {
-        uint32_t cp;
-        float size;
-        Vector4 color;
-        const Glyph* g;
-        float adv;  // advance including the kerning with the previous character of the line
-        bool tagged;
-    };
-    std::vector<Ch> chars;
-    {
-        std::vector<float> sizes{size};
-        std::vector<Vector4> colors{settings.color};
-        for (const Item& it : Tokenise(text, settings.richText)) {
-            if (it.isTag) {
-                if (it.type == TagType::Size) {
-                    if (!it.closing) sizes.push_back(it.size);
-                    else if (sizes.size() > 1) sizes.pop_back();
-                } else if (it.type == TagType::Color) {
-                    if (it.closing) {
-                        if (colors.size() > 1) colors.pop_back();
-                    } else colors.push_back(Vector4(it.color.x, it.color.y, it.color.z, it.color.w * settings.color.w));
-                }
-                continue;
+// Characters with the size and colour their tags give them; tags themselves draw nothing.
+std::vector<Font::LaidChar> Font::ReadChars(std::string_view text, float size, const TextLayoutSettings& settings) const {
+    std::vector<LaidChar> chars;
+    std::vector<float> sizes{size};
+    std::vector<Vector4> colors{settings.color};
+    for (const Item& it : Tokenise(text, settings.richText)) {
+        if (it.isTag) {
+            if (it.type == TagType::Size) {
+                if (!it.closing) sizes.push_back(it.size);
+                else if (sizes.size() > 1) sizes.pop_back();
+            } else if (it.type == TagType::Color) {
+                if (it.closing) {
+                    if (colors.size() > 1) colors.pop_back();
+                } else colors.push_back(Vector4(it.color.x, it.color.y, it.color.z, it.color.w * settings.color.w));
             }
-            if (it.cp == '\r') continue;
-            chars.push_back({it.cp, sizes.back(), colors.back(), it.cp == '\n' ? nullptr : Find(it.cp), 0.0f,
-                             colors.size() > 1});
+            continue;
         }
+        if (it.cp == '\r') continue;
+        chars.push_back({it.cp, sizes.back(), colors.back(), it.cp == '\n' ? nullptr : Find(it.cp), 0.0f,
+                         colors.size() > 1});
     }
+    return chars;
+}
 
-    auto isSpace = [](uint32_t cp) { return cp == ' ' || cp == '\t'; };
-    float wrapWidth = settings.wrap ? settings.box.x : 0.0f;
-    struct Line {
-        size_t begin, end;
-    };
-    std::vector<Line> lines;
-    auto advanceOf = [&](size_t i, size_t lineBegin) {
-        Ch& c = chars[i];
-        if (!c.g) return 0.0f;
-        float a = c.g->advance * c.size;
-        if (i > lineBegin) a += Kerning(chars[i - 1].g, c.g) * c.size;
-        return a;
-    };
+float Font::AdvanceAt(const std::vector<LaidChar>& chars, size_t i, size_t lineBegin) const {
+    const LaidChar& c = chars[i];
+    if (!c.g) return 0.0f;
+    float a = c.g->advance * c.size;
+    if (i > lineBegin) a += Kerning(chars[i - 1].g, c.g) * c.size;
+    return a;
+}
+
+// Lines at '\n', and (with a wrap width) at the last space before the text runs past it.
+std::vector<Font::LaidLine> Font::BreakLines(const std::vector<LaidChar>& chars, float wrapWidth) const {
+    std::vector<LaidLine> lines;
     size_t lineBegin = 0, lastSpace = std::string::npos;
     float x = 0;
     for (size_t i = 0; i < chars.size(); ++i) {
@@ -381,8 +399,8 @@ TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSetti
             lastSpace = std::string::npos;
             continue;
         }
-        float adv = advanceOf(i, lineBegin);
-        if (wrapWidth > 0 && !isSpace(chars[i].cp) && i > lineBegin && x + adv > wrapWidth + 0.001f) {
+        float adv = AdvanceAt(chars, i, lineBegin);
+        if (wrapWidth > 0 && !IsSpace(chars[i].cp) && i > lineBegin && x + adv > wrapWidth + 0.001f) {
             if (lastSpace != std::string::npos && lastSpace >= lineBegin) {
                 lines.push_back({lineBegin, lastSpace});
                 lineBegin = lastSpace + 1;
@@ -392,52 +410,53 @@ TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSetti
             }
             lastSpace = std::string::npos;
             x = 0;
-            for (size_t k = lineBegin; k < i; ++k) x += advanceOf(k, lineBegin);
-            adv = advanceOf(i, lineBegin);
+            for (size_t k = lineBegin; k < i; ++k) x += AdvanceAt(chars, k, lineBegin);
+            adv = AdvanceAt(chars, i, lineBegin);
         }
-        if (isSpace(chars[i].cp)) lastSpace = i;
+        if (IsSpace(chars[i].cp)) lastSpace = i;
         x += adv;
     }
     lines.push_back({lineBegin, chars.size()});
+    return lines;
+}
 
-    // Metrics per line: the largest size on it sets its height.
-    struct LineMetrics {
-        float width, height, ascent;
-    };
-    std::vector<LineMetrics> metrics;
+// Metrics per line (the largest size on it sets its height); gives the widest line and the total height.
+Vector2 Font::MeasureLines(std::vector<LaidChar>& chars, std::vector<LaidLine>& lines, float size,
+                           float lineSpacing) const {
     float totalH = 0, maxW = 0;
-    for (const Line& ln : lines) {
+    for (LaidLine& ln : lines) {
         float biggest = 0, w = 0, pen = 0;
         for (size_t k = ln.begin; k < ln.end; ++k) {
-            chars[k].adv = advanceOf(k, ln.begin);
+            chars[k].adv = AdvanceAt(chars, k, ln.begin);
             biggest = std::max(biggest, chars[k].size);
             pen += chars[k].adv;
-            if (!isSpace(chars[k].cp)) w = pen;
+            if (!IsSpace(chars[k].cp)) w = pen;
         }
         if (biggest == 0) biggest = ln.end < chars.size() ? chars[ln.end].size : ln.begin > 0 ? chars[ln.begin - 1].size : size;
-        LineMetrics m{w, LineHeight(biggest) * settings.lineSpacing, Ascent(biggest)};
-        metrics.push_back(m);
-        totalH += m.height;
+        ln.width = w;
+        ln.height = LineHeight(biggest) * lineSpacing;
+        ln.ascent = Ascent(biggest);
+        totalH += ln.height;
         maxW = std::max(maxW, w);
     }
-    // The last line needs its full height, not the spacing below it.
-    result.size = {maxW, totalH};
-    result.lineCount = static_cast<int>(lines.size());
+    return {maxW, totalH};
+}
 
+void Font::PlaceGlyphs(const std::vector<LaidChar>& chars, const std::vector<LaidLine>& lines, float totalH,
+                       const TextLayoutSettings& settings, TextLayout& result) const {
     int col = static_cast<int>(settings.alignment) % 3;
     int row = static_cast<int>(settings.alignment) / 3;
     float fx = col * 0.5f, fy = row * 0.5f;
     float top = settings.box.y > 0 ? (settings.box.y - totalH) * fy : -totalH * fy;
     for (size_t li = 0; li < lines.size(); ++li) {
-        const Line& ln = lines[li];
-        const LineMetrics& m = metrics[li];
-        float left = settings.box.x > 0 ? (settings.box.x - m.width) * fx : -m.width * fx;
-        float baseline = top + m.ascent;
+        const LaidLine& ln = lines[li];
+        float left = settings.box.x > 0 ? (settings.box.x - ln.width) * fx : -ln.width * fx;
+        float baseline = top + ln.ascent;
         float pen = left;
         for (size_t k = ln.begin; k < ln.end; ++k) {
-            const Ch& c = chars[k];
+            const LaidChar& c = chars[k];
             pen += c.adv - (c.g ? c.g->advance * c.size : 0.0f);  // kerning first
-            if (c.g && c.g->uvMax.x > c.g->uvMin.x && !isSpace(c.cp)) {
+            if (c.g && c.g->uvMax.x > c.g->uvMin.x && !IsSpace(c.cp)) {
                 GlyphQuad q;
                 q.min = Vector2(pen, baseline) + c.g->offset0 * c.size;
                 q.max = Vector2(pen, baseline) + c.g->offset1 * c.size;
@@ -451,9 +470,8 @@ TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSetti
             }
             pen += c.g ? c.g->advance * c.size : 0.0f;
         }
-        top += m.height;
+        top += ln.height;
     }
-    return result;
 }
 
 Vector2 Font::Measure(std::string_view text, float size, bool richText) const {

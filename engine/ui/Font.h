@@ -83,6 +83,17 @@ private:
     const Glyph* Find(uint32_t cp) const;
     float Kerning(const Glyph* a, const Glyph* b) const;
 
+    // The steps of Layout.
+    struct LaidChar;
+    struct LaidLine;
+    std::vector<LaidChar> ReadChars(std::string_view text, float size, const TextLayoutSettings& settings) const;
+    float AdvanceAt(const std::vector<LaidChar>& chars, size_t i, size_t lineBegin) const;
+    std::vector<LaidLine> BreakLines(const std::vector<LaidChar>& chars, float wrapWidth) const;
+    Vector2 MeasureLines(std::vector<LaidChar>& chars, std::vector<LaidLine>& lines, float size,
+                         float lineSpacing) const;
+    void PlaceGlyphs(const std::vector<LaidChar>& chars, const std::vector<LaidLine>& lines, float totalH,
+                     const TextLayoutSettings& settings, TextLayout& result) const;
+
     std::string name_, path_;
     std::vector<unsigned char> data_;
     std::shared_ptr<void> info_;  // stbtt_fontinfo

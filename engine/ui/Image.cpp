@@ -7,18 +7,6 @@
 
 namespace eng {
 
-Image::Image(const Image& o)
-    : Graphic(o),
-      sprite(o.sprite),
-      type(o.type),
-      preserveAspect(o.preserveAspect),
-      fillCenter(o.fillCenter),
-      fillMethod(o.fillMethod),
-      fillAmount(o.fillAmount),
-      fillClockwise(o.fillClockwise),
-      fillOrigin(o.fillOrigin),
-      pixelsPerUnitMultiplier(o.pixelsPerUnitMultiplier) {}
-
 TexturePtr Image::mainTexture() const {
     SpritePtr s = activeSprite();
     return s ? s->texture : nullptr;

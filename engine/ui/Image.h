@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/NotCopied.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/ui/Graphic.h"
 
@@ -23,10 +24,10 @@ public:
     int fillOrigin = 0;
     float pixelsPerUnitMultiplier = 1.0f;  // Sliced: larger values make the borders thinner
     // Runtime replacement (a button's pressed or disabled sprite); not copied with clones.
-    SpritePtr overrideSprite;
+    NotCopied<SpritePtr> overrideSprite;
 
     Image() = default;
-    Image(const Image& o);
+    Image(const Image& o) = default;
 
     SpritePtr activeSprite() const { return overrideSprite ? overrideSprite : sprite; }
     void BuildMesh(UIMesh& mesh) override;

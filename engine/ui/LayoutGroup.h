@@ -29,7 +29,7 @@ public:
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
     LayoutGroup() = default;
-    LayoutGroup(const LayoutGroup& o) : Component(o), padding(o.padding), childAlignment(o.childAlignment) {}
+    LayoutGroup(const LayoutGroup& o) = default;
 
     virtual void Rebuild() = 0;
 

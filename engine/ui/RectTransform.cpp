@@ -5,16 +5,10 @@
 
 namespace eng {
 
-RectTransform::RectTransform(const RectTransform& o)
-    : Component(o),
-      anchorMin_(o.anchorMin_),
-      anchorMax_(o.anchorMax_),
-      pivot_(o.pivot_),
-      anchoredPosition_(o.anchoredPosition()),
-      sizeDelta_(o.sizeDelta_),
-      writtenLocal_(o.writtenLocal_),
-      written_(o.written_),
-      rootSized_(o.rootSized_) {}
+std::unique_ptr<Component> RectTransform::CloneComponent() const {
+    TakeOverTransformMove();
+    return std::make_unique<RectTransform>(*this);
+}
 
 void RectTransform::Awake() { SyncTransform(); }
 

@@ -31,13 +31,17 @@ struct Rect {
 // (SetLocalPosition, SetPosition, re-parenting with the world pose kept) is taken over into
 // anchoredPosition, so both views agree.
 class RectTransform : public Component {
-    ENG_COMPONENT(RectTransform)
 public:
+    // As ENG_COMPONENT gives, except that the original first takes over a move made on its
+    // Transform, so the copy starts from the anchoring as it is now.
+    std::unique_ptr<Component> CloneComponent() const override;
+    const char* TypeName() const override { return "RectTransform"; }
+
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };
 
     RectTransform() = default;
-    RectTransform(const RectTransform& o);
+    RectTransform(const RectTransform& o) = default;
 
     void Awake() override;
 

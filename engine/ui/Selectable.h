@@ -101,16 +101,7 @@ public:
     UIEvent<float> onValueChanged;
 
     Slider() = default;
-    Slider(const Slider& o)
-        : Selectable(o),
-          fillRect(o.fillRect),
-          handleRect(o.handleRect),
-          direction(o.direction),
-          minValue(o.minValue),
-          maxValue(o.maxValue),
-          wholeNumbers(o.wholeNumbers),
-          onValueChanged(o.onValueChanged),
-          value_(o.value_) {}
+    Slider(const Slider& o) = default;
 
     float value() const;
     // Clamped (and rounded with wholeNumbers); onValueChanged runs when the value changed.
@@ -138,7 +129,7 @@ public:
     UIEvent<bool> onValueChanged;
 
     Toggle() = default;
-    Toggle(const Toggle& o) : Selectable(o), graphic(o.graphic), onValueChanged(o.onValueChanged), isOn_(o.isOn_) {}
+    Toggle(const Toggle& o) = default;
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on);

@@ -2,16 +2,6 @@
 
 namespace eng {
 
-Text::Text(const Text& o)
-    : Graphic(o),
-      text(o.text),
-      font(o.font),
-      fontSize(o.fontSize),
-      alignment(o.alignment),
-      horizontalOverflow(o.horizontalOverflow),
-      supportRichText(o.supportRichText),
-      lineSpacing(o.lineSpacing) {}
-
 FontPtr Text::activeFont() const { return font ? font : Fonts::Default(); }
 
 TexturePtr Text::mainTexture() const {
@@ -29,19 +19,19 @@ void Text::Relayout() {
     RectTransform* rt = rectTransform();
     Vector2 box = rt ? rt->rect().size() : Vector2(0.0f);
     bool wrap = horizontalOverflow == Overflow::Wrap;
-    if (f.get() == laidFont_ && text == laidText_ && fontSize == laidSize_ && lineSpacing == laidSpacing_ &&
-        box == laidBox_ && alignment == laidAlign_ && wrap == laidWrap_ && supportRichText == laidRich_)
+    if (f.get() == laid_.font && text == laid_.text && fontSize == laid_.size && lineSpacing == laid_.spacing &&
+        box == laid_.box && alignment == laid_.align && wrap == laid_.wrap && supportRichText == laid_.rich)
         return;
-    laidFont_ = f.get();
-    laidText_ = text;
-    laidSize_ = fontSize;
-    laidSpacing_ = lineSpacing;
-    laidBox_ = box;
-    laidAlign_ = alignment;
-    laidWrap_ = wrap;
-    laidRich_ = supportRichText;
+    laid_.font = f.get();
+    laid_.text = text;
+    laid_.size = fontSize;
+    laid_.spacing = lineSpacing;
+    laid_.box = box;
+    laid_.align = alignment;
+    laid_.wrap = wrap;
+    laid_.rich = supportRichText;
     if (!f) {
-        layout_ = TextLayout{};
+        laid_.layout = TextLayout{};
         return;
     }
     TextLayoutSettings s;
@@ -51,12 +41,12 @@ void Text::Relayout() {
     s.richText = supportRichText;
     s.lineSpacing = lineSpacing;
     s.color = Vector4(1.0f);
-    layout_ = f->Layout(text, fontSize, s);
+    laid_.layout = f->Layout(text, fontSize, s);
 }
 
 const TextLayout& Text::layout() {
     Relayout();
-    return layout_;
+    return laid_.layout;
 }
 
 void Text::BuildMesh(UIMesh& mesh) {
@@ -65,7 +55,7 @@ void Text::BuildMesh(UIMesh& mesh) {
     Relayout();
     Rect r = rt->rect();
     Vector4 base = color;
-    for (const GlyphQuad& q : layout_.quads) {
+    for (const GlyphQuad& q : laid_.layout.quads) {
         Vector2 min(r.xMin() + q.min.x, r.yMax() - q.max.y);
         Vector2 max(r.xMin() + q.max.x, r.yMax() - q.min.y);
         // A <color> tag replaces the colour; its alpha still follows the label's.

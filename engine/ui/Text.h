@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/NotCopied.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 
@@ -23,7 +24,7 @@ public:
     float lineSpacing = 1.0f;
 
     Text() { raycastTarget = false; }
-    Text(const Text& o);
+    Text(const Text& o) = default;
 
     void BuildMesh(UIMesh& mesh) override;
     TexturePtr mainTexture() const override;
@@ -39,14 +40,17 @@ public:
 
 private:
     void Relayout();
-    TextLayout layout_;
-    // What layout_ was made from.
-    std::string laidText_;
-    const Font* laidFont_ = nullptr;
-    float laidSize_ = -1, laidSpacing_ = -1;
-    Vector2 laidBox_{-1.0f};
-    TextAnchor laidAlign_ = TextAnchor::UpperLeft;
-    bool laidWrap_ = false, laidRich_ = false;
+    // The layout and what it was made from; a copy lays its text out afresh.
+    struct LaidOut {
+        TextLayout layout;
+        std::string text;
+        const Font* font = nullptr;
+        float size = -1, spacing = -1;
+        Vector2 box{-1.0f};
+        TextAnchor align = TextAnchor::UpperLeft;
+        bool wrap = false, rich = false;
+    };
+    NotCopied<LaidOut> laid_;
 };
 
 }  // namespace eng

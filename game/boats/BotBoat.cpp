@@ -34,21 +34,11 @@ using eng::Vector3;
 
 namespace {
 
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 // The camera the labels turn to: the rendering camera, or the race camera's rig without one.
 eng::Transform* CameraTransform() {
     if (eng::Camera* cam = eng::Camera::main()) return cam->transform();
     if (GameCamera* gc = The::gameCamera.get()) return gc->transform();
     return nullptr;
-}
-
-float CameraZ() {
-    GameCamera* cam = The::gameCamera.get();
-    return cam ? cam->transform()->position().z : -eng::Mathf::Infinity;
 }
 
 }  // namespace

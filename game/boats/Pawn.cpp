@@ -41,17 +41,6 @@ using eng::Vector3;
 
 namespace {
 
-// Forward coordinate of the race camera; with no camera everything counts as ahead of it.
-float CameraZ() {
-    GameCamera* cam = The::gameCamera.get();
-    return cam ? cam->transform()->position().z : -eng::Mathf::Infinity;
-}
-
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 bool OnLayerOf(const eng::RaycastHit& hit, int mask) {
     eng::Collider* c = hit.collider.get();
     return c && eng::LayerMask(mask).Contains(c->gameObject()->layer);
@@ -70,6 +59,16 @@ void StopIfPlaying(eng::ParticleSystem* ps) {
 }
 
 }  // namespace
+
+GameState Pawn::State() {
+    GameLogic* logic = The::gameLogic.get();
+    return logic ? logic->gameState : GameState::MainMenu;
+}
+
+float Pawn::CameraZ() {
+    GameCamera* cam = The::gameCamera.get();
+    return cam ? cam->transform()->position().z : -eng::Mathf::Infinity;
+}
 
 // ---------------------------------------------------------------- lifecycle
 
@@ -520,9 +519,7 @@ void Pawn::OnCollisionEnter(const eng::Collision& collision) {
     eng::Collider* otherCollider = collision.collider.get();
     if (!otherCollider) return;
     eng::GameObject* otherObject = otherCollider->gameObject();
-    eng::Rigidbody* rb = body.get();
     const float m = eng::Magnitude(collision.relativeVelocity);
-    const float dt = eng::Time::fixedDeltaTime();
     const std::string& tag = otherObject->tag;
 
     if (canMove && tag == "Obstacle" && m > 3.0f) ObstacleCollision(collision, otherObject->GetComponentInParent<Obstacle>());
@@ -532,78 +529,98 @@ void Pawn::OnCollisionEnter(const eng::Collision& collision) {
 
     if (IsPlayer() && tag == "trackTop" && !crashed && (!piece || !piece->isWater)) Crash(CrashType::Generic);
 
-    if (m > 5.0f && (other || tag == "trackSide")) {
-        float maxPower = 30.0f;
-        if (tag == "trackSide") {
-            if (IsPlayer()) boostCancelDistance = transform()->position().z;
-            if (rb) {
-                rb->SetVelocity(rb->velocity() * 0.25f);
-                rb->AddForce(transform()->position().x < 0.0f ? Vector3(30.0f, 0.0f, 0.0f) : Vector3(-30.0f, 0.0f, 0.0f));
-            }
-            maxPower = 60.0f;
-        }
-        PlayOtherImpactSound(0.0f, maxPower, m);
-    }
+    if (m > 5.0f && (other || tag == "trackSide")) HardBump(tag == "trackSide", m);
 
     if (crashed) {
-        if (piece && piece->isWater) {
-            if (crashType != CrashType::Sinking) Crash(CrashType::Sinking, true);
-        } else if (m > 2.0f) {
-            ResourceManager* res = The::resources.get();
-            if (res) {
-                int n = boatfx::ClipCount(res->sounds.impactPawn);
-                int index = eng::Mathf::RoundToInt(Lerp(0.0f, static_cast<float>(n - 1), InverseLerp(30.0f, 2.0f, m)));
-                boatfx::PlayGroupClipAt(res->sounds.impactPawn, index, transform()->position(), 5.0f);
-                if (IsPlayer() && m > 4.0f) {
-                    const GameEffect* smoke = m > 10.0f ? res->effects.impactSmokeMid.get() : res->effects.impactSmokeSmall.get();
-                    for (const eng::ContactPoint& cp : collision.contacts)
-                        boatfx::CreateEffect(smoke, cp.point, eng::LookRotation(cp.normal));
-                }
-            }
-        }
+        WreckImpact(collision, piece, m);
         return;
     }
 
     currentJumpRamp = otherObject->GetComponent<JumpRamp>();
     if (inAir) {
-        if (piece || currentJumpRamp) {
-            inAir = false;
-            Landing();
-        }
-        if (other && IsPlayer()) {
-            Var::timesBumpedOppenent += 1;
-            Var::timesBumpedOppenentTotal += 1;
-        }
+        TouchInAir(piece, other);
         if (inAir) {
             ResetFlipCount();
             return;
         }
     }
+    if (RampPush()) return;
+    TouchDown(collision, m);
+    ResetFlipCount();
+}
 
-    if (JumpRamp* ramp = currentJumpRamp.get(); ramp && transform()->position().z < ramp->transform()->position().z + 1.0f) {
-        canFlip = true;
-        Vector3 f = ramp->direction ? ramp->direction->forward() : ramp->transform()->forward();
-        if (rb) {
-            rb->SetVelocity(rb->velocity() + f * 10.0f * dt);
-            rb->SetPosition(rb->position() + f * 5.0f * dt);
+// A boat or a side wall hit hard; a side wall also slows the boat and sends it back toward the middle.
+void Pawn::HardBump(bool sideWall, float m) {
+    float maxPower = 30.0f;
+    if (sideWall) {
+        if (IsPlayer()) boostCancelDistance = transform()->position().z;
+        if (eng::Rigidbody* rb = body.get()) {
+            rb->SetVelocity(rb->velocity() * 0.25f);
+            rb->AddForce(transform()->position().x < 0.0f ? Vector3(30.0f, 0.0f, 0.0f) : Vector3(-30.0f, 0.0f, 0.0f));
         }
-        ramp->Use(this);
+        maxPower = 60.0f;
+    }
+    PlayOtherImpactSound(0.0f, maxPower, m);
+}
+
+// A wreck sinks when it touches water; elsewhere it clatters (and the player's smokes).
+void Pawn::WreckImpact(const eng::Collision& collision, TrackPiece* piece, float m) {
+    if (piece && piece->isWater) {
+        if (crashType != CrashType::Sinking) Crash(CrashType::Sinking, true);
         return;
     }
+    if (m <= 2.0f) return;
+    ResourceManager* res = The::resources.get();
+    if (!res) return;
+    int n = boatfx::ClipCount(res->sounds.impactPawn);
+    int index = eng::Mathf::RoundToInt(Lerp(0.0f, static_cast<float>(n - 1), InverseLerp(30.0f, 2.0f, m)));
+    boatfx::PlayGroupClipAt(res->sounds.impactPawn, index, transform()->position(), 5.0f);
+    if (IsPlayer() && m > 4.0f) {
+        const GameEffect* smoke = m > 10.0f ? res->effects.impactSmokeMid.get() : res->effects.impactSmokeSmall.get();
+        for (const eng::ContactPoint& cp : collision.contacts)
+            boatfx::CreateEffect(smoke, cp.point, eng::LookRotation(cp.normal));
+    }
+}
 
+// Touching a piece or a ramp ends the flight; the player bumping a boat counts either way.
+void Pawn::TouchInAir(TrackPiece* piece, Pawn* other) {
+    if (piece || currentJumpRamp) {
+        inAir = false;
+        Landing();
+    }
+    if (other && IsPlayer()) {
+        Var::timesBumpedOppenent += 1;
+        Var::timesBumpedOppenentTotal += 1;
+    }
+}
+
+// On the near end of the ramp just touched: pushed along it and launched. True when it was.
+bool Pawn::RampPush() {
+    JumpRamp* ramp = currentJumpRamp.get();
+    if (!ramp || !(transform()->position().z < ramp->transform()->position().z + 1.0f)) return false;
+    canFlip = true;
+    const float dt = eng::Time::fixedDeltaTime();
+    Vector3 f = ramp->direction ? ramp->direction->forward() : ramp->transform()->forward();
+    if (eng::Rigidbody* rb = body.get()) {
+        rb->SetVelocity(rb->velocity() + f * 10.0f * dt);
+        rb->SetPosition(rb->position() + f * 5.0f * dt);
+    }
+    ramp->Use(this);
+    return true;
+}
+
+// The first touch after take-off kicks the bobbing; the player's boat splashes.
+void Pawn::TouchDown(const eng::Collision& collision, float m) {
     if (!grounded) {
         grounded = true;
         bobSpeed = bobSpeed - collision.relativeVelocity * 0.4f;
         bobSpeed.z *= 0.2f;
     }
-
     if (IsPlayer() && m > 0.5f)
         if (ResourceManager* res = The::resources.get())
             for (const eng::ContactPoint& cp : collision.contacts)
                 boatfx::CreateEffect(res->effects.waterSplashSmall.get(), cp.point, eng::LookRotation(cp.normal), nullptr,
                                      true);
-
-    ResetFlipCount();
 }
 
 void Pawn::ObstacleCollision(const eng::Collision& collision, Obstacle* obstacle) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/sequence/Routine.h"
+#include "game/core/GameState.h"
 
 namespace eng {
 class Rigidbody;
@@ -134,11 +135,23 @@ public:
     float capsuleHeight() const;
 
 protected:
+    // The game logic's state; `MainMenu` while there is no game logic.
+    static GameState State();
+    // Forward coordinate of the race camera; with no camera everything counts as ahead of it.
+    static float CameraZ();
+
     // Collisions of every collider of the boat with the water pieces' meshes, on or off.
     void SetWaterCollisions(bool ignore);
     eng::Routine RewardDisableSequence();
 
 private:
+    // The steps of OnCollisionEnter.
+    void HardBump(bool sideWall, float m);
+    void WreckImpact(const eng::Collision& collision, TrackPiece* piece, float m);
+    void TouchInAir(TrackPiece* piece, Pawn* other);
+    bool RampPush();
+    void TouchDown(const eng::Collision& collision, float m);
+
     void SurfaceRay(float dt);
     void Probes();
     void MaintainFrontWave(bool bowOnWater);

@@ -40,11 +40,6 @@ using eng::Vector3;
 
 namespace {
 
-GameState State() {
-    GameLogic* logic = The::gameLogic.get();
-    return logic ? logic->gameState : GameState::MainMenu;
-}
-
 InGameScreen* InRaceDisplay() {
     GuiControl* ui = The::gameUI.get();
     return ui ? dynamic_cast<InGameScreen*>(ui->inGameScreen.get()) : nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
+#include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/core/ResourceManager.h"
@@ -19,8 +20,7 @@ void CurrencyParticle::Refresh() {
     eng::Image* icon = image.get();
     if (!icon) return;
     if (type == CurrencyType::Primary)
-        if (GuiControl* ui = The::gameUI.get())
-            if (eng::Image* hudCoin = ui->primaryCurencyImage.get()) icon->sprite = hudCoin->sprite;
+        if (GuiControl* ui = The::gameUI.get(); ui && ui->activeCoinSprite) icon->sprite = ui->activeCoinSprite;
     if (eng::Image* shadow = shadowImage.get()) shadow->sprite = icon->sprite;
 }
 
@@ -54,6 +54,9 @@ void CurrencyParticle::LateUpdate() {
     eng::Vector3 goal = t ? t->position() : position;
     float k = eng::Mathf::Clamp01(targetInterpolation);
     transform()->SetPosition(position + (goal - position) * k);
+    if (GuiControl* ui = The::gameUI.get(); ui && ui->fading)
+        if (eng::Image* icon = image.get())
+            icon->color = eng::Color(1.0f, 1.0f, 1.0f, 1.0f - (ui->fadeImage ? ui->fadeImage->color.a : 0.0f));
     const float localZ = transform()->localPosition().z;
     if (eng::Canvas* c = canvas.get()) c->sortingOrder = static_cast<int>(std::fabs(localZ)) + 5;
     if (eng::Image* shadow = shadowImage.get()) {
@@ -69,6 +72,11 @@ void CurrencyParticle::LateUpdate() {
 
 void CurrencyParticle::Kill() {
     if (addsScore)
+    {
         if (ResourceManager* res = The::resources.get()) Audio::PlayClip(res->sounds.coinCount, 1.0f, false);
+        if (type == CurrencyType::Primary)
+            if (GuiControl* ui = The::gameUI.get(); ui && ui->primaryCurrencyAnimator)
+                ui->primaryCurrencyAnimator->SetTrigger("Flash");
+    }
     eng::Destroy(gameObject());
 }

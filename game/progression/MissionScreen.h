@@ -6,5 +6,10 @@
 class MissionScreen : public MenuScreen {
     ENG_COMPONENT(MissionScreen)
 public:
-    virtual bool AllMissionsComplete() { return true; }
+    bool needsBack = false;  // opened from the main menu: shows its back button
+
+    bool allComplete = true;  // until the mission sets exist
+
+    virtual bool AllMissionsComplete() { return allComplete; }
+    void CheckNewMissions(bool /*checkDate*/) {}
 };

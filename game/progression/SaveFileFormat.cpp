@@ -209,6 +209,20 @@ std::optional<R> failWith(std::string* error, const std::string& why) {
     return std::nullopt;
 }
 
+// Every file opens the same way: the stream header, our library and the root object's class.
+Nrbf::Writer openFile(std::string_view rootClass, const std::vector<MemberInfo>& members) {
+    Nrbf::Writer w;
+    w.Header(kRootId);
+    w.Library(kLibraryId, SaveFileFormat::libraryName);
+    w.ClassWithMembersAndTypes(kRootId, rootClass, members, kLibraryId);
+    return w;
+}
+
+std::vector<uint8_t> closeFile(Nrbf::Writer& w) {
+    w.MessageEnd();
+    return std::move(w.bytes);
+}
+
 }  // namespace
 
 int32_t SaveFileFormat::ListCapacity(int32_t count) {
@@ -221,12 +235,9 @@ int32_t SaveFileFormat::ListCapacity(int32_t count) {
 // ------------------------------------------------------------------ writing
 
 std::vector<uint8_t> SaveFileFormat::Write(const SaveData& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     std::vector<MemberInfo> members;
     for (const auto& sm : kSaveMembers) members.push_back(saveMemberInfo(sm));
-    w.ClassWithMembersAndTypes(kRootId, "SaveData", members, kLibraryId);
+    Nrbf::Writer w = openFile("SaveData", members);
     int32_t nextId = kLibraryId + 1;
     for (const auto& sm : kSaveMembers) {
         std::visit(Overloaded{
@@ -241,23 +252,18 @@ std::vector<uint8_t> SaveFileFormat::Write(const SaveData& data) {
                    },
                    sm.ptr);
     }
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 std::vector<uint8_t> SaveFileFormat::Write(const ShopData& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     MemberInfo list;
     list.name = "boughtShips";
     list.type = BinaryType::SystemClass;
     list.className = std::string(stringListName);
-    w.ClassWithMembersAndTypes(kRootId, "ShopData", {list}, kLibraryId);
+    Nrbf::Writer w = openFile("ShopData", {list});
     if (!data.boughtShips) {
         w.ObjectNull();
-        w.MessageEnd();
-        return std::move(w.bytes);
+        return closeFile(w);
     }
     const int32_t listId = kLibraryId + 1, itemsId = listId + 1;
     w.MemberReference(listId);
@@ -279,20 +285,16 @@ std::vector<uint8_t> SaveFileFormat::Write(const ShopData& data) {
     int32_t nextId = itemsId + 1;
     for (const auto& n : names) w.ObjectString(nextId++, n);
     w.Nulls(capacity - size);
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 std::vector<uint8_t> SaveFileFormat::Write(const CurrentMissions& data) {
-    Nrbf::Writer w;
-    w.Header(kRootId);
-    w.Library(kLibraryId, libraryName);
     MemberInfo missions;
     missions.name = "missions";
     missions.type = BinaryType::Class;
     missions.className = "MissionSaveData[]";
     missions.libraryId = kLibraryId;
-    w.ClassWithMembersAndTypes(kRootId, "CurrentMissions", {missions}, kLibraryId);
+    Nrbf::Writer w = openFile("CurrentMissions", {missions});
     const int32_t arrayId = kLibraryId + 1;
     w.MemberReference(arrayId);
 
@@ -334,8 +336,7 @@ std::vector<uint8_t> SaveFileFormat::Write(const CurrentMissions& data) {
         w.Boolean(m.complete);
         w.Int32(m.reward);
     }
-    w.MessageEnd();
-    return std::move(w.bytes);
+    return closeFile(w);
 }
 
 // ------------------------------------------------------------------ reading

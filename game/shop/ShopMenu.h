@@ -34,4 +34,7 @@ public:
     int refreshes = 0;
 
     void RefreshAllCards() { ++refreshes; }
+    void CloseInfoPage() {
+        if (infoPage) infoPage->SetActive(false);
+    }
 };

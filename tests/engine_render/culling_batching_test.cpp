@@ -218,4 +218,21 @@ TEST(CameraSpace, PlusXIsRightPlusYIsUpAndDepthIsDistanceAhead) {
     EXPECT_TRUE(std::isfinite(p[0][0]));
 }
 
+TEST(CameraClone, KeepsItsSettingsButNotTheCullingMatrixOfTheOriginal) {
+    Engine engine;
+    GameObject* go = engine.CreateObject("cam");
+    auto* cam = go->AddComponent<Camera>();
+    cam->fieldOfView = 35.0f;
+    cam->depth = 2.0f;
+    cam->SetCullingMatrix(Matrix4x4(2.0f));
+    GameObject* copy = engine.Instantiate(go);
+    auto* c = copy->GetComponent<Camera>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->fieldOfView, 35.0f);
+    EXPECT_EQ(c->depth, 2.0f);
+    EXPECT_FALSE(c->hasCustomCullingMatrix()) << "the original's matrix is set for the original's view";
+    EXPECT_EQ(c->cullingMatrix(), c->projectionMatrix() * c->worldToCameraMatrix());
+    EXPECT_TRUE(cam->hasCustomCullingMatrix());
+}
+
 }  // namespace

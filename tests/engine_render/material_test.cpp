@@ -102,4 +102,17 @@ TEST(MaterialValues, UnknownShaderFallsBackAndRenderQueueFollowsShader) {
     EXPECT_TRUE(Material::Create("Unlit Transparent")->isTransparent());
 }
 
+TEST(MaterialValues, ACopyIsANewMaterialWithTheSameValues) {
+    MaterialPtr m = Material::Create("Standard", "Paint");
+    m->SetColor(color::red);
+    m->SetRenderQueue(3100);
+    Material copy(*m);
+    EXPECT_NE(copy.uid(), m->uid()) << "draws are sorted and cached by material";
+    EXPECT_EQ(copy.name, "Paint");
+    EXPECT_EQ(copy.color(), color::red);
+    EXPECT_EQ(copy.renderQueue(), 3100);
+    copy.SetColor(color::blue);
+    EXPECT_EQ(m->color(), color::red);
+}
+
 }  // namespace

@@ -185,4 +185,26 @@ TEST_F(ParticleSim, OddSettingsNeitherCrashNorRunAway) {
     EXPECT_LE(ps->particleCount(), 100);
 }
 
+TEST_F(ParticleSim, ACloneOfARunningSystemStartsEmptyAndStoppedWithTheSameSettings) {
+    ParticleSystem* ps = make([](ParticleSystem& p) {
+        p.main.playOnAwake = false;
+        p.emission.rateOverTime = 60.0f;
+        p.main.startLifetime = 100.0f;
+        p.main.duration = 100.0f;
+    });
+    ps->Play();
+    frames(30);
+    const int running = ps->particleCount();
+    ASSERT_GT(running, 0);
+
+    auto* clone = engine.Instantiate(ps->gameObject())->GetComponent<ParticleSystem>();
+    EXPECT_FALSE(clone->isPlaying());
+    EXPECT_EQ(clone->particleCount(), 0);
+    EXPECT_EQ(clone->time(), 0.0f);
+    clone->Play();
+    frames(30);
+    EXPECT_EQ(clone->particleCount(), running) << "the clone emits as the original did";
+    EXPECT_EQ(ps->particleCount(), 2 * running);
+}
+
 }  // namespace

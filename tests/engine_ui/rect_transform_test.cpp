@@ -25,6 +25,16 @@ void ExpectVec(Vector2 got, Vector2 want, const std::string& what) {
     EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
 }
 
+TEST_F(RectTransformTest, AMoveOnTheOriginalsTransformIsCloned) {
+    GameObject* tpl = engine.CreateTemplate("tpl");
+    auto* rt = tpl->AddComponent<RectTransform>();
+    rt->SetAnchoredPosition({10, 20});
+    tpl->transform()->SetLocalPosition({30, 50, 0});
+    GameObject* copy = engine.Instantiate(tpl, parent->transform());
+    ExpectVec(copy->GetComponent<RectTransform>()->anchoredPosition(), {30, 50}, "clone");
+    ExpectVec(rt->anchoredPosition(), {30, 50}, "original");
+}
+
 }  // namespace
 
 TEST_F(RectTransformTest, AnchoringRules) {

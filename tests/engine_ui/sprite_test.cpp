@@ -34,6 +34,20 @@ protected:
     Canvas* canvas = nullptr;
 };
 
+TEST_F(ImageTest, ACloneLeavesTheRuntimeSpriteBehind) {
+    Image* img = UIBuilder::CreateImage("Button", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
+                                        {400, 200});
+    img->fillAmount = 0.25f;
+    img->overrideSprite = SpriteFactory::Button(SpriteFactory::ButtonColor::Red);
+    GameObject* copy = engine.Instantiate(img->gameObject(), canvas->transform());
+    auto* c = copy->GetComponent<Image>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->overrideSprite, nullptr) << "a pressed look belongs to the pressed button";
+    EXPECT_EQ(c->activeSprite(), img->sprite);
+    EXPECT_EQ(c->fillAmount, 0.25f);
+    EXPECT_EQ(c->type, Image::Type::Sliced);
+}
+
 }  // namespace
 
 TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {

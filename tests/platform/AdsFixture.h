@@ -12,7 +12,7 @@
 #include "game/platform/AdsManager.h"
 #include "game/platform/ExternalMessage.h"
 #include "game/platform/NativeMessageQueue.h"
-#include "support/RecordingAdsBridge.h"
+#include "platform/RecordingAdsBridge.h"
 
 // What a handler was told, and how often.
 struct Answers {

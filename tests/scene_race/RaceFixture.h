@@ -15,6 +15,7 @@
 #include "game/core/ResourceManager.h"
 #include "game/core/The.h"
 #include "game/progression/Var.h"
+#include "game/ui/GuiControl.h"
 #include "game/world/TrackPiece.h"
 #include "game/world/World.h"
 #include "support/GameSceneFixture.h"
@@ -31,7 +32,11 @@ protected:
     }
 
     void Load(bool tutorialDone = true) {
-        GameLogic::afterLoad = [tutorialDone] { Var::tutorialCompleted = tutorialDone; };
+        // Races start after the launch's loading screen.
+        GameLogic::afterLoad = [tutorialDone] {
+            Var::tutorialCompleted = tutorialDone;
+            Var::firstRunInSession = false;
+        };
         LoadScene();
         GameLogic::afterLoad = nullptr;
         input = std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled);
@@ -47,9 +52,10 @@ protected:
         ASSERT_NE(rb, nullptr);
     }
 
-    // As the main screen's play button: Gameplay, and every racer starts moving.
+    // As the main screen's play button: Gameplay, input open, and every racer starts moving.
     void Start() {
         logic->gameState = GameState::Gameplay;
+        if (The::gameUI) The::gameUI->EnableInteractivity();
         for (auto& p : std::vector<eng::Ref<Pawn>>(logic->pawns))
             if (p) p->StartMoving();
     }

@@ -18,7 +18,7 @@
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
 #include "support/GameSceneFixture.h"
-#include "support/RecordingAdsBridge.h"
+#include "platform/RecordingAdsBridge.h"
 
 // The real game scene with the tutorial done, settled on the main menu.
 class ScreenFixture : public testsupport::GameSceneFixture {

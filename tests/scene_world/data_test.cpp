@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include "content/DataFiles.h"
+#include "content/Tuning.h"
+#include "content/boats/BoatData.h"
+#include "content/world/ItemContent.h"
 #include "content/world/WorldData.h"
 #include "engine/log/Log.h"
+#include "support/GameSceneFixture.h"
 #include "support/TempDataDir.h"
 
 namespace {
@@ -90,6 +97,121 @@ TEST_F(WorldDataTest, EachWrongFieldIsNamedAndKeepsItsValue) {
     EXPECT_EQ(d.levels[0].pool, std::vector<std::string>{"Fine"});
     EXPECT_EQ(d.levels[0].clouds, 3);
     EXPECT_FALSE(d.levels[1].pool.empty());  // nothing known: the built-in pool
+}
+
+// Every kind of bad value in every data file: one line that names the file and the field and
+// tells the value the game goes on with, and the game really goes on with that value.
+struct BadValue {
+    const char* file;
+    const char* text;
+    const char* field;
+    const char* used;                 // what the message says is used instead
+    std::function<bool()> keptValue;  // and what the game then holds
+};
+
+bool Names(const std::string& line, const std::string& field) {
+    return line.find("'" + field + "'") != std::string::npos;
+}
+
+int LinesNaming(const std::string& field) {
+    int n = 0;
+    for (const auto& line : eng::Log::Captured()) n += Names(line.text, field);
+    return n;
+}
+
+const content::ItemLayout& Items() {
+    static content::ItemLayout layout;
+    layout = content::LoadItemLayout("levels.json");
+    return layout;
+}
+
+TEST_F(WorldDataTest, EachKindOfBadValueIsNamedOnceAndASaneValueKept) {
+    const BadValue cases[] = {
+        {"boats.json", R"({"hull": {"capsuleRadius": 2}, "debris": {}})", "hull.capsuleRadius", "using 0.45",
+         [] { return content::LoadBoatSpec().capsuleRadius == 0.45f; }},
+        {"boats.json", R"({"hull": {"mass": "heavy"}, "debris": {}})", "hull.mass", "using 0.03",
+         [] { return content::LoadBoatSpec().mass == 0.03f; }},
+        {"boats.json", R"({"hull": {"mass": 0.3}, "debris": {}})", "hull.mass", "using 0.03",
+         [] { return content::LoadBoatSpec().mass == 0.03f; }},
+        {"boats.json", R"({"hull": {"capsuleRadius": 0.8, "capsuleHeight": 1.2}, "debris": {}})", "hull.capsuleHeight",
+         "using 1.6", [] { return content::LoadBoatSpec().capsuleHeight == 1.6f; }},
+        {"boats.json", R"({"hull": [], "debris": {}})", "hull", "using the built-in values",
+         [] { return content::LoadBoatSpec().capsuleRadius == 0.45f; }},
+        {"boats.json", R"({"hull": {}, "debris": null})", "debris", "using the built-in values",
+         [] { return content::LoadBoatSpec().debrisMass == 0.01f; }},
+        {"boats.json", R"({"hull": {"continuousCollision": 1}, "debris": {}})", "hull.continuousCollision",
+         "using true", [] { return content::LoadBoatSpec().continuousCollision; }},
+        {"tuning.json", R"({"racerCount": 4294967300})", "racerCount", "using 4",
+         [] { return content::LoadTuning().racerCount == 4; }},
+        {"tuning.json", R"({"racerCount": 2.5})", "racerCount", "using 4",
+         [] { return content::LoadTuning().racerCount == 4; }},
+        {"tuning.json", R"({"layers": {"Boat": -3}})", "layers.Boat", "using the built-in layers",
+         [] { return content::LoadTuning().layers.at("Boat") == 10; }},
+        {"skins.json", R"({"skins": [{"name": "SnowMobile2", "price": 3000000000}]})", "skins[0].price", "using 100",
+         [] { return content::LoadSkinSpecs()[0].price == 100; }},
+        {"levels.json", R"({"levels": [{"length": 4294967336}]})", "levels[0].length", "using 40",
+         [] { return content::LoadWorldData().levels[0].length == 40; }},
+        {"levels.json", R"({"pieces": {"PoleGate": {"kind": "poles", "gap": 2}}})", "pieces.PoleGate.gap", "using 5",
+         [] { return content::LoadWorldData().pieces.at("PoleGate").gap == 5.0f; }},
+        {"levels.json", R"({"items": {"pieces": {"RampSmall": {"ramps": [{"scaleZ": 1e30}]}}}})",
+         "items.pieces.RampSmall.ramps[0].scaleZ", "using 1",
+         [] { return Items().pieces.at("RampSmall").ramps.at(0).scaleZ == 1.0f; }},
+        {"levels.json", R"({"items": {"pieces": {"RampSmall": {"ramps": [{"type": "Huge", "x": 40}]}}}})",
+         "items.pieces.RampSmall.ramps[0].x", "using 0",
+         [] { return Items().pieces.at("RampSmall").ramps.at(0).x == 0.0f; }},
+        {"levels.json", R"({"items": {"pieces": {"Flat": {"coins": [{"count": 1e10}]}}}})",
+         "items.pieces.Flat.coins[0].count", "using 5",
+         [] { return Items().pieces.at("Flat").coins.at(0).count == 5; }},
+        {"levels.json", R"({"items": {"pieces": {"Flat": {"coins": [{"x": "left"}]}}}})",
+         "items.pieces.Flat.coins[0].x", "using 0", [] { return Items().pieces.at("Flat").coins.at(0).x == 0.0f; }},
+    };
+    setenv("FLIPTIDE_CONTENT_DIR", dir.path().c_str(), 1);
+    for (const BadValue& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.text);
+        std::ofstream(dir.file(c.file)) << c.text;
+        eng::Log::StartCapture();
+        EXPECT_TRUE(c.keptValue());
+        ASSERT_EQ(LinesNaming(c.field), 1);
+        bool told = false;
+        for (const auto& line : eng::Log::Captured())
+            if (Names(line.text, c.field))
+                told = line.text.find(c.file) != std::string::npos && line.text.find(c.used) != std::string::npos;
+        EXPECT_TRUE(told) << "the line names the file and says what is used";
+        std::filesystem::remove(dir.file(c.file));
+    }
+}
+
+TEST_F(WorldDataTest, AFolderInPlaceOfADataFileIsNamedAndStopsTheGame) {
+    setenv("FLIPTIDE_CONTENT_DIR", dir.path().c_str(), 1);
+    std::filesystem::create_directory(dir.file("boats.json"));
+    EXPECT_FALSE(content::DataFilesReadable());
+    EXPECT_TRUE(eng::Log::Contains(dir.file("boats.json") + " cannot be read"));
+    eng::Log::StartCapture();
+    content::BoatSpec b = content::LoadBoatSpec();  // the loader itself keeps the built-in hull
+    EXPECT_FLOAT_EQ(b.capsuleRadius, 0.45f);
+    EXPECT_TRUE(eng::Log::Contains("boats.json cannot be read"));
+    std::filesystem::remove(dir.file("boats.json"));
+    EXPECT_TRUE(content::DataFilesReadable()) << "a missing file is not a broken one";
+}
+
+// The scene is built again for every race and by several builders: a fault still shows once.
+class DataFaultsInTheScene : public testsupport::GameSceneFixture {
+protected:
+    void TearDown() override {
+        unsetenv("FLIPTIDE_CONTENT_DIR");
+        GameSceneFixture::TearDown();
+    }
+};
+
+TEST_F(DataFaultsInTheScene, AreReportedOnceAcrossBuildersAndReloads) {
+    for (const std::string& name : content::DataFileNames())
+        std::filesystem::copy_file(content::DataDir() + "/" + name, data->file(name));
+    std::ofstream(data->file("boats.json"), std::ios::trunc)
+        << R"({"hull": {"capsuleRadius": 2}, "debris": {}, "startPosition": [0, 2, 4]})";
+    setenv("FLIPTIDE_CONTENT_DIR", data->path().c_str(), 1);
+    LoadScene();
+    ASSERT_TRUE(engine->LoadSceneNow("GameScene"));
+    EXPECT_EQ(LinesNaming("hull.capsuleRadius"), 1);
 }
 
 }  // namespace

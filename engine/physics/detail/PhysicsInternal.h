@@ -1,27 +1,75 @@
 #pragma once
-// Bullet-side records of the physics module. Only the physics .cpp files include this.
+// Bullet-side records of the physics module and the helpers its files share. Only the physics
+// .cpp files include this.
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/MeshData.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace eng::physics_detail {
 
+inline constexpr int kGroupBody = 1;
+inline constexpr int kGroupStatic = 2;
+inline constexpr int kGroupQuery = 1 << 14;  // rays and sweeps; every object's mask contains it
+inline constexpr int kMaskAll = -1;
+// Contact points closer than this count as touching (solid pairs); trigger pairs must overlap.
+inline constexpr float kTouchSlop = 0.01f;
+// A mesh axis scaled to zero keeps this much, so the mesh lies flat instead of degenerating.
+inline constexpr float kMinMeshScale = 1e-3f;
+inline constexpr float kMinExtent = 1e-4f;
+inline constexpr float kSleepLinear = 0.1f;
+inline constexpr float kSleepAngular = 0.1f;
+inline constexpr float kMinMass = 1e-7f;
+inline constexpr float kMaxMass = 1e9f;
+inline constexpr float kPi = 3.14159265358979f;
+
 inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 inline Vector3 ToGlm(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
 inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Quaternion ToGlm(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
-bool IsFinite(const Vector3& v);
-bool IsFinite(const Quaternion& q);
+inline bool IsFinite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+inline bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+// Name of the component's object for log lines ("?" without one).
+std::string ObjectName(const Component* c);
+
+// Pose of `t` relative to its ancestor `root`, in root's axes and world units.
+inline bool RelativePose(const Transform* t, const Transform* root, Vector3& pos, Quaternion& rot) {
+    pos = Vector3(0.0f);
+    rot = IdentityQuat();
+    for (const Transform* cur = t; cur != root; cur = cur->parent()) {
+        if (!cur) return false;
+        pos = cur->localPosition() + cur->localRotation() * (cur->localScale() * pos);
+        rot = cur->localRotation() * rot;
+    }
+    pos *= root->lossyScale();
+    return true;
+}
+
+inline btVector3 MeshScaling(const Vector3& s) {
+    btVector3 out(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        float m = std::max(std::fabs(s[i]), kMinMeshScale);
+        out[i] = s[i] < 0.0f ? -m : m;
+    }
+    return out;
+}
 
 struct BodyRec;
 struct ColliderRec;
@@ -39,6 +87,9 @@ struct ObjTag {
     BodyRec* body = nullptr;
     ColliderRec* collider = nullptr;
 };
+inline const ObjTag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjTag*>(o->getUserPointer()) : nullptr;
+}
 
 // Triangle data and bounding volume tree shared by every mesh collider using the same mesh.
 struct MeshShape {
@@ -65,8 +116,15 @@ struct ShapeSettings {
     float friction = 0.0f;
     float bounciness = 0.0f;
 };
-bool SameSettings(const ShapeSettings& a, const ShapeSettings& b);
-bool SameVector(const Vector3& a, const Vector3& b);  // bitwise
+inline bool SameVector(const Vector3& a, const Vector3& b) {  // bitwise
+    return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.z, b.z);
+}
+inline bool SameSettings(const ShapeSettings& a, const ShapeSettings& b) {
+    return a.kind == b.kind && SameVector(a.center, b.center) && SameVector(a.size, b.size) &&
+           SameFloat(a.radius, b.radius) && SameFloat(a.height, b.height) && a.direction == b.direction &&
+           a.mesh == b.mesh && a.meshVersion == b.meshVersion && a.trigger == b.trigger && a.layer == b.layer &&
+           SameFloat(a.friction, b.friction) && SameFloat(a.bounciness, b.bounciness);
+}
 
 struct ColliderRec {
     WorldImpl* world = nullptr;
@@ -216,6 +274,9 @@ private:
     ShapeSettings ReadSettings(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
     void SyncBodies();
+    void SyncBodyPose(BodyRec* b, uint64_t version);
+    void SyncChildren(BodyRec* b, uint64_t bodyVersion);
+    void SyncFollowers(BodyRec* b);
     void SyncStatics();
     void IntegrateForces(float dt);
     void WriteBack();

@@ -1,0 +1,213 @@
+// Queries: ray casts and sphere casts against the world.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/detail/PhysicsInternal.h"
+
+namespace eng::physics_detail {
+
+namespace {
+struct HitRecord {
+    ColliderRec* collider = nullptr;
+    float fraction = 1.0f;
+    Vector3 normal{0.0f};
+    int triangle = -1;
+};
+
+class RayQuery : public btCollisionWorld::RayResultCallback {
+public:
+    RayQuery(const WorldImpl* w, int mask, const Vector3& dir, bool all) : w_(w), mask_(mask), dir_(dir), all_(all) {
+        m_collisionFilterGroup = kGroupQuery;
+        m_collisionFilterMask = kMaskAll;
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!RayResultCallback::needsCollision(p)) return false;
+        const ObjTag* t = TagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return t && w_->AnyQueryable(*t, mask_);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const ObjTag* t = TagOf(r.m_collisionObject);
+        int sub = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* c = w_->Resolve(t, sub);
+        if (!c || !w_->Queryable(c, mask_)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Vector3 normal = Normalized(ToGlm(n));
+        int tri = -1;
+        if (c->kind == ShapeKind::Mesh) {
+            tri = sub;
+            normal = w_->MeshHitNormal(c, tri, dir_, normal);
+        } else if (Dot(normal, dir_) > 0.0f) {
+            return m_closestHitFraction;  // the ray started inside this shape and is on its way out
+        }
+        float f = r.m_hitFraction;
+        if (all_) {
+            auto it = std::find_if(hits.begin(), hits.end(), [&](const HitRecord& h) { return h.collider == c; });
+            if (it == hits.end()) hits.push_back({c, f, normal, tri});
+            else if (f < it->fraction) *it = HitRecord{c, f, normal, tri};
+            return m_closestHitFraction;
+        }
+        if (f < m_closestHitFraction) {
+            best = HitRecord{c, f, normal, tri};
+            m_closestHitFraction = f;
+            m_collisionObject = r.m_collisionObject;
+        }
+        return m_closestHitFraction;
+    }
+
+    HitRecord best;
+    std::vector<HitRecord> hits;
+
+private:
+    const WorldImpl* w_;
+    int mask_;
+    Vector3 dir_;
+    bool all_;
+};
+
+class SweepQuery : public btCollisionWorld::ConvexResultCallback {
+public:
+    SweepQuery(const WorldImpl* w, int mask) : w_(w), mask_(mask) {
+        m_collisionFilterGroup = kGroupQuery;
+        m_collisionFilterMask = kMaskAll;
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!ConvexResultCallback::needsCollision(p)) return false;
+        const ObjTag* t = TagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        return t && w_->AnyQueryable(*t, mask_);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const ObjTag* t = TagOf(r.m_hitCollisionObject);
+        int sub = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderRec* c = w_->Resolve(t, sub);
+        if (!c || !w_->Queryable(c, mask_)) return m_closestHitFraction;
+        if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;  // overlapping at the start
+        if (r.m_hitFraction < m_closestHitFraction) {
+            btVector3 n = normalInWorldSpace
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            best = HitRecord{c, r.m_hitFraction, Normalized(ToGlm(n)), c->kind == ShapeKind::Mesh ? sub : -1};
+            point = ToGlm(r.m_hitPointLocal);
+            m_closestHitFraction = r.m_hitFraction;
+        }
+        return m_closestHitFraction;
+    }
+
+    HitRecord best;
+    Vector3 point{0.0f};
+
+private:
+    const WorldImpl* w_;
+    int mask_;
+};
+
+// Clips [0, maxDistance] of the ray to the world's bounds (grown by pad). Short segments keep the
+// hit fractions precise whatever length the caller asked for.
+bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, float maxDistance, float pad, double& t0,
+             double& t1) {
+    btVector3 mn, mx;
+    bp->getBroadphaseAabb(mn, mx);
+    double lo = 0.0, hi = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        double a = mn[i] - pad - 0.1, b = mx[i] + pad + 0.1;
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < a || o[i] > b) return false;
+            continue;
+        }
+        double ta = (a - o[i]) / d[i], tb = (b - o[i]) / d[i];
+        if (ta > tb) std::swap(ta, tb);
+        lo = std::max(lo, ta);
+        hi = std::min(hi, tb);
+        if (lo > hi) return false;
+    }
+    t0 = lo;
+    t1 = hi;
+    return true;
+}
+
+void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const Vector3& dir, double distance) {
+    out.distance = static_cast<float>(distance);
+    out.point = origin + dir * out.distance;
+    out.normal = h.normal;
+    out.collider = h.collider->col;
+    Rigidbody* rb = h.collider->owner ? h.collider->owner->rb : nullptr;
+    out.rigidbody = rb;
+    out.transform = rb ? rb->transform() : h.collider->col->transform();
+    out.triangleIndex = h.triangle;
+}
+}  // namespace
+
+Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir,
+                                 const Vector3& fallback) const {
+    const MeshShape* m = c->mesh.get();
+    if (!m || !c->object || triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= m->indices.size()) return fallback;
+    btVector3 s = static_cast<const btScaledBvhTriangleMeshShape*>(c->shape.get())->getLocalScaling();
+    auto vert = [&](int k) {
+        size_t i = static_cast<size_t>(m->indices[static_cast<size_t>(triangle) * 3 + static_cast<size_t>(k)]) * 3;
+        return btVector3(m->vertices[i], m->vertices[i + 1], m->vertices[i + 2]) * s;
+    };
+    btVector3 v0 = vert(0), v1 = vert(1), v2 = vert(2);
+    btVector3 n = (v1 - v0).cross(v2 - v0);
+    if (n.length2() < 1e-24f) return fallback;
+    Vector3 out = Normalized(ToGlm(c->object->getWorldTransform().getBasis() * n));
+    if (out == vec3::zero) return fallback;
+    return Dot(out, rayDir) > 0.0f ? -out : out;
+}
+
+bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                        RaycastHit* hit, std::vector<RaycastHit>* all) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f) return false;
+    float len = Magnitude(direction);
+    if (len < 1e-8f) return false;
+    Vector3 dir = direction / len;
+    PrepareQuery();
+    double t0, t1;
+    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, 0.0f, t0, t1)) return false;
+    btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
+    btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
+    RayQuery q(this, layerMask, dir, all != nullptr);
+    world_->rayTest(from, to, q);
+    if (all) {
+        std::sort(q.hits.begin(), q.hits.end(), [](const HitRecord& a, const HitRecord& b) {
+            return a.fraction < b.fraction || (a.fraction == b.fraction && a.collider->id < b.collider->id);
+        });
+        for (const HitRecord& h : q.hits) {
+            RaycastHit r;
+            FillHit(r, h, origin, dir, t0 + static_cast<double>(h.fraction) * (t1 - t0));
+            all->push_back(std::move(r));
+        }
+        return !q.hits.empty();
+    }
+    if (!q.best.collider) return false;
+    if (hit) FillHit(*hit, q.best, origin, dir, t0 + static_cast<double>(q.best.fraction) * (t1 - t0));
+    return true;
+}
+
+bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
+                           int layerMask, RaycastHit& hit) {
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f ||
+        !std::isfinite(radius) || radius <= 0.0f)
+        return false;
+    float len = Magnitude(direction);
+    if (len < 1e-8f) return false;
+    Vector3 dir = direction / len;
+    PrepareQuery();
+    double t0, t1;
+    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
+    t0 = 0.0;  // the sweep must start where the caller's sphere is
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * static_cast<float>(t1)));
+    SweepQuery q(this, layerMask);
+    world_->convexSweepTest(&sphere, from, to, q, 0.0f);
+    if (!q.best.collider) return false;
+    FillHit(hit, q.best, origin, dir, static_cast<double>(q.best.fraction) * t1);
+    hit.point = q.point;
+    return true;
+}
+
+}  // namespace eng::physics_detail
