@@ -26,7 +26,7 @@ const CLI::Validator kNotNegative(
 const std::vector<std::string>& ScreenNames() {
     // The result screens are staged from a real race (see ScreenStage.h).
     static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",
-                                                "result-win", "result-lose", "result-crash"};
+                                                "result-win", "result-lose", "result-crash", "crash"};
     return names;
 }
 

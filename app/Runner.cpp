@@ -187,6 +187,7 @@ private:
                     staged_ = true;
                 }
             }
+            if (screen_ == "crash") return staged_;
             GuiControl* ui = The::gameUI.get();
             return staged_ && ui && ui->gameOverScreen && ui->gameOverScreen->open;
         }

@@ -380,4 +380,31 @@ eng::MeshPtr BuildSkinModel(const std::string& kind, const SkinColors& colors) {
     return mesh;
 }
 
+std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::vector<Vector3>& centres) {
+    std::vector<eng::MeshPtr> pieces;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        pieces.push_back(std::make_shared<eng::MeshData>());
+        pieces.back()->name = model.name + "_piece" + std::to_string(i);
+    }
+    if (centres.empty()) return pieces;
+    for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
+        const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
+        const Vector3 mid = (model.positions[idx[0]] + model.positions[idx[1]] + model.positions[idx[2]]) / 3.0f;
+        size_t best = 0;
+        for (size_t c = 1; c < centres.size(); ++c)
+            if (glm::distance(mid, centres[c]) < glm::distance(mid, centres[best])) best = c;
+        eng::MeshData& piece = *pieces[best];
+        for (uint32_t k : idx) {
+            piece.indices.push_back(static_cast<uint32_t>(piece.positions.size()));
+            piece.positions.push_back(model.positions[k] - centres[best]);
+            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[k]);
+        }
+    }
+    for (auto& piece : pieces) {
+        meshes::FlatShade(*piece);
+        ++piece->version;
+    }
+    return pieces;
+}
+
 }  // namespace content

@@ -1,6 +1,7 @@
 #include "game/presentation/GameCamera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -83,6 +84,18 @@ void GameCamera::FixedUpdate() {
     distance = eng::Mathf::Lerp(distance, targetDistance, dt * 3.0f);
     position = targetPosition + rotation * Vector3(0.0f, 0.0f, -distance);
     position = ClearView(targetPosition, position, dt);
+
+    // A short, fading shake across the picture when the boat is wrecked on something solid.
+    const bool wrecked = player && player->crashed && player->crashType == Pawn::CrashType::Generic;
+    if (wrecked && !wasWrecked_) shake_ = kShakeTime;
+    wasWrecked_ = wrecked;
+    if (shake_ > 0.0f) {
+        shakeClock_ += dt;
+        const float fade = shake_ / kShakeTime;
+        const Vector3 jolt(std::sin(shakeClock_ * 61.0f), std::sin(shakeClock_ * 47.0f + 1.3f), 0.0f);
+        position += rotation * jolt * (kShakeSize * fade * fade);
+        shake_ = std::max(shake_ - dt, 0.0f);
+    }
     transform()->SetPositionAndRotation(position, rotation);
 }
 

@@ -71,6 +71,10 @@ public:
     float clearDistance() const { return clearDistance_; }
     // Room kept between the lens and any scenery.
     static constexpr float kLensClearance = 0.5f;
+    // A hard crash of the player's boat shakes the picture this long, this far at first.
+    static constexpr float kShakeTime = 0.35f;
+    static constexpr float kShakeSize = 0.3f;
+    bool shaking() const { return shake_ > 0.0f; }
 
 private:
     eng::Routine SpeedUpSequence(float amount);
@@ -78,4 +82,7 @@ private:
     eng::Routine BoostTimer();
     float fov_ = 60.0f;
     float clearDistance_ = -1.0f;  // below 0: nothing in the way
+    float shake_ = 0.0f;           // seconds of shake left
+    float shakeClock_ = 0.0f;
+    bool wasWrecked_ = false;
 };
