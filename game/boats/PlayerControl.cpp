@@ -189,6 +189,12 @@ void PlayerControl::FixedUpdate() {
     CommonTail(dt);
 }
 
+float PlayerControl::PointerScale() {
+    // The same finger movement steers the same on every screen: pixels count as they would
+    // on the 1080-wide reference screen.
+    return eng::Screen::width > 0 ? kReferenceWidth / static_cast<float>(eng::Screen::width) : 1.0f;
+}
+
 void PlayerControl::GameplayStep(float dt) {
     eng::Rigidbody* rb = body.get();
     const bool action = ActionInput();
@@ -209,10 +215,12 @@ void PlayerControl::GameplayStep(float dt) {
         const bool pointerHeld = eng::Input::GetMouseButton(0);
         if (!pointerHeld) {
             touching = true;
-        } else if (!touching) {
+        } else if (!touching || !pointerWasHeld_) {
+            // A finger put down starts its drag where it lands, also after steering by keys.
             oldTouchPos = touchPos;
             touching = true;
         }
+        pointerWasHeld_ = pointerHeld;
 
         if (dt > 0.0f && eng::Time::timeScale() > 0.0f) {
             accelerating = true;
@@ -228,7 +236,7 @@ void PlayerControl::GameplayStep(float dt) {
             }
             if (pointerHeld) {
                 float aspect = static_cast<float>(eng::Screen::width) / static_cast<float>(std::max(1, eng::Screen::height));
-                eng::Vector2 d = (touchPos - oldTouchPos) * aspect * dt;
+                eng::Vector2 d = (touchPos - oldTouchPos) * PointerScale() * aspect * dt;
                 touchDelta = d;
                 float sensitivity = inAir ? Var::airControlSensitivity : Var::controlSensitivity;
                 direction += d.x * dt * sensitivity;
@@ -241,6 +249,7 @@ void PlayerControl::GameplayStep(float dt) {
         if (stuckTimer > 0.0f) stuckTimer -= dt;
         StopEngineSound();
         touching = false;
+        pointerWasHeld_ = false;
         accelerating = false;
         autoAlignDirection = true;
     }
