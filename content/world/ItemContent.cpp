@@ -183,7 +183,10 @@ CurrencyItem* MakeCoin(eng::Engine& e, GameObject* parent, const Vector3& localP
         const Vector4 gold = rgba(1.0f, 0.8f, 0.15f);
         high = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 16, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
                               {meshes::Cylinder(0.3f, 0.16f, 12, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
-        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 6, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
+        // Far away a coin is a few pixels: a chunky octagon with a pale face stays a round gold
+        // dot there instead of a thin flickering streak.
+        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.22f, 8, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
+                             {meshes::Cylinder(0.32f, 0.26f, 8, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
     }
     GameObject* g = e.CreateTemplate("Coin", parent ? parent->transform() : nullptr);
     g->transform()->SetLocalPosition(localPos);
