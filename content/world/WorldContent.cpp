@@ -305,6 +305,9 @@ TrackPiece* buildPiece(Kit& k, const PieceSpec& spec) {
     return piece;
 }
 
+// The gate's towers; the banner hangs high enough for the race camera to pass under it.
+constexpr float kTowerHeight = 9.5f;
+
 TrackPiece* buildFinish(Kit& k) {
     TrackPiece* piece = pieceRoot(k, "FinishlinePiece", TrackPiece::pieceType::Finishline, 0, k.tile);
     GameObject* root = piece->gameObject();
@@ -315,8 +318,9 @@ TrackPiece* buildFinish(Kit& k) {
     // An arch of two towers and a chequered banner high above the water.
     std::vector<meshes::Part> parts;
     for (float side : {-1.0f, 1.0f}) {
-        parts.push_back({meshes::Box(Vector3(1.0f, 8.0f, 1.0f), rgba(0.2f, 0.2f, 0.25f)), At(Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0))});
-        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), 8.2f, 0))});
+        parts.push_back({meshes::Box(Vector3(1.0f, kTowerHeight, 1.0f), rgba(0.2f, 0.2f, 0.25f)),
+                         At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight * 0.5f - 0.5f, 0))});
+        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight - 0.3f, 0))});
     }
     int squares = 16;
     float width = (k.halfTrack + 1.5f) * 2.0f, sq = width / static_cast<float>(squares);
@@ -324,7 +328,7 @@ TrackPiece* buildFinish(Kit& k) {
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
             parts.push_back({meshes::Box(Vector3(sq, sq, 0.2f), c),
-                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 6.4f + sq * static_cast<float>(row), 0))});
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, kTowerHeight - 2.1f + sq * static_cast<float>(row), 0))});
         }
     // The line on the water itself: a floating boom that stands clear of the swell.
     for (int row = 0; row < 2; ++row)
@@ -336,10 +340,11 @@ TrackPiece* buildFinish(Kit& k) {
     Show(Child(k.e, line, "Arch"), meshes::Merge(parts), k.standard, true);
     // The towers are solid: the race camera keeps out of them.
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* tower = Child(k.e, line, side < 0 ? "TowerL" : "TowerR", Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0.0f));
+        GameObject* tower = Child(k.e, line, side < 0 ? "TowerL" : "TowerR",
+                                  Vector3(side * (k.halfTrack + 1.5f), kTowerHeight * 0.5f - 0.5f, 0.0f));
         tower->tag = "trackSide";
         tower->layer = k.trackLayer;
-        tower->AddComponent<eng::BoxCollider>()->size = Vector3(1.0f, 8.0f, 1.0f);
+        tower->AddComponent<eng::BoxCollider>()->size = Vector3(1.0f, kTowerHeight, 1.0f);
     }
     return piece;
 }
