@@ -342,16 +342,42 @@ void BotBoat::PlaceLabel() {
         label->SetVisible(false);
         return;
     }
-    const Vector3 camPos = camTransform->position();
+    float halfHeight = 0.0f;
+    const Vector3 centre = LabelCentre(*cam, halfHeight);
+    t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
+    t->SetPosition(centre);
+    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight) && !LabelCovered(*cam, centre));
+}
+
+// Where the label's middle goes: just over the hull, at one height on screen. The text is
+// drawn flat, so it takes the bend of the world at its boat.
+Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
     const Vector3 boat = transform()->position();
-    const float d = std::max(eng::Distance(boat, camPos), 1.0f);
-    const float viewHeight = 2.0f * d * std::tan(cam->fieldOfView * 0.5f * eng::Mathf::Deg2Rad);
-    const float scale = kLabelScreenHeight * viewHeight / std::max(label->lineHeight(), 0.01f);
-    t->SetLocalScale(Vector3(scale));
-    const float halfHeight = 0.5f * label->lineHeight() * scale;
-    // just over the hull; the text is drawn flat, so it takes the bend of the world at its boat
-    t->SetPosition(cam->BentWorldPoint(boat) + Vector3(0.0f, 0.5f + halfHeight, 0.0f));
-    label->SetVisible(LabelOnScreen(*cam, t->position(), halfHeight));
+    const float d = std::max(eng::Distance(boat, cam.transform()->position()), 1.0f);
+    const float viewHeight = 2.0f * d * std::tan(cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad);
+    halfHeight = 0.5f * kLabelScreenHeight * viewHeight;
+    return cam.BentWorldPoint(boat) + Vector3(0.0f, 0.5f + halfHeight, 0.0f);
+}
+
+// Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
+bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const {
+    GameLogic* logic = The::gameLogic.get();
+    if (!logic) return false;
+    const Vector3 mine = cam.WorldToScreenPoint(centre);
+    const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
+    const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
+    for (const eng::Ref<Pawn>& ref : logic->pawns) {
+        auto* other = dynamic_cast<BotBoat*>(ref.get());
+        if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
+        eng::WorldText* label = other->positionText.get();
+        if (!label || !label->gameObject()->activeInHierarchy()) continue;
+        if (eng::Distance(other->transform()->position(), cam.transform()->position()) >= myDistance) continue;
+        float otherHalf = 0.0f;
+        const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, otherHalf));
+        if (theirs.z <= cam.nearClipPlane) continue;
+        if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight) return true;
+    }
+    return false;
 }
 
 bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight) const {

@@ -73,6 +73,8 @@ private:
     void ShowLabel(bool show);
     void PlaceLabel();
     bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight) const;
+    eng::Vector3 LabelCentre(const eng::Camera& cam, float& halfHeight) const;
+    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centre) const;
     eng::Routine Wander(float first, float interval);
     eng::RoutineHandle wander_;
 };

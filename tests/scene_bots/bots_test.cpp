@@ -36,6 +36,12 @@ protected:
     }
 
     LevelData* Level() const { return The::world->currentlevel.get(); }
+
+    // Every bot but this one off the water, so that no other label gets in its way.
+    void Alone(BotBoat* bot) {
+        for (BotBoat* b : SpawnedBots())
+            if (b != bot) b->gameObject()->SetActive(false);
+    }
 };
 
 struct SpeedCase {
@@ -267,6 +273,7 @@ TEST_P(BotLabel, OnlyOverTheRace) {
     BotBoat* bot = NewBot(0.0f, 40.0f);
     Steps(1);
     if (c.racing) Start();
+    Alone(bot);
     eng::Camera* cam = eng::Camera::main();
     ASSERT_NE(cam, nullptr);
     bot->body->SetPosition(cam->ViewportToWorldPoint(c.viewport));
@@ -290,6 +297,7 @@ TEST_F(Bots, PlaceLabelKeepsItsSizeOnScreen) {
     BotBoat* bot = NewBot(0.0f, 40.0f);
     Steps(1);
     Start();
+    Alone(bot);
     eng::Camera* cam = eng::Camera::main();
     ASSERT_NE(cam, nullptr);
     float heights[2];
@@ -311,6 +319,29 @@ TEST_F(Bots, PlaceLabelKeepsItsSizeOnScreen) {
     }
     EXPECT_GT(heights[0], 10.0f);
     EXPECT_NEAR(heights[1] / heights[0], 1.0f, 0.05f) << "near " << heights[0] << " px, far " << heights[1] << " px";
+}
+
+TEST_F(Bots, OfTwoLabelsThatWouldRunTogetherTheNearerBotKeepsItsOwn) {
+    Load();
+    BotBoat* nearBot = NewBot(0.0f, 40.0f);
+    BotBoat* farBot = NewBot(0.0f, 40.0f);
+    Steps(1);
+    Start();
+    Alone(nearBot);
+    farBot->gameObject()->SetActive(true);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    // one just behind the other: their labels land on nearly the same spot
+    nearBot->body->SetPosition(cam->ViewportToWorldPoint({0.5f, 0.45f, 30.0f}));
+    farBot->body->SetPosition(cam->ViewportToWorldPoint({0.51f, 0.47f, 32.0f}));
+    Steps(1);
+    EXPECT_TRUE(nearBot->labelShown());
+    EXPECT_FALSE(farBot->labelShown());
+    // apart across the picture both show
+    farBot->body->SetPosition(cam->ViewportToWorldPoint({0.8f, 0.47f, 32.0f}));
+    Steps(1);
+    EXPECT_TRUE(nearBot->labelShown());
+    EXPECT_TRUE(farBot->labelShown());
 }
 
 TEST(BotPlaceText, Ordinals) {
