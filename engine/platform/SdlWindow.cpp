@@ -141,11 +141,37 @@ void SdlWindow::MakeCurrent() {
 }
 
 void SdlWindow::SetFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Error(std::string("Window: cannot switch fullscreen: ") + SDL_GetError());
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        // A window with no frame around it has no window manager to make it fullscreen (a bare
+        // X server): then the window covers the screen itself.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool managed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                             (top > 0 || left > 0 || bottom > 0 || right > 0);
+        SDL_Rect screen{0, 0, 0, 0};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (!managed && display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0) {
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+            coveringScreen_ = true;
+        } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Log::Error(std::string("Window: cannot switch fullscreen: ") + SDL_GetError());
+            return;
+        }
+    } else if (coveringScreen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        coveringScreen_ = false;
+    } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+        Log::Error(std::string("Window: cannot leave fullscreen: ") + SDL_GetError());
         return;
     }
     fullscreen_ = on;
+    Log::Info(on ? "Window: fullscreen" : "Window: windowed");
     UpdateScreenSize();
 }
 

@@ -61,6 +61,8 @@ private:
     bool vsync_ = false;
     bool fullscreen_ = false;
     int samples_ = 0;
+    bool coveringScreen_ = false;  // fullscreen made by hand: sized to the screen, no border
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // to go back to
     struct Entry {
         int id;
         Listener fn;

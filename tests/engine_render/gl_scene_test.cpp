@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -347,6 +348,30 @@ TEST(GLWindow, AsksForMultisamplingAndOpensWithoutWhereItIsNotOffered) {
         EXPECT_LE(w->samples(), std::max(samples, 0)) << samples;
         if (samples == 0) EXPECT_EQ(w->samples(), 0);
     }
+}
+
+TEST(GLWindow, F11GoesFullscreenAndBackToTheSameWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    auto w = SdlWindow::Create(o, &why);
+    if (!w) GTEST_SKIP() << "no GL window: " << why;
+    const int width = w->width(), height = w->height();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    w->HandleEvent(key);
+    EXPECT_TRUE(w->fullscreen());
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w->handle()), &screen), 0);
+    EXPECT_EQ(w->width(), screen.w);
+    EXPECT_EQ(w->height(), screen.h);
+    w->HandleEvent(key);
+    EXPECT_FALSE(w->fullscreen());
+    EXPECT_EQ(w->width(), width);
+    EXPECT_EQ(w->height(), height);
 }
 
 TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
