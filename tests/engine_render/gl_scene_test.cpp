@@ -25,6 +25,11 @@
 
 using namespace eng;
 
+// Mesa's software GL driver keeps the buffers of multisampled surfaces and framebuffers where
+// the leak checker cannot see them (the shared offscreen context lives until the process ends).
+// They are the driver's own, not ours: the leak checker leaves that library out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 constexpr int W = 270, H = 480;
@@ -36,6 +41,15 @@ const Color kWater{0.1f, 0.6f, 0.35f, 1.0f};
 std::shared_ptr<Window> glWindow(std::string* why) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no X server needed; keeps an explicit choice
     return SharedOffscreenWindow(why);
+}
+
+// Windows made by a test stay open until the process ends: closing the last one unloads the GL
+// driver while its own bookkeeping is still allocated (see SharedOffscreenWindow).
+std::shared_ptr<SdlWindow> keptWindow(const WindowOptions& o, std::string* why) {
+    static std::vector<std::shared_ptr<SdlWindow>>& kept = *new std::vector<std::shared_ptr<SdlWindow>>();
+    auto w = SdlWindow::Create(o, why);
+    if (w) kept.push_back(w);
+    return w;
 }
 
 float distance(const Color& a, const Color& b) {
@@ -342,7 +356,7 @@ TEST(GLWindow, AsksForMultisamplingAndOpensWithoutWhereItIsNotOffered) {
         o.vsync = false;
         o.samples = samples;
         std::string why;
-        auto w = SdlWindow::Create(o, &why);
+        auto w = keptWindow(o, &why);
         if (!w) GTEST_SKIP() << "no GL window: " << why;
         EXPECT_TRUE(w->hasGL()) << samples;
         EXPECT_LE(w->samples(), std::max(samples, 0)) << samples;
@@ -356,7 +370,7 @@ TEST(GLWindow, F11GoesFullscreenAndBackToTheSameWindow) {
     o.hidden = true;
     o.vsync = false;
     std::string why;
-    auto w = SdlWindow::Create(o, &why);
+    auto w = keptWindow(o, &why);
     if (!w) GTEST_SKIP() << "no GL window: " << why;
     const int width = w->width(), height = w->height();
     SDL_Event key{};
