@@ -50,7 +50,7 @@ const std::vector<std::string>& ScreenNames() {
                                                 "quit_dialog", "result-win", "result-lose", "result-crash",
                                                 "options",     "tutorial_hold", "tutorial_line", "tutorial_flip",
                                                 "shop",        "shop-owned", "shop-locked", "shop-video",
-                                                "missions"};
+                                                "missions",    "crash"};
     return names;
 }
 

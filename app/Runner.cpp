@@ -223,6 +223,7 @@ private:
                     staged_ = true;
                 }
             }
+            if (screen_ == "crash") return staged_;
             GuiControl* ui = The::gameUI.get();
             if (screen_ == "missions") {
                 bool open = staged_ && ui && ui->missionScreen && ui->missionScreen->open;

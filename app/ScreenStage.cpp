@@ -8,13 +8,18 @@
 #include "game/shop/ShopMenu.h"
 
 bool IsStagedScreen(const std::string& name) {
-    return name == "result-win" || name == "result-lose" || name == "result-crash" || name == "missions";
+    return name == "result-win" || name == "result-lose" || name == "result-crash" || name == "missions" ||
+           name == "crash";
 }
 
 void EndRaceForScreen(const std::string& name) {
     GameLogic* logic = The::gameLogic.get();
     PlayerControl* player = The::player.get();
     if (!logic || !player || logic->gameState != GameState::Gameplay) return;
+    if (name == "crash") {  // the boat really wrecks: debris, fire and smoke, the sound, the camera
+        player->Crash(Pawn::CrashType::Generic);
+        return;
+    }
     Var::scoreInRun += 146;
     if (name == "result-win") {
         player->racePosition = 1;

@@ -5,6 +5,7 @@
 // is then ended early the way the race end does: "result-win", "result-lose" and "result-crash";
 // "missions" ends it lost with a day's first set partly done (the easy card fills and pays, the
 // hard one moves on).
+// "crash" wrecks the boat for real and is pictured from the wreck on.
 bool IsStagedScreen(const std::string& name);
 
 // Ends the running race as `name` says (with some coins earned, so the count has work to do).

@@ -7,6 +7,7 @@
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
 #include "content/sounds/SoundBank.h"
+#include "engine/anim/AnimatorPresets.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -28,9 +29,10 @@
 namespace content {
 namespace {
 
-// The wreck: a few chunks in the skin's colours that replace the hull when it crashes.
-GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, const BoatSpec& b, const Tuning& t,
-                        const eng::MaterialPtr& material) {
+// The wreck: the skin's own model broken into a few chunks that replace the hull when it
+// crashes (the model itself shrinks away on "Crashed"). The chunks' boxes keep their sizes.
+GameObject* buildDebris(eng::Engine& e, GameObject* skin, const eng::MeshData& model, const SkinSpec& s,
+                        const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material) {
     GameObject* holder = Child(e, skin, "Debris");
     holder->SetActive(false);
     struct Chunk {
@@ -44,9 +46,12 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, con
         {{0.1f, 0.25f, -0.1f}, {0.5f, 0.3f, 0.5f}, s.trim},
         {{-0.15f, 0.3f, 0.2f}, {0.3f, 0.25f, 0.35f}, s.detail},
     };
+    std::vector<Vector3> centres;
+    for (const Chunk& c : chunks) centres.push_back(c.pos);
+    std::vector<MeshPtr> pieces = BreakSkinModel(model, centres);
     int i = 0;
     for (const Chunk& c : chunks) {
-        std::string name = "Chunk" + std::to_string(i++);
+        std::string name = "Chunk" + std::to_string(i);
         GameObject* g = Child(e, holder, name.c_str(), c.pos);
         g->layer = LayerOr(t, "Debris", 0);
         auto* rb = g->AddComponent<eng::Rigidbody>();
@@ -57,11 +62,33 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const SkinSpec& s, con
         auto* d = g->AddComponent<CrashDebris>();
         d->kick = b.debrisKick;
         d->spin = b.debrisSpin;
-        MeshPtr m = meshes::Box(c.size, c.color);
-        meshes::FlatShade(*m);
+        MeshPtr m = pieces[static_cast<size_t>(i)];
+        if (m->indices.empty()) {
+            m = meshes::Box(c.size, c.color);
+            meshes::FlatShade(*m);
+        }
         Show(g, m, material);
+        ++i;
     }
     return holder;
+}
+
+// The model shrinks away in a blink when the boat is wrecked and comes back when revived.
+eng::AnimatorControllerPtr wreckController() {
+    static const eng::AnimatorControllerPtr controller = [] {
+        auto ctl = std::make_shared<eng::AnimatorController>();
+        ctl->name = "Wreck";
+        eng::AnimationClip afloat("Afloat");
+        afloat.Scale(eng::AnimationCurve::Linear(0.0f, 1.0f, 0.01f, 1.0f), "Model");
+        eng::AnimationClip wrecked("Wrecked");
+        wrecked.Scale(eng::AnimationCurve::Linear(0.0f, 0.6f, 0.08f, 0.0f), "Model");
+        ctl->AddState("Afloat", std::move(afloat));
+        ctl->AddState("Wrecked", std::move(wrecked));
+        ctl->AddTransition("Afloat", "Wrecked").WhenBool("Crashed", true);
+        ctl->AddTransition("Wrecked", "Afloat").WhenBool("Crashed", false);
+        return eng::AnimatorControllerPtr(ctl);
+    }();
+    return controller;
 }
 
 ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material) {
@@ -76,7 +103,8 @@ ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const 
     skin->uiOffset = s.uiOffset;
 
     SkinColors colors{s.body, s.trim, s.detail};
-    Show(Child(e, root, "Model"), BuildSkinModel(s.model, colors), material);
+    MeshPtr model = BuildSkinModel(s.model, colors);
+    Show(Child(e, root, "Model"), model, material);
 
     GameObject* front = Child(e, root, "front", s.front);
     front->transform()->SetLocalScale(Vector3(s.frontScale));
@@ -84,7 +112,8 @@ ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const 
     back->transform()->SetLocalScale(Vector3(s.backScale));
     skin->front = front->transform();
     skin->back = back->transform();
-    skin->colliderHolder = buildDebris(e, root, s, b, t, material);
+    skin->colliderHolder = buildDebris(e, root, *model, s, b, t, material);
+    skin->animator = eng::AttachAnimator(root, wreckController(), eng::Animator::UpdateMode::Normal);
     return skin;
 }
 
@@ -238,12 +267,21 @@ GameObject* AddBoatSkeleton(eng::Engine& e, Pawn* pawn, const BoatSpec& b, float
     pawn->shadow = Show(shadow, eng::BlobShadowMesh(1.3f), eng::BlobShadowMaterial(0.35f));
     shadow->SetActive(false);
 
+    // The wake: spray thrown off the stern that settles into a foam trail, each puff growing and
+    // fading as it falls behind, so the trail fans out; left in the world, it stretches with the
+    // boat's speed. (Same draws per puff as ever: the wake shares the race's random source.)
     eng::ParticleSystem* wake = particles(e, contents, "backWave", Vector3(0.0f, -b.capsuleRadius, -1.2f));
-    wake->main.startLifetime = eng::MinMaxFloat(0.6f, 0.9f);
-    wake->main.startSpeed = eng::MinMaxFloat(0.5f, 1.5f);
-    wake->main.startSize = eng::MinMaxFloat(0.4f, 0.8f);
+    wake->main.startLifetime = eng::MinMaxFloat(0.9f, 1.4f);
+    wake->main.startSpeed = eng::MinMaxFloat(1.0f, 2.6f);
+    wake->main.startSize = eng::MinMaxFloat(0.25f, 0.5f);
+    wake->main.drag = 1.5f;
     wake->emission.rateOverTime = wakeRate;
-    wake->shape.angle = 30.0f;
+    wake->shape.angle = 55.0f;
+    wake->sizeOverLifetime.enabled = true;
+    wake->sizeOverLifetime.size = eng::AnimationCurve({eng::Keyframe(0.0f, 0.6f), eng::Keyframe(0.3f, 1.6f), eng::Keyframe(1.0f, 3.2f)});
+    wake->colorOverLifetime.enabled = true;
+    wake->colorOverLifetime.color = eng::Gradient({{eng::Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {eng::Color(0.8f, 0.93f, 1.0f, 1.0f), 1.0f}},
+                                                  {{0.95f, 0.0f}, {0.6f, 0.4f}, {0.0f, 1.0f}});
     pawn->backWaveParticles = wake;
     return contents;
 }

@@ -8,6 +8,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/Font.h"
 #include "game/boats/BotBoat.h"
 #include "game/core/ResourceManager.h"
 
@@ -23,17 +24,19 @@ constexpr float kRegularSpeedMax = 41.0f;
 constexpr float kBotMassFactor = 5.0f;
 
 eng::WorldText* label(eng::Engine& e, GameObject* parent, const char* name, const Vector3& pos,
-                      const eng::Vector4& color, float scale) {
+                      const eng::Vector4& color, bool drawn) {
     GameObject* g = Child(e, parent, name, pos);
-    g->transform()->SetLocalScale(Vector3(scale));
-    g->AddComponent<eng::MeshFilter>();
-    auto* r = g->AddComponent<eng::MeshRenderer>();
-    r->SetSharedMaterial(eng::Material::Create("Unlit Transparent", "BotPlaceLabel"));
+    if (drawn) {
+        g->AddComponent<eng::MeshFilter>();
+        auto* r = g->AddComponent<eng::MeshRenderer>();
+        r->SetSharedMaterial(eng::Material::Create("Unlit Transparent", "BotPlaceLabel"));
+    }
     auto* t = g->AddComponent<eng::WorldText>();
+    t->font = eng::Fonts::Get(eng::Fonts::Face::LeagueSpartanBlack);
     t->fontSize = 64.0f;
     t->pixelsPerUnit = 45.0f;
     t->color = color;
-    // the outlines turn with the label they belong to
+    // the copies turn with the label they belong to
     t->billboard = parent->GetComponent<eng::WorldText>() == nullptr;
     return t;
 }
@@ -51,14 +54,17 @@ BotBoat* BuildBotTemplate(eng::Engine& e, const Tuning& t, ResourceManager* reso
     bot->regularSpeedMax = kRegularSpeedMax;
     GameObject* contents = AddBoatSkeleton(e, bot, b, 16.0f);
 
-    // The place label above the boat; outlines are dark copies just behind it.
+    // The place label above the boat: bold white with a dark ring, and a soft shadow copy
+    // behind it. The boat places it each frame; the second copy only carries the text.
     const eng::Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    const eng::Vector4 dark{0.05f, 0.1f, 0.2f, 0.85f};
-    eng::WorldText* text = label(e, contents, "positionText", Vector3(0.0f, b.infoPointHeight + 0.9f, 0.0f), white, 1.0f);
+    const eng::Vector4 shadowColour{0.0f, 0.05f, 0.15f, 0.45f};
+    eng::WorldText* text = label(e, contents, "positionText", Vector3(0.0f, b.infoPointHeight + 0.9f, 0.0f), white, true);
+    text->outlineWidth = 4.0f;
+    text->outlineColor = eng::Vector4(0.04f, 0.08f, 0.2f, 1.0f);
     GameObject* textObject = text->gameObject();
     bot->positionText = text;
-    bot->positionTextOutline = label(e, textObject, "outline", Vector3(0.04f, -0.04f, 0.05f), dark, 1.04f);
-    bot->positionTextOutline2 = label(e, textObject, "outline2", Vector3(-0.04f, 0.04f, 0.1f), dark, 1.04f);
+    bot->positionTextOutline = label(e, textObject, "outline", Vector3(0.05f, -0.07f, 0.02f), shadowColour, true);
+    bot->positionTextOutline2 = label(e, textObject, "outline2", Vector3(0.0f), white, false);
 
     FinishBoatSkeleton(e, bot, 0.25f, LayerOr(t, "Boat", 0));
     if (resources) resources->templates.bot = bot;

@@ -44,87 +44,182 @@ MeshPtr Sheet(const Vector3& a, const Vector3& b, const Vector3& c, const Vector
     return m;
 }
 
-// A hull: a box with a pointed bow (a four-sided cone laid along z).
-void Hull(Parts& p, float width, float height, float length, float y, const Vector4& c, float bow = 0.9f) {
-    p.push_back({meshes::Box(Vector3(width, height, length), c), xf(Vector3(0, y, -bow * 0.25f))});
-    p.push_back({meshes::Cone(width * 0.72f, bow, 4, c),
-                 xf(Vector3(0, y, length * 0.5f - bow * 0.25f + bow * 0.5f), Vector3(90, 0, 45), Vector3(1, 1, height / width * 1.4f))});
+// The shape of a planing hull: flat deck, straight sides down to the chines, a V bottom to
+// the keel, and a bow that narrows to a raised point.
+struct HullShape {
+    float beam = 1.1f;     // width at the deck
+    float length = 2.3f;   // stern to bow tip
+    float bow = 0.9f;      // length of the pointed part
+    float deck = 0.0f;     // deck height
+    float chine = -0.35f;  // where the sides meet the bottom
+    float keel = -0.55f;   // bottom of the V
+    float sheer = 0.15f;   // the bow tip's rise above the deck
+};
+
+// About twenty triangles. Each one is wound to face away from the hull's middle line.
+MeshPtr VHull(const HullShape& h, const Vector4& side, const Vector4& deck, const Vector4& bottom) {
+    const float hw = h.beam * 0.5f, zs = -h.length * 0.5f, zb = h.length * 0.5f - h.bow, zt = h.length * 0.5f;
+    const Vector3 dls(-hw, h.deck, zs), drs(hw, h.deck, zs), cls(-hw, h.chine, zs), crs(hw, h.chine, zs);
+    const Vector3 ks(0, h.keel, zs);
+    const Vector3 dlm(-hw, h.deck, zb), drm(hw, h.deck, zb), clm(-hw, h.chine, zb), crm(hw, h.chine, zb);
+    const Vector3 km(0, h.keel, zb);
+    const Vector3 tip(0, h.deck + h.sheer, zt), foot(0, h.chine + (h.deck - h.chine) * 0.25f, zt - h.bow * 0.12f);
+    auto m = std::make_shared<eng::MeshData>();
+    auto tri = [&](Vector3 a, Vector3 b, Vector3 c, const Vector4& colour, const Vector3& centre) {
+        const Vector3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, (a + b + c) / 3.0f - centre) < 0.0f) std::swap(b, c);
+        for (const Vector3& v : {a, b, c}) {
+            m->indices.push_back(static_cast<uint32_t>(m->positions.size()));
+            m->positions.push_back(v);
+            m->colors.push_back(colour);
+        }
+    };
+    // Faces are turned away from a point on the middle line at their own height and length.
+    const float midY = (h.deck + h.keel) * 0.5f;
+    auto inner = [&](float z) { return Vector3(0, midY, z); };
+    tri(dls, drs, drm, deck, Vector3(0, h.keel, zs));
+    tri(dls, drm, dlm, deck, Vector3(0, h.keel, zs));
+    tri(dlm, drm, tip, deck, Vector3(0, h.keel, zb));
+    for (float sx : {-1.0f, 1.0f}) {
+        const Vector3 ds = sx < 0 ? dls : drs, cs = sx < 0 ? cls : crs, dm = sx < 0 ? dlm : drm, cm = sx < 0 ? clm : crm;
+        tri(ds, cs, cm, side, inner(zs));
+        tri(ds, cm, dm, side, inner(zs));
+        tri(dm, cm, tip, side, inner(zb));
+        tri(cm, foot, tip, side, inner(zb));
+        tri(cs, ks, km, bottom, Vector3(0, h.deck, zs));
+        tri(cs, km, cm, bottom, Vector3(0, h.deck, zs));
+        tri(cm, km, foot, bottom, Vector3(0, h.deck, zb));
+    }
+    tri(dls, drs, crs, side, Vector3(0, midY, 0));
+    tri(dls, crs, cls, side, Vector3(0, midY, 0));
+    tri(cls, crs, ks, side, Vector3(0, midY, 0));
+    return m;
 }
 
+void Hull(Parts& p, const HullShape& h, const Vector4& side, const Vector4& deck, const Vector4& bottom) {
+    p.push_back({VHull(h, side, deck, bottom), eng::Matrix4x4(1.0f)});
+}
+
+// A rub rail along both sides just under the deck edge.
+void RubRail(Parts& p, const HullShape& h, const Vector4& c) {
+    const float len = h.length - h.bow;
+    for (float x : {-1.0f, 1.0f})
+        p.push_back({meshes::Box(Vector3(0.06f, 0.08f, len), c), xf(Vector3(x * (h.beam * 0.5f + 0.01f), h.deck - 0.07f, -h.length * 0.5f + len * 0.5f))});
+}
+
+// An outboard motor hung on the transom: cowl, leg into the water, a small propeller hub.
+void Outboard(Parts& p, const HullShape& h, const Vector4& cowl, float size = 1.0f) {
+    const float z = -h.length * 0.5f - 0.12f * size;
+    p.push_back({meshes::Box(Vector3(0.32f, 0.38f, 0.34f) * size, cowl), xf(Vector3(0, h.deck + 0.12f * size, z - 0.08f * size))});
+    p.push_back({meshes::Box(Vector3(0.1f, 0.5f, 0.12f) * size, kBlack), xf(Vector3(0, h.deck - 0.3f * size, z - 0.05f * size))});
+    p.push_back({meshes::Cylinder(0.07f * size, 0.2f * size, 5, kSteel), alongZ(Vector3(0, h.deck - 0.52f * size, z - 0.05f * size))});
+}
+
+// A jet nozzle low on the transom (jet skis, sit-on craft).
+void JetNozzle(Parts& p, const HullShape& h) {
+    p.push_back({meshes::Cylinder(0.12f, 0.22f, 6, kSteel), alongZ(Vector3(0, (h.chine + h.keel) * 0.5f + 0.05f, -h.length * 0.5f - 0.08f))});
+}
+
+// A raked windscreen across the deck.
+void Windscreen(Parts& p, float width, float height, float y, float z, float rake = -35.0f) {
+    p.push_back({meshes::Box(Vector3(width, height, 0.05f), kGlass), xf(Vector3(0, y + height * 0.4f, z), Vector3(rake, 0, 0))});
+}
+
+// The default boat: a sit-on sled that took to the water. Narrow V hull, padded seat,
+// handlebar behind a small screen, two skis as spray rails at the bow, a jet at the stern.
 Parts SnowMobile(const SkinColors& k) {
     Parts p;
-    p.push_back({meshes::Box(Vector3(0.95f, 0.45f, 1.9f), k.body), xf(Vector3(0, -0.12f, -0.1f))});
-    p.push_back({meshes::Box(Vector3(0.9f, 0.35f, 0.7f), k.body), xf(Vector3(0, -0.05f, 0.95f), Vector3(-22, 0, 0))});
-    p.push_back({meshes::Box(Vector3(0.55f, 0.22f, 0.95f), kBlack), xf(Vector3(0, 0.2f, -0.45f))});
-    p.push_back({meshes::Box(Vector3(0.75f, 0.4f, 0.05f), kGlass), xf(Vector3(0, 0.32f, 0.45f), Vector3(-25, 0, 0))});
-    p.push_back({meshes::Cylinder(0.035f, 0.9f, 5, kSteel), xf(Vector3(0, 0.35f, 0.25f), Vector3(0, 0, 90))});
-    for (float x : {-0.5f, 0.5f}) {
-        p.push_back({meshes::Box(Vector3(0.16f, 0.06f, 2.3f), k.trim), xf(Vector3(x, -0.52f, 0.05f))});
-        p.push_back({meshes::Box(Vector3(0.16f, 0.06f, 0.4f), k.trim), xf(Vector3(x, -0.44f, 1.3f), Vector3(-35, 0, 0))});
-        p.push_back({meshes::Cylinder(0.04f, 0.3f, 4, kSteel), xf(Vector3(x, -0.38f, 0.4f))});
+    HullShape h;
+    h.beam = 0.95f, h.length = 2.4f, h.bow = 0.95f, h.deck = -0.05f, h.chine = -0.35f, h.keel = -0.55f, h.sheer = 0.2f;
+    Hull(p, h, k.body, k.body, kWhite);
+    RubRail(p, h, k.trim);
+    p.push_back({meshes::Box(Vector3(0.5f, 0.22f, 0.95f), kBlack), xf(Vector3(0, 0.06f, -0.45f))});
+    p.push_back({meshes::Box(Vector3(0.55f, 0.26f, 0.45f), k.body), xf(Vector3(0, 0.05f, 0.3f), Vector3(-18, 0, 0))});
+    Windscreen(p, 0.5f, 0.25f, 0.15f, 0.5f, -40.0f);
+    p.push_back({meshes::Cylinder(0.03f, 0.75f, 5, kSteel), xf(Vector3(0, 0.36f, 0.28f), Vector3(0, 0, 90))});
+    for (float x : {-0.42f, 0.42f}) {
+        p.push_back({meshes::Box(Vector3(0.14f, 0.05f, 1.0f), k.detail), xf(Vector3(x, -0.3f, 0.1f))});
+        p.push_back({meshes::Box(Vector3(0.14f, 0.05f, 0.3f), k.detail), xf(Vector3(x, -0.22f, 0.7f), Vector3(-35, 0, 0))});
     }
-    p.push_back({meshes::Box(Vector3(0.6f, 0.12f, 0.5f), k.detail), xf(Vector3(0, 0.12f, 0.75f), Vector3(-22, 0, 0))});
+    JetNozzle(p, h);
     return p;
 }
 
+// Wide open runabout: white deck, wraparound screen, two seats, a big outboard.
 Parts SpeedBoat(const SkinColors& k) {
     Parts p;
-    Hull(p, 1.25f, 0.55f, 2.2f, -0.25f, k.body, 1.0f);
-    p.push_back({meshes::Box(Vector3(1.28f, 0.1f, 2.0f), k.trim), xf(Vector3(0, -0.08f, -0.2f))});
-    p.push_back({meshes::Box(Vector3(1.0f, 0.3f, 0.06f), kGlass), xf(Vector3(0, 0.15f, 0.35f), Vector3(-30, 0, 0))});
-    p.push_back({meshes::Box(Vector3(0.8f, 0.25f, 0.8f), kWhite), xf(Vector3(0, 0.1f, -0.35f))});
-    p.push_back({meshes::Box(Vector3(0.35f, 0.45f, 0.35f), k.detail), xf(Vector3(0, 0.05f, -1.3f))});
+    HullShape h;
+    h.beam = 1.3f, h.length = 2.5f, h.bow = 1.05f, h.deck = -0.02f, h.chine = -0.32f, h.keel = -0.58f, h.sheer = 0.16f;
+    Hull(p, h, k.body, k.trim, kWhite);
+    RubRail(p, h, k.detail);
+    Windscreen(p, 1.05f, 0.3f, 0.0f, 0.3f, -45.0f);
+    for (float x : {-0.28f, 0.28f}) {
+        p.push_back({meshes::Box(Vector3(0.38f, 0.14f, 0.4f), kWhite), xf(Vector3(x, 0.05f, -0.25f))});
+        p.push_back({meshes::Box(Vector3(0.38f, 0.35f, 0.1f), kWhite), xf(Vector3(x, 0.17f, -0.47f), Vector3(10, 0, 0))});
+    }
+    Outboard(p, h, k.detail, 1.1f);
     return p;
 }
 
 Parts JetSki(const SkinColors& k) {
     Parts p;
-    Hull(p, 0.75f, 0.45f, 1.8f, -0.3f, k.body, 0.8f);
-    p.push_back({meshes::Box(Vector3(0.5f, 0.2f, 0.9f), kBlack), xf(Vector3(0, 0.02f, -0.35f))});
-    p.push_back({meshes::Box(Vector3(0.55f, 0.3f, 0.45f), k.trim), xf(Vector3(0, 0.0f, 0.45f), Vector3(-20, 0, 0))});
-    p.push_back({meshes::Cylinder(0.05f, 0.4f, 5, kSteel), xf(Vector3(0, 0.25f, 0.45f), Vector3(-20, 0, 0))});
-    p.push_back({meshes::Cylinder(0.035f, 0.7f, 5, kSteel), xf(Vector3(0, 0.44f, 0.5f), Vector3(0, 0, 90))});
-    p.push_back({meshes::Box(Vector3(0.8f, 0.06f, 1.4f), k.detail), xf(Vector3(0, -0.2f, -0.2f))});
+    HullShape h;
+    h.beam = 0.78f, h.length = 2.0f, h.bow = 0.8f, h.deck = -0.08f, h.chine = -0.32f, h.keel = -0.5f, h.sheer = 0.22f;
+    Hull(p, h, k.body, k.body, k.trim);
+    p.push_back({meshes::Box(Vector3(0.4f, 0.2f, 0.85f), kBlack), xf(Vector3(0, 0.04f, -0.3f))});
+    p.push_back({meshes::Box(Vector3(0.5f, 0.3f, 0.4f), k.trim), xf(Vector3(0, 0.02f, 0.35f), Vector3(-20, 0, 0))});
+    p.push_back({meshes::Cylinder(0.05f, 0.35f, 5, kSteel), xf(Vector3(0, 0.25f, 0.38f), Vector3(-20, 0, 0))});
+    p.push_back({meshes::Cylinder(0.035f, 0.7f, 5, kSteel), xf(Vector3(0, 0.42f, 0.45f), Vector3(0, 0, 90))});
+    for (float x : {-0.41f, 0.41f}) p.push_back({meshes::Box(Vector3(0.05f, 0.06f, 1.2f), k.detail), xf(Vector3(x, -0.15f, -0.1f))});
+    JetNozzle(p, h);
     return p;
 }
 
 Parts SailingBoat(const SkinColors& k) {
     Parts p;
-    Hull(p, 1.1f, 0.5f, 2.3f, -0.28f, k.body, 0.9f);
-    p.push_back({meshes::Box(Vector3(1.12f, 0.08f, 2.1f), k.trim), xf(Vector3(0, -0.02f, -0.2f))});
+    HullShape h;
+    h.beam = 1.1f, h.length = 2.5f, h.bow = 1.0f, h.deck = -0.05f, h.chine = -0.3f, h.keel = -0.6f, h.sheer = 0.18f;
+    Hull(p, h, k.body, kWhite, k.trim);
+    RubRail(p, h, k.trim);
+    p.push_back({meshes::Box(Vector3(0.6f, 0.22f, 0.7f), kWhite), xf(Vector3(0, 0.06f, -0.25f))});
     p.push_back({meshes::Cylinder(0.06f, 3.2f, 5, kSteel), xf(Vector3(0, 1.55f, 0.3f))});
     p.push_back({meshes::Cylinder(0.04f, 1.5f, 5, kSteel), alongZ(Vector3(0, 0.35f, -0.45f))});
     p.push_back({Sheet(Vector3(0, 0.3f, 0.22f), Vector3(0, 3.0f, 0.22f), Vector3(0, 0.3f, -1.2f), k.detail), eng::Matrix4x4(1.0f)});
-    p.push_back({Sheet(Vector3(0, 0.25f, 0.38f), Vector3(0, 2.6f, 0.38f), Vector3(0, 0.25f, 1.35f), kWhite), eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.25f, 0.38f), Vector3(0, 2.6f, 0.38f), Vector3(0, 0.1f, 1.3f), kWhite), eng::Matrix4x4(1.0f)});
     return p;
 }
 
 Parts Catamaran(const SkinColors& k) {
     Parts p;
-    for (float x : {-0.6f, 0.6f}) {
-        p.push_back({meshes::Box(Vector3(0.4f, 0.4f, 2.3f), k.body), xf(Vector3(x, -0.3f, -0.1f))});
-        p.push_back({meshes::Cone(0.28f, 0.6f, 4, k.body), xf(Vector3(x, -0.3f, 1.3f), Vector3(90, 0, 45))});
+    HullShape h;
+    h.beam = 0.38f, h.length = 2.5f, h.bow = 0.8f, h.deck = -0.12f, h.chine = -0.32f, h.keel = -0.5f, h.sheer = 0.12f;
+    for (float x : {-0.62f, 0.62f}) {
+        Parts one;
+        Hull(one, h, k.body, k.body, kWhite);
+        for (auto& part : one) p.push_back({part.mesh, xf(Vector3(x, 0, 0))});
     }
-    p.push_back({meshes::Box(Vector3(1.5f, 0.12f, 1.6f), k.trim), xf(Vector3(0, -0.02f, -0.2f))});
+    p.push_back({meshes::Box(Vector3(1.55f, 0.1f, 1.5f), k.trim), xf(Vector3(0, -0.05f, -0.2f))});
     p.push_back({meshes::Cylinder(0.06f, 3.4f, 5, kSteel), xf(Vector3(0, 1.68f, 0.2f))});
     p.push_back({Sheet(Vector3(0, 0.15f, 0.12f), Vector3(0, 3.3f, 0.12f), Vector3(0, 0.15f, -1.1f), k.detail), eng::Matrix4x4(1.0f)});
-    p.push_back({Sheet(Vector3(0, 0.15f, 0.28f), Vector3(0, 2.8f, 0.28f), Vector3(0, 0.15f, 1.2f), kWhite), eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.15f, 0.28f), Vector3(0, 2.8f, 0.28f), Vector3(0, 0.0f, 0.9f), kWhite), eng::Matrix4x4(1.0f)});
     return p;
 }
 
 Parts TugBoat(const SkinColors& k) {
     Parts p;
-    Hull(p, 1.35f, 0.6f, 2.2f, -0.22f, k.body, 0.7f);
-    p.push_back({meshes::Box(Vector3(1.38f, 0.12f, 2.1f), kBlack), xf(Vector3(0, 0.1f, -0.15f))});
-    p.push_back({meshes::Box(Vector3(0.95f, 0.7f, 0.95f), kWhite), xf(Vector3(0, 0.5f, -0.2f))});
-    p.push_back({meshes::Box(Vector3(1.0f, 0.1f, 1.0f), k.trim), xf(Vector3(0, 0.9f, -0.2f))});
-    p.push_back({meshes::Box(Vector3(0.8f, 0.2f, 0.04f), kGlass), xf(Vector3(0, 0.6f, 0.28f))});
+    HullShape h;
+    h.beam = 1.4f, h.length = 2.4f, h.bow = 0.7f, h.deck = 0.05f, h.chine = -0.3f, h.keel = -0.55f, h.sheer = 0.2f;
+    Hull(p, h, k.body, kBlack, shade(k.body, 0.6f));
+    p.push_back({meshes::Box(Vector3(0.95f, 0.7f, 0.95f), kWhite), xf(Vector3(0, 0.42f, -0.2f))});
+    p.push_back({meshes::Box(Vector3(1.0f, 0.1f, 1.0f), k.trim), xf(Vector3(0, 0.82f, -0.2f))});
+    p.push_back({meshes::Box(Vector3(0.8f, 0.2f, 0.04f), kGlass), xf(Vector3(0, 0.55f, 0.28f))});
     p.push_back({meshes::Cylinder(0.2f, 0.8f, 8, k.detail), xf(Vector3(0, 1.0f, -0.85f))});
     p.push_back({meshes::Cylinder(0.22f, 0.12f, 8, kBlack), xf(Vector3(0, 1.42f, -0.85f))});
-    for (float x : {-0.7f, 0.7f}) p.push_back({meshes::Cylinder(0.2f, 0.14f, 8, kBlack), xf(Vector3(x, -0.05f, 0.5f), Vector3(0, 0, 90))});
+    for (float x : {-0.72f, 0.72f}) p.push_back({meshes::Cylinder(0.18f, 0.12f, 8, kBlack), xf(Vector3(x, -0.05f, 0.3f), Vector3(0, 0, 90))});
     return p;
 }
 
+// A rubber duck with an outboard clamped to its tail.
 Parts Duck(const SkinColors& k) {
     Parts p;
     p.push_back({meshes::Sphere(0.75f, 1, k.body), xf(Vector3(0, -0.1f, -0.15f), Vector3(0), Vector3(1.0f, 0.7f, 1.45f))});
@@ -134,32 +229,42 @@ Parts Duck(const SkinColors& k) {
     p.push_back({meshes::Cone(0.3f, 0.5f, 5, k.body), xf(Vector3(0, 0.25f, -1.15f), Vector3(-120, 0, 0))});
     for (float x : {-0.55f, 0.55f})
         p.push_back({meshes::Sphere(0.35f, 0, k.detail), xf(Vector3(x, 0.05f, -0.2f), Vector3(0), Vector3(0.35f, 0.7f, 1.4f))});
+    HullShape tail;
+    tail.length = 2.3f, tail.deck = 0.05f;
+    Outboard(p, tail, kBlack, 0.9f);
     return p;
 }
 
+// A bathtub bolted onto a small planing hull.
 Parts Bathtub(const SkinColors& k) {
     Parts p;
-    p.push_back({meshes::Box(Vector3(1.15f, 0.55f, 2.2f), k.body), xf(Vector3(0, -0.2f, 0))});
-    p.push_back({meshes::Box(Vector3(1.25f, 0.1f, 2.3f), kWhite), xf(Vector3(0, 0.1f, 0))});
-    p.push_back({meshes::Box(Vector3(0.95f, 0.05f, 2.0f), kGlass), xf(Vector3(0, 0.12f, 0))});
+    HullShape h;
+    h.beam = 1.3f, h.length = 2.6f, h.bow = 0.8f, h.deck = -0.3f, h.chine = -0.45f, h.keel = -0.6f, h.sheer = 0.1f;
+    Hull(p, h, k.trim, k.trim, kWhite);
+    p.push_back({meshes::Box(Vector3(1.15f, 0.4f, 2.0f), k.body), xf(Vector3(0, -0.1f, -0.2f))});
+    p.push_back({meshes::Box(Vector3(1.25f, 0.1f, 2.1f), kWhite), xf(Vector3(0, 0.1f, -0.2f))});
+    p.push_back({meshes::Box(Vector3(0.95f, 0.05f, 1.8f), kGlass), xf(Vector3(0, 0.12f, -0.2f))});
     for (float x : {-0.45f, 0.45f})
-        for (float z : {-0.85f, 0.85f}) p.push_back({meshes::Sphere(0.12f, 0, k.trim), xf(Vector3(x, -0.5f, z))});
-    p.push_back({meshes::Cylinder(0.05f, 0.5f, 5, kSteel), xf(Vector3(0, 0.35f, -1.0f))});
-    p.push_back({meshes::Cylinder(0.04f, 0.35f, 5, kSteel), alongZ(Vector3(0, 0.58f, -0.85f))});
+        for (float z : {-0.95f, 0.6f}) p.push_back({meshes::Sphere(0.12f, 0, k.trim), xf(Vector3(x * 1.15f, -0.3f, z))});
+    p.push_back({meshes::Cylinder(0.05f, 0.5f, 5, kSteel), xf(Vector3(0, 0.35f, 0.75f))});
+    p.push_back({meshes::Cylinder(0.04f, 0.35f, 5, kSteel), alongZ(Vector3(0, 0.58f, 0.6f))});
     for (int i = 0; i < 5; ++i) {
         float a = static_cast<float>(i) * 1.3f;
         p.push_back({meshes::Sphere(0.12f + 0.03f * static_cast<float>(i % 3), 0, kWhite),
-                     xf(Vector3(std::sin(a) * 0.35f, 0.2f, std::cos(a) * 0.6f))});
+                     xf(Vector3(std::sin(a) * 0.35f, 0.2f, std::cos(a) * 0.6f - 0.2f))});
     }
-    p.push_back({meshes::Sphere(0.14f, 0, k.detail), xf(Vector3(0.25f, 0.3f, 0.55f))});
+    p.push_back({meshes::Sphere(0.14f, 0, k.detail), xf(Vector3(0.25f, 0.3f, 0.35f))});
+    Outboard(p, h, k.detail);
     return p;
 }
 
 Parts PirateShip(const SkinColors& k) {
     Parts p;
-    Hull(p, 1.3f, 0.6f, 2.3f, -0.2f, k.body, 0.8f);
-    p.push_back({meshes::Box(Vector3(1.32f, 0.45f, 0.7f), k.body), xf(Vector3(0, 0.3f, -0.95f))});
-    p.push_back({meshes::Box(Vector3(1.34f, 0.08f, 2.35f), k.trim), xf(Vector3(0, 0.05f, -0.1f))});
+    HullShape h;
+    h.beam = 1.3f, h.length = 2.5f, h.bow = 0.9f, h.deck = 0.1f, h.chine = -0.25f, h.keel = -0.6f, h.sheer = 0.3f;
+    Hull(p, h, k.body, shade(k.body, 0.8f), shade(k.body, 0.6f));
+    p.push_back({meshes::Box(Vector3(1.32f, 0.45f, 0.7f), k.body), xf(Vector3(0, 0.3f, -0.9f))});
+    RubRail(p, h, k.trim);
     for (float z : {0.45f, -0.35f}) {
         p.push_back({meshes::Cylinder(0.07f, 2.8f, 5, shade(k.body, 0.7f)), xf(Vector3(0, 1.4f, z))});
         p.push_back({meshes::Box(Vector3(1.2f, 0.9f, 0.04f), kWhite), xf(Vector3(0, 1.5f, z + 0.08f))});
@@ -169,6 +274,7 @@ Parts PirateShip(const SkinColors& k) {
     return p;
 }
 
+// An inflatable banana towed behind nothing: it got its own outboard.
 Parts BananaBoat(const SkinColors& k) {
     Parts p;
     const int segments = 6;
@@ -181,16 +287,18 @@ Parts BananaBoat(const SkinColors& k) {
         p.push_back({meshes::Cylinder(r, 0.5f, 8, k.body), xf(Vector3(0, y, z), Vector3(90.0f + pitch, 0, 0))});
     }
     p.push_back({meshes::Cylinder(0.08f, 0.25f, 5, k.trim), xf(Vector3(0, 0.15f, 1.35f), Vector3(40, 0, 0))});
-    p.push_back({meshes::Cylinder(0.08f, 0.2f, 5, k.trim), xf(Vector3(0, 0.1f, -1.35f), Vector3(-40, 0, 0))});
     for (float z : {-0.5f, 0.2f}) p.push_back({meshes::Box(Vector3(0.35f, 0.18f, 0.35f), k.detail), xf(Vector3(0, 0.22f, z))});
     for (float x : {-0.5f, 0.5f}) p.push_back({meshes::Cylinder(0.14f, 1.6f, 6, k.detail), alongZ(Vector3(x, -0.32f, -0.1f))});
+    HullShape tail;
+    tail.length = 2.6f, tail.deck = 0.1f;
+    Outboard(p, tail, kBlack, 0.8f);
     return p;
 }
 
 Parts Submarine(const SkinColors& k) {
     Parts p;
     p.push_back({meshes::Cylinder(0.5f, 1.8f, 10, k.body), alongZ(Vector3(0, -0.15f, 0))});
-    p.push_back({meshes::Sphere(0.5f, 1, k.body), xf(Vector3(0, -0.15f, 0.9f))});
+    p.push_back({meshes::Cone(0.5f, 0.75f, 10, k.body), alongZ(Vector3(0, -0.15f, 1.27f))});
     p.push_back({meshes::Sphere(0.5f, 1, k.body), xf(Vector3(0, -0.15f, -0.9f), Vector3(0), Vector3(1, 1, 0.8f))});
     p.push_back({meshes::Box(Vector3(0.4f, 0.5f, 0.7f), k.trim), xf(Vector3(0, 0.5f, 0.05f))});
     p.push_back({meshes::Cylinder(0.04f, 0.6f, 5, kSteel), xf(Vector3(0, 0.95f, 0.2f))});
@@ -198,13 +306,20 @@ Parts Submarine(const SkinColors& k) {
     for (float x : {-0.28f, 0.28f}) p.push_back({meshes::Cylinder(0.1f, 0.04f, 8, kGlass), xf(Vector3(x * 1.7f, 0.0f, 0.5f), Vector3(0, 0, 90))});
     p.push_back({meshes::Box(Vector3(0.9f, 0.05f, 0.2f), k.detail), xf(Vector3(0, -0.15f, -1.35f))});
     p.push_back({meshes::Box(Vector3(0.05f, 0.6f, 0.2f), k.detail), xf(Vector3(0, -0.15f, -1.35f))});
+    // the screw behind the tail
+    for (float a : {0.0f, 60.0f, 120.0f})
+        p.push_back({meshes::Box(Vector3(0.5f, 0.08f, 0.03f), kSteel), xf(Vector3(0, -0.15f, -1.5f), Vector3(0, 0, a))});
     return p;
 }
 
 Parts Hovercraft(const SkinColors& k) {
     Parts p;
-    p.push_back({meshes::Cylinder(0.8f, 0.35f, 12, kBlack), xf(Vector3(0, -0.35f, 0), Vector3(0), Vector3(0.85f, 1.0f, 1.5f))});
-    p.push_back({meshes::Box(Vector3(1.2f, 0.3f, 2.0f), k.body), xf(Vector3(0, -0.05f, 0.05f))});
+    // the skirt, shaped like a hull so the craft still points where it goes
+    HullShape skirt;
+    skirt.beam = 1.45f, skirt.length = 2.6f, skirt.bow = 0.9f, skirt.deck = -0.18f, skirt.chine = -0.45f, skirt.keel = -0.55f,
+    skirt.sheer = 0.0f;
+    Hull(p, skirt, kBlack, kBlack, kBlack);
+    p.push_back({meshes::Box(Vector3(1.2f, 0.3f, 1.7f), k.body), xf(Vector3(0, -0.05f, -0.1f))});
     p.push_back({meshes::Box(Vector3(0.8f, 0.45f, 0.8f), kGlass), xf(Vector3(0, 0.3f, 0.35f))});
     p.push_back({meshes::Box(Vector3(0.85f, 0.08f, 0.85f), k.trim), xf(Vector3(0, 0.56f, 0.35f))});
     p.push_back({meshes::Cylinder(0.45f, 0.25f, 10, k.trim), xf(Vector3(0, 0.55f, -0.8f), Vector3(90, 0, 0))});
@@ -215,8 +330,9 @@ Parts Hovercraft(const SkinColors& k) {
 
 Parts PlainHull(const SkinColors& k) {
     Parts p;
-    Hull(p, 1.1f, 0.5f, 2.2f, -0.25f, k.body, 0.9f);
-    p.push_back({meshes::Box(Vector3(1.12f, 0.08f, 2.0f), k.trim), xf(Vector3(0, 0.0f, -0.2f))});
+    HullShape h;
+    Hull(p, h, k.body, k.trim, kWhite);
+    Outboard(p, h, k.detail);
     return p;
 }
 
@@ -262,6 +378,33 @@ eng::MeshPtr BuildSkinModel(const std::string& kind, const SkinColors& colors) {
     mesh->name = "Boat_" + kind;
     ++mesh->version;
     return mesh;
+}
+
+std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::vector<Vector3>& centres) {
+    std::vector<eng::MeshPtr> pieces;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        pieces.push_back(std::make_shared<eng::MeshData>());
+        pieces.back()->name = model.name + "_piece" + std::to_string(i);
+    }
+    if (centres.empty()) return pieces;
+    for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
+        const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
+        const Vector3 mid = (model.positions[idx[0]] + model.positions[idx[1]] + model.positions[idx[2]]) / 3.0f;
+        size_t best = 0;
+        for (size_t c = 1; c < centres.size(); ++c)
+            if (glm::distance(mid, centres[c]) < glm::distance(mid, centres[best])) best = c;
+        eng::MeshData& piece = *pieces[best];
+        for (uint32_t k : idx) {
+            piece.indices.push_back(static_cast<uint32_t>(piece.positions.size()));
+            piece.positions.push_back(model.positions[k] - centres[best]);
+            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[k]);
+        }
+    }
+    for (auto& piece : pieces) {
+        meshes::FlatShade(*piece);
+        ++piece->version;
+    }
+    return pieces;
 }
 
 }  // namespace content

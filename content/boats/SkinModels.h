@@ -23,4 +23,8 @@ bool IsSkinModelKind(const std::string& kind);
 // The model of a kind (an unknown kind gives a plain hull).
 eng::MeshPtr BuildSkinModel(const std::string& kind, const SkinColors& colors);
 
+// The model broken into pieces, one per centre: each triangle goes to the centre nearest to
+// it, and each piece is placed relative to its own centre. A piece may be empty.
+std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::vector<eng::Vector3>& centres);
+
 }  // namespace content

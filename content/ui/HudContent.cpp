@@ -74,8 +74,9 @@ void BuildTopBar(GuiControl* gui, eng::Transform* canvas) {
     currency->gameObject()->AddComponent<eng::CanvasGroup>()->blocksRaycasts = false;
     gui->currencyAnimator = eng::AttachAnimator(
         currency->gameObject(), eng::AnimatorPresets::HideUnhide(Vector2(300.0f, 0.0f), Vector2(300.0f, 220.0f)));
+    // Nearly opaque: clouds behind a see-through pill read as smudges on it.
     eng::Image* pill = Picture(currency->transform(), "CoinPanel", eng::SpriteFactory::Panel(), Vector2(400.0f, 112.0f),
-                               Vector2(0.0f), Color(0.0f, 0.1f, 0.3f, 0.5f));
+                               Vector2(0.0f), Color(0.02f, 0.12f, 0.32f, 0.88f));
     pill->type = eng::Image::Type::Sliced;
     gui->activeCoinSprite = eng::SpriteFactory::Coin();
     gui->inactiveCoinSprite = eng::SpriteFactory::Coin();

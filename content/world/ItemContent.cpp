@@ -63,6 +63,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
         a->transform()->SetLocalPosition(tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
         ramp->arrows.push_back(Show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), standardMaterial(), false));
         a->transform()->SetLocalRotation(eng::Euler(90.0f - pitch, 0.0f, 0.0f));
+        // flat, painted on the plank: a full cone would poke out under the plank's edge
+        a->transform()->SetLocalScale(Vector3(1.0f, 1.0f, 0.12f));
     }
     ramp->arrowColor = Vector4(1.0f, 0.85f, 0.2f, 1.0f);
     return ramp;
@@ -181,7 +183,10 @@ CurrencyItem* MakeCoin(eng::Engine& e, GameObject* parent, const Vector3& localP
         const Vector4 gold = rgba(1.0f, 0.8f, 0.15f);
         high = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 16, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
                               {meshes::Cylinder(0.3f, 0.16f, 12, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
-        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 6, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
+        // Far away a coin is a few pixels: a chunky octagon with a pale face stays a round gold
+        // dot there instead of a thin flickering streak.
+        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.22f, 8, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
+                             {meshes::Cylinder(0.32f, 0.26f, 8, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
     }
     GameObject* g = e.CreateTemplate("Coin", parent ? parent->transform() : nullptr);
     g->transform()->SetLocalPosition(localPos);

@@ -143,8 +143,13 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     piece->isWater = true;
     GameObject* look = Child(k.e, root, "Water");
     int cellsZ = crest > 0.0f ? 28 : 4;
-    piece->rend = Show(look, waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ),
-                       k.water, false);
+    MeshPtr surfaceMesh = waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
+    // Strips of different grids leave hairline cracks where they meet: each one reaches a
+    // little under the end of the piece before it.
+    for (auto& p : surfaceMesh->positions)
+        if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
+    ++surfaceMesh->version;
+    piece->rend = Show(look, surfaceMesh, k.water, false);
     MeshPtr collision =
         waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength, crest > 0.0f ? 28 : 1);
     GameObject* surface = root;
@@ -300,6 +305,9 @@ TrackPiece* buildPiece(Kit& k, const PieceSpec& spec) {
     return piece;
 }
 
+// The gate's towers; the banner hangs high enough for the race camera to pass under it.
+constexpr float kTowerHeight = 9.5f;
+
 TrackPiece* buildFinish(Kit& k) {
     TrackPiece* piece = pieceRoot(k, "FinishlinePiece", TrackPiece::pieceType::Finishline, 0, k.tile);
     GameObject* root = piece->gameObject();
@@ -310,8 +318,9 @@ TrackPiece* buildFinish(Kit& k) {
     // An arch of two towers and a chequered banner high above the water.
     std::vector<meshes::Part> parts;
     for (float side : {-1.0f, 1.0f}) {
-        parts.push_back({meshes::Box(Vector3(1.0f, 8.0f, 1.0f), rgba(0.2f, 0.2f, 0.25f)), At(Vector3(side * (k.halfTrack + 1.5f), 3.5f, 0))});
-        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), 8.2f, 0))});
+        parts.push_back({meshes::Box(Vector3(1.0f, kTowerHeight, 1.0f), rgba(0.2f, 0.2f, 0.25f)),
+                         At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight * 0.5f - 0.5f, 0))});
+        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight - 0.3f, 0))});
     }
     int squares = 16;
     float width = (k.halfTrack + 1.5f) * 2.0f, sq = width / static_cast<float>(squares);
@@ -319,15 +328,24 @@ TrackPiece* buildFinish(Kit& k) {
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
             parts.push_back({meshes::Box(Vector3(sq, sq, 0.2f), c),
-                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 6.4f + sq * static_cast<float>(row), 0))});
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, kTowerHeight - 2.1f + sq * static_cast<float>(row), 0))});
         }
-    // The line on the water itself.
-    for (int i = 0; i < squares; ++i) {
-        Vector4 c = (i % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
-        parts.push_back({meshes::Box(Vector3(sq, 0.04f, 0.8f), c),
-                         At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.03f, 0))});
-    }
+    // The line on the water itself: a floating boom that stands clear of the swell.
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < squares; ++i) {
+            Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
+            parts.push_back({meshes::Box(Vector3(sq, 0.3f, sq), c),
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.1f, (static_cast<float>(row) - 0.5f) * sq))});
+        }
     Show(Child(k.e, line, "Arch"), meshes::Merge(parts), k.standard, true);
+    // The towers are solid: the race camera keeps out of them.
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* tower = Child(k.e, line, side < 0 ? "TowerL" : "TowerR",
+                                  Vector3(side * (k.halfTrack + 1.5f), kTowerHeight * 0.5f - 0.5f, 0.0f));
+        tower->tag = "trackSide";
+        tower->layer = k.trackLayer;
+        tower->AddComponent<eng::BoxCollider>()->size = Vector3(1.0f, kTowerHeight, 1.0f);
+    }
     return piece;
 }
 
@@ -585,6 +603,7 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f), menu);
     auto* gc = camObject->AddComponent<GameCamera>();
     gc->cam = cam;
+    gc->sceneryMask = (1 << k.trackLayer) | (1 << k.groundLayer);
     gc->speedUpCurve = eng::AnimationCurve({eng::Keyframe(0.0f, 0.0f, 0.0f, 4.0f), eng::Keyframe(0.35f, 1.0f, 0.0f, 0.0f),
                                             eng::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
     camObject->AddComponent<CurvedWorld>();

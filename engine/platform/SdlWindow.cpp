@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/core/Application.h"
 #include "engine/log/Log.h"
 #include "engine/input/Screen.h"
@@ -32,31 +34,55 @@ std::shared_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
 
     std::shared_ptr<SdlWindow> w(new SdlWindow());
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int width = options.width > 0 ? options.width : 540;
     int height = options.height > 0 ? options.height : 960;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, flags);
+
+    // Multisampling is asked for first; a driver that offers no such visual or context gets
+    // a second try without it.
+    SDL_GLContext context = nullptr;
+    const int wanted = std::max(options.samples, 0);
+    for (int samples : {wanted, 0}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                      height, flags);
+        if (w->window_) {
+            if (!options.forceGLES && tryContext(w->window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, &context)) {
+                w->gles_ = false;
+            } else if (tryContext(w->window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0, &context)) {
+                w->gles_ = true;
+            }
+        }
+        if (context) {
+            int buffers = 0, got = 0;
+            SDL_GL_MakeCurrent(w->window_, context);
+            if (SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers) == 0 && buffers > 0)
+                SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+            w->samples_ = buffers > 0 ? got : 0;
+            if (samples > 0 && w->samples_ == 0) Log::Info("Window: no multisampling offered");
+            break;
+        }
+        if (samples > 0) Log::Info("Window: no multisampled context (" + std::string(SDL_GetError()) + "), trying without");
+        if (w->window_) SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        if (wanted == 0) break;
+    }
     if (!w->window_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail("cannot open a window");
     }
     w->fullscreen_ = options.fullscreen;
-
-    SDL_GLContext context = nullptr;
-    if (!options.forceGLES && tryContext(w->window_, SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, &context)) {
-        w->gles_ = false;
-    } else if (tryContext(w->window_, SDL_GL_CONTEXT_PROFILE_ES, 3, 0, &context)) {
-        w->gles_ = true;
-    } else {
+    if (!context) {
         // w's destructor closes the window and the subsystem.
         return fail("no OpenGL 3.3 core or OpenGL ES 3.0 context");
     }
@@ -115,11 +141,37 @@ void SdlWindow::MakeCurrent() {
 }
 
 void SdlWindow::SetFullscreen(bool on) {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Error(std::string("Window: cannot switch fullscreen: ") + SDL_GetError());
+    if (on == fullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        // A window with no frame around it has no window manager to make it fullscreen (a bare
+        // X server): then the window covers the screen itself.
+        int top = 0, left = 0, bottom = 0, right = 0;
+        const bool managed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+                             (top > 0 || left > 0 || bottom > 0 || right > 0);
+        SDL_Rect screen{0, 0, 0, 0};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (!managed && display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0) {
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+            coveringScreen_ = true;
+        } else if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            Log::Error(std::string("Window: cannot switch fullscreen: ") + SDL_GetError());
+            return;
+        }
+    } else if (coveringScreen_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        coveringScreen_ = false;
+    } else if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+        Log::Error(std::string("Window: cannot leave fullscreen: ") + SDL_GetError());
         return;
     }
     fullscreen_ = on;
+    Log::Info(on ? "Window: fullscreen" : "Window: windowed");
     UpdateScreenSize();
 }
 

@@ -12,7 +12,7 @@ union SDL_Event;
 namespace eng {
 
 // An SDL2 window with an OpenGL 3.3 core context (OpenGL ES 3.0 where core GL is missing),
-// high-DPI aware, vsync when the driver offers it. F11 toggles fullscreen, closing the window
+// high-DPI aware, multisampled and with vsync when the driver offers them. F11 toggles fullscreen, closing the window
 // asks the application to quit, and the drawable size is kept in Screen.
 class SdlWindow final : public Window {
 public:
@@ -36,6 +36,7 @@ public:
     bool fullscreen() const override { return fullscreen_; }
     void SetFullscreen(bool on) override;
     bool vsync() const override { return vsync_; }
+    int samples() const override { return samples_; }
 
     // The context is OpenGL ES (phones, some drivers) rather than desktop core GL.
     bool isGLES() const { return gles_; }
@@ -59,6 +60,9 @@ private:
     bool gles_ = false;
     bool vsync_ = false;
     bool fullscreen_ = false;
+    int samples_ = 0;
+    bool coveringScreen_ = false;  // fullscreen made by hand: sized to the screen, no border
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // to go back to
     struct Entry {
         int id;
         Listener fn;

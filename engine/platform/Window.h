@@ -16,6 +16,7 @@ struct WindowOptions {
 #else
     bool forceGLES = false;  // ask for OpenGL ES 3.0 even on desktop (checks the phones' dialect)
 #endif
+    int samples = 4;  // multisampled window; without it where the driver offers none
 };
 
 // The game's window and its GL context. The real one is SdlWindow; NullWindow stands in when
@@ -42,6 +43,8 @@ public:
     virtual void SetFullscreen(bool /*on*/) {}
     void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
     virtual bool vsync() const { return false; }
+    // Samples per pixel of the window's own framebuffer (0: not multisampled).
+    virtual int samples() const { return 0; }
 };
 
 class NullWindow final : public Window {

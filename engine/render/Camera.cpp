@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Screen.h"
+#include "engine/render/Shader.h"
 
 namespace eng {
 
@@ -121,6 +122,16 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
     float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
     return ViewportToWorldPoint(Vector3((s.x - x0) / static_cast<float>(pixelWidth()),
                                         (s.y - y0) / static_cast<float>(pixelHeight()), s.z));
+}
+
+Vector3 Camera::BentWorldPoint(const Vector3& world) const {
+    const Vector3 forward = transform()->forward();
+    Vector2 ahead(forward.x, forward.z);
+    const float len = glm::length(ahead);
+    ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
+    const Vector3 eye = transform()->position();
+    const float d = (world.x - eye.x) * ahead.x + (world.z - eye.z) * ahead.y;
+    return world - Vector3(0.0f, Shader::GetGlobalFloat("_Curvature") * 0.0001f * d * d, 0.0f);
 }
 
 }  // namespace eng

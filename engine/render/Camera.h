@@ -69,6 +69,9 @@ public:
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    // Where the curved-world shaders draw a world point seen from this camera: it sinks with
+    // the square of its distance ahead, scaled by the global "_Curvature".
+    Vector3 BentWorldPoint(const Vector3& world) const;
 
     // Size of what the cameras draw into; 0 means the screen (Screen::width/height). The
     // renderer sets it while drawing into a picture of another size.

@@ -74,6 +74,10 @@ struct GLRenderBackend::Impl {
     GLuint white = 0;
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
     int fboW = 0, fboH = 0;
+    // Offscreen pictures are drawn multisampled into msFbo and resolved into fbo.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    int wantedSamples = 4, msSamples = 0;
+    bool msFailed = false;
     GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
     std::vector<float> uiVerts;
     std::vector<uint32_t> uiIdx;
@@ -585,7 +589,42 @@ struct GLRenderBackend::Impl {
         }
         fboW = w;
         fboH = h;
+        EnsureMultisampled(w, h);
         return true;
+    }
+
+    // The multisampled twin of the offscreen picture; without it pictures are drawn straight
+    // into the single-sampled one.
+    void EnsureMultisampled(int w, int h) {
+        msSamples = 0;
+        if (wantedSamples <= 1 || msFailed) return;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        const int samples = std::min(wantedSamples, static_cast<int>(most));
+        if (samples <= 1) {
+            msFailed = true;
+            Log::Info("Renderer: no multisampling for offscreen pictures");
+            return;
+        }
+        if (!msFbo) {
+            glGenFramebuffers(1, &msFbo);
+            glGenRenderbuffers(1, &msColor);
+            glGenRenderbuffers(1, &msDepth);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            msFailed = true;
+            Log::Info("Renderer: multisampled offscreen picture not offered; drawing without");
+        } else {
+            msSamples = samples;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     void CheckErrors() {
@@ -614,6 +653,11 @@ struct GLRenderBackend::Impl {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &fboColor);
             glDeleteRenderbuffers(1, &fboDepth);
+        }
+        if (msFbo) {
+            glDeleteFramebuffers(1, &msFbo);
+            glDeleteRenderbuffers(1, &msColor);
+            glDeleteRenderbuffers(1, &msDepth);
         }
         if (uiVao) {
             glDeleteVertexArrays(1, &uiVao);
@@ -665,6 +709,16 @@ GLRenderBackend::~GLRenderBackend() {
 
 bool GLRenderBackend::isGLES() const { return impl_->gles; }
 
+void GLRenderBackend::SetOffscreenSamples(int samples) {
+    impl_->wantedSamples = std::max(samples, 0);
+    impl_->msFailed = false;
+    impl_->fboW = impl_->fboH = 0;  // made again on the next picture
+}
+
+int GLRenderBackend::offscreenSamples() const { return impl_->msSamples; }
+
+int GLRenderBackend::windowSamples() const { return window_ ? window_->samples() : 0; }
+
 std::string GLRenderBackend::glslHeader() const { return impl_->header(); }
 
 bool GLRenderBackend::CompileShader(const Shader& shader, std::string* log) {
@@ -690,7 +744,8 @@ bool GLRenderBackend::Execute(const FrameData& f, const FrameTarget& target) {
     Picture* readback = target.readback;
     bool present = target.present;
     if (offscreen && !d.EnsureFbo(f.width, f.height)) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? d.fbo : 0);
+    const bool resolve = offscreen && d.msSamples > 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? (resolve ? d.msFbo : d.fbo) : 0);
     d.ResetState();
     glViewport(0, 0, f.width, f.height);
     glDisable(GL_SCISSOR_TEST);
@@ -704,6 +759,12 @@ bool GLRenderBackend::Execute(const FrameData& f, const FrameTarget& target) {
     for (const CameraPass& pass : f.passes)
         if (pass.overUI) d.DrawPass(f, pass);
     glBindVertexArray(0);
+    if (resolve) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d.msFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.fbo);
+        glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    }
 
     bool ok = true;
     if (readback) {
@@ -725,7 +786,8 @@ bool GLRenderBackend::Execute(const FrameData& f, const FrameTarget& target) {
         }
     }
     if (offscreen) {
-        if (present) {
+        // GL ES cannot blit into a multisampled window: that one frame is not shown there.
+        if (present && !(d.gles && window_->samples() > 0)) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, d.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, window_->drawableWidth(), window_->drawableHeight(),

@@ -27,6 +27,13 @@ public:
     bool Execute(const FrameData& frame, const FrameTarget& target) override;
 
     bool isGLES() const;
+    // Offscreen pictures (screenshots, tests) are drawn with this many samples per pixel and
+    // resolved, 4 unless told; where the driver offers none they are drawn without.
+    void SetOffscreenSamples(int samples);
+    // Samples of the last offscreen picture (0: it was not multisampled).
+    int offscreenSamples() const;
+    // Samples of the window's framebuffer.
+    int windowSamples() const;
     // Compiles and links the shader now; false with the compiler's log.
     bool CompileShader(const Shader& shader, std::string* log = nullptr);
     // GLSL header put before every source of this context ("#version ...").

@@ -50,6 +50,15 @@ void WorldText::FaceCamera() {
     if (Camera* cam = Camera::main()) transform()->SetRotation(cam->transform()->rotation());
 }
 
+void WorldText::SetVisible(bool visible) {
+    visible_ = visible;
+    gameObject()->VisitHierarchy(true, [visible](GameObject* o) {
+        if (MeshRenderer* r = o->GetComponent<MeshRenderer>())
+            if (r->enabled() != visible) r->SetEnabled(visible);
+        return true;
+    });
+}
+
 void WorldText::LateUpdate() {
     if (billboard) FaceCamera();
     if (dirty_) Rebuild();
@@ -85,27 +94,43 @@ void WorldText::Rebuild() {
     auto mesh = std::make_shared<MeshData>();
     mesh->name = "WorldText";
     const float s = pixelsPerUnit > 0.0f ? 1.0f / pixelsPerUnit : 0.01f;
-    for (const GlyphQuad& q : layout.quads) {
+    auto addQuad = [&](const GlyphQuad& q, Vector2 shift, const Vector4& colour) {
         auto base = static_cast<uint32_t>(mesh->positions.size());
         // y down in the layout, y up in the world
-        mesh->positions.push_back({q.min.x * s, -q.min.y * s, 0.0f});
-        mesh->positions.push_back({q.max.x * s, -q.min.y * s, 0.0f});
-        mesh->positions.push_back({q.max.x * s, -q.max.y * s, 0.0f});
-        mesh->positions.push_back({q.min.x * s, -q.max.y * s, 0.0f});
+        const Vector2 lo = q.min + shift, hi = q.max + shift;
+        mesh->positions.push_back({lo.x * s, -lo.y * s, 0.0f});
+        mesh->positions.push_back({hi.x * s, -lo.y * s, 0.0f});
+        mesh->positions.push_back({hi.x * s, -hi.y * s, 0.0f});
+        mesh->positions.push_back({lo.x * s, -hi.y * s, 0.0f});
         mesh->uv.push_back({q.uvMin.x, q.uvMin.y});
         mesh->uv.push_back({q.uvMax.x, q.uvMin.y});
         mesh->uv.push_back({q.uvMax.x, q.uvMax.y});
         mesh->uv.push_back({q.uvMin.x, q.uvMax.y});
         for (int k = 0; k < 4; ++k) {
             mesh->normals.push_back({0.0f, 0.0f, -1.0f});
-            mesh->colors.push_back(q.color);
+            mesh->colors.push_back(colour);
         }
         // both windings: seen from either side whatever the culling of the shader
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 2u, 1u, 0u, 3u, 2u}) mesh->indices.push_back(base + i);
+    };
+    int quads = 0;
+    if (outlineWidth > 0.0f) {
+        // Transparent text writes no depth, so the fill drawn last lies on top of the ring.
+        static const Vector2 kRing[] = {{1, 0}, {0.707f, 0.707f}, {0, 1}, {-0.707f, 0.707f},
+                                        {-1, 0}, {-0.707f, -0.707f}, {0, -1}, {0.707f, -0.707f}};
+        for (const Vector2& dir : kRing)
+            for (const GlyphQuad& q : layout.quads) {
+                addQuad(q, dir * outlineWidth, outlineColor);
+                ++quads;
+            }
+    }
+    for (const GlyphQuad& q : layout.quads) {
+        addQuad(q, Vector2(0.0f), q.color);
+        ++quads;
     }
     mesh->version = 1;
     filter->sharedMesh = mesh;
-    quads_ = static_cast<int>(layout.quads.size());
+    quads_ = quads;
 }
 
 }  // namespace eng

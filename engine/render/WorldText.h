@@ -22,6 +22,9 @@ public:
     float pixelsPerUnit = 100.0f; // font pixels per world unit
     Vector4 color{1.0f};
     bool billboard = true;
+    // A ring of dark copies drawn under the glyphs, outlineWidth font pixels out (0: none).
+    Vector4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float outlineWidth = 0.0f;
 
     void Awake() override;
     void LateUpdate() override;
@@ -34,8 +37,13 @@ public:
 
     // Turns to the main camera now.
     void FaceCamera();
-    // Number of glyph quads in the current mesh (0 when no mesh is built).
+    // Number of glyph quads in the current mesh, outline included (0 when no mesh is built).
     int quadCount() const { return quads_; }
+    // Height of one line in world units at scale 1.
+    float lineHeight() const { return fontSize / (pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f); }
+    // Shows or hides the text (and the texts under it) without switching any object off.
+    void SetVisible(bool visible);
+    bool visible() const { return visible_; }
 
 private:
     bool RendersFrames() const;
@@ -46,6 +54,7 @@ private:
     float alpha_ = 1.0f;
     bool dirty_ = true;
     int quads_ = 0;
+    bool visible_ = true;
 };
 
 }  // namespace eng

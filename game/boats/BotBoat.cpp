@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/sequence/Tween.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
@@ -22,6 +23,7 @@
 #include "game/presentation/GameCamera.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
+#include "game/ui/GuiControl.h"
 #include "game/world/LevelData.h"
 #include "game/world/World.h"
 
@@ -296,7 +298,6 @@ void BotBoat::Update() {
     if (!cheapMode && label && !finishedTrack)
         if (eng::Transform* cam = CameraTransform()) {
             float d = eng::Distance(label->transform()->position(), cam->position());
-            label->transform()->SetLocalScale(Vector3(Clamp(d * d / 7500.0f + 0.35f, 0.5f, 2.0f)));
             float alpha = Clamp01(4.0f - d / 20.0f);  // clear up to 60 units, gone from 80
             label->SetAlpha(alpha);
             if (eng::WorldText* o = positionTextOutline.get()) {
@@ -324,6 +325,79 @@ void BotBoat::Update() {
 
 void BotBoat::LateUpdate() {
     Pawn::LateUpdate();
-    if (eng::WorldText* label = positionText.get())
-        if (eng::Transform* cam = CameraTransform()) label->transform()->SetRotation(cam->rotation());
+    PlaceLabel();
+}
+
+// The label keeps one size on screen and sits just above the hull whatever the boat does in
+// the air. It is only drawn while the race is on screen: not behind the camera, not off the
+// picture, not under the top bar, not while a menu covers the race.
+void BotBoat::PlaceLabel() {
+    eng::WorldText* label = positionText.get();
+    if (!label) return;
+    eng::Transform* t = label->transform();
+    eng::Camera* cam = eng::Camera::main();
+    eng::Transform* camTransform = cam ? cam->transform() : CameraTransform();
+    if (camTransform) t->SetRotation(camTransform->rotation());
+    if (!cam) {
+        label->SetVisible(false);
+        return;
+    }
+    float halfHeight = 0.0f;
+    const Vector3 centre = LabelCentre(*cam, halfHeight);
+    t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
+    t->SetPosition(centre);
+    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight) && !LabelCovered(*cam, centre));
+}
+
+// Where the label's middle goes: just over the hull, at one height on screen. The text is
+// drawn flat, so it takes the bend of the world at its boat.
+Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
+    const Vector3 boat = transform()->position();
+    const float d = std::max(eng::Distance(boat, cam.transform()->position()), 1.0f);
+    const float viewHeight = 2.0f * d * std::tan(cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad);
+    halfHeight = 0.5f * kLabelScreenHeight * viewHeight;
+    return cam.BentWorldPoint(boat) + Vector3(0.0f, 0.5f + halfHeight, 0.0f);
+}
+
+// Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
+bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const {
+    GameLogic* logic = The::gameLogic.get();
+    if (!logic) return false;
+    const Vector3 mine = cam.WorldToScreenPoint(centre);
+    const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
+    const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
+    for (const eng::Ref<Pawn>& ref : logic->pawns) {
+        auto* other = dynamic_cast<BotBoat*>(ref.get());
+        if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
+        eng::WorldText* label = other->positionText.get();
+        if (!label || !label->gameObject()->activeInHierarchy()) continue;
+        if (eng::Distance(other->transform()->position(), cam.transform()->position()) >= myDistance) continue;
+        float otherHalf = 0.0f;
+        const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, otherHalf));
+        if (theirs.z <= cam.nearClipPlane) continue;
+        if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight) return true;
+    }
+    return false;
+}
+
+bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight) const {
+    if (State() != GameState::Gameplay || cheapMode || finishedTrack) return false;
+    const Vector3 vp = cam.WorldToViewportPoint(centre);
+    // a label cut by the picture's edge reads as a stray letter
+    constexpr float kEdge = 0.06f;
+    if (vp.z <= cam.nearClipPlane || vp.x < kEdge || vp.x > 1.0f - kEdge || vp.y < 0.0f || vp.y > 1.0f) return false;
+    if (GuiControl* gui = The::gameUI.get())
+        if (eng::GameObject* bar = gui->topPanel.get(); bar && bar->activeInHierarchy())
+            if (auto* rt = bar->GetComponent<eng::RectTransform>()) {
+                Vector3 corners[4];
+                rt->GetWorldCorners(corners);  // screen pixels
+                const Vector3 top = cam.WorldToScreenPoint(centre + cam.transform()->up() * halfHeight);
+                if (top.y >= corners[0].y) return false;
+            }
+    return true;
+}
+
+bool BotBoat::labelShown() const {
+    eng::WorldText* label = positionText.get();
+    return label && label->gameObject()->activeInHierarchy() && label->visible();
 }

@@ -7,6 +7,7 @@
 
 namespace eng {
 class WorldText;
+class Camera;
 }
 
 // A computer-driven racer: always on the throttle, wandering between the sides of the track,
@@ -59,12 +60,21 @@ public:
     void ChangeDir();
     void CanChange();
 
+    // The place label is drawn this frame.
+    bool labelShown() const;
+    // Height of the place label's line as a share of the picture's height.
+    static constexpr float kLabelScreenHeight = 0.034f;
+
     // Ordinal place text ("1st", "2nd", ...), as the interface shows it.
     static const std::string& PlaceText(int place);
 
 private:
     void HeadingTween(float to);
     void ShowLabel(bool show);
+    void PlaceLabel();
+    bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight) const;
+    eng::Vector3 LabelCentre(const eng::Camera& cam, float& halfHeight) const;
+    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centre) const;
     eng::Routine Wander(float first, float interval);
     eng::RoutineHandle wander_;
 };

@@ -161,8 +161,20 @@ void PlayerControl::FixedUpdate() {
             autoAlignDirection = true;
             World* world = The::world.get();
             float finish = world ? world->finishPosition : eng::Mathf::Infinity;
-            if (!inAir && transform()->position().z > finish)
+            if (!inAir && transform()->position().z > finish) {
                 body->SetRotation(eng::Mathf::Lerp(body->rotation(), eng::IdentityQuat(), 10.0f * dt));
+                // Over the line the boat coasts straight on: the heading and the sideways
+                // drift fade quickly, so it never runs on into the bank.
+                const float fade = std::min(1.0f, 10.0f * dt);
+                direction -= direction * fade;
+                Vector3 v = body->velocity();
+                body->SetVelocity(v - Vector3(v.x, 0.0f, 0.0f) * fade);
+            }
+            // The result shows the place; the crown would hang in front of the close finish view.
+            if (RewardObject* crown = rewardObject.get(); crown && crown->gameObject()->activeSelf() && !rewardDisableSequence)
+                if (GameLogic* logic = The::gameLogic.get();
+                    logic && (logic->gameOverType == GameOverType::WinRace || logic->gameOverType == GameOverType::LoseRace))
+                    ToggleRewardObject(false);
             break;
         }
         case GameState::GameOverCoinsCollected:
@@ -174,6 +186,12 @@ void PlayerControl::FixedUpdate() {
             break;
     }
     CommonTail(dt);
+}
+
+float PlayerControl::PointerScale() {
+    // The same finger movement steers the same on every screen: pixels count as they would
+    // on the 1080-wide reference screen.
+    return eng::Screen::width > 0 ? kReferenceWidth / static_cast<float>(eng::Screen::width) : 1.0f;
 }
 
 void PlayerControl::GameplayStep(float dt) {
@@ -196,10 +214,12 @@ void PlayerControl::GameplayStep(float dt) {
         const bool pointerHeld = eng::Input::GetMouseButton(0);
         if (!pointerHeld) {
             touching = true;
-        } else if (!touching) {
+        } else if (!touching || !pointerWasHeld_) {
+            // A finger put down starts its drag where it lands, also after steering by keys.
             oldTouchPos = touchPos;
             touching = true;
         }
+        pointerWasHeld_ = pointerHeld;
 
         if (dt > 0.0f && eng::Time::timeScale() > 0.0f) {
             accelerating = true;
@@ -215,7 +235,7 @@ void PlayerControl::GameplayStep(float dt) {
             }
             if (pointerHeld) {
                 float aspect = static_cast<float>(eng::Screen::width) / static_cast<float>(std::max(1, eng::Screen::height));
-                eng::Vector2 d = (touchPos - oldTouchPos) * aspect * dt;
+                eng::Vector2 d = (touchPos - oldTouchPos) * PointerScale() * aspect * dt;
                 touchDelta = d;
                 float sensitivity = inAir ? Var::airControlSensitivity : Var::controlSensitivity;
                 direction += d.x * dt * sensitivity;
@@ -228,6 +248,7 @@ void PlayerControl::GameplayStep(float dt) {
         if (stuckTimer > 0.0f) stuckTimer -= dt;
         StopEngineSound();
         touching = false;
+        pointerWasHeld_ = false;
         accelerating = false;
         autoAlignDirection = true;
     }

@@ -10,6 +10,10 @@ class GameSound;
 class PlayerControl : public Pawn {
     ENG_COMPONENT(PlayerControl)
 public:
+    // Width of the screen the steering rate is tuned on, in pixels.
+    static constexpr float kReferenceWidth = 1080.0f;
+    // Pointer pixels of this screen in pixels of the reference width.
+    static float PointerScale();
     enum class RollDirection : int32_t { None = 0, Left = 1, Right = 2 };
 
     static inline float playerStartingSpeed = 3.0f;
@@ -60,6 +64,7 @@ public:
     void StopEngineSound();
 
 private:
+    bool pointerWasHeld_ = false;  // the pointer was down in the last race step
     void GameplayStep(float dt);
     void CommonTail(float dt);
     void CountFlips();

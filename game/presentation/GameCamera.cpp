@@ -1,12 +1,14 @@
 #include "game/presentation/GameCamera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/math/Mathf.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
@@ -81,7 +83,42 @@ void GameCamera::FixedUpdate() {
     targetPosition = eng::Mathf::Lerp(targetPosition, target + offset, targetSpeed * dt);
     distance = eng::Mathf::Lerp(distance, targetDistance, dt * 3.0f);
     position = targetPosition + rotation * Vector3(0.0f, 0.0f, -distance);
+    position = ClearView(targetPosition, position, dt);
+
+    // A short, fading shake across the picture when the boat is wrecked on something solid.
+    const bool wrecked = player && player->crashed && player->crashType == Pawn::CrashType::Generic;
+    if (wrecked && !wasWrecked_) shake_ = kShakeTime;
+    wasWrecked_ = wrecked;
+    if (shake_ > 0.0f) {
+        shakeClock_ += dt;
+        const float fade = shake_ / kShakeTime;
+        const Vector3 jolt(std::sin(shakeClock_ * 61.0f), std::sin(shakeClock_ * 47.0f + 1.3f), 0.0f);
+        position += rotation * jolt * (kShakeSize * fade * fade);
+        shake_ = std::max(shake_ - dt, 0.0f);
+    }
     transform()->SetPositionAndRotation(position, rotation);
+}
+
+// When solid scenery (a gate tower, a wall, a bank) comes between the look point and the
+// camera, the camera moves in along its view line to just in front of it at once, and
+// eases back out once the view is free again. The framing itself is never changed.
+Vector3 GameCamera::ClearView(const Vector3& lookPoint, const Vector3& eye, float dt) {
+    if (sceneryMask == 0) return eye;
+    Vector3 back = eye - lookPoint;
+    const float full = eng::Magnitude(back);
+    if (full < 1e-4f) return eye;
+    back /= full;
+    eng::RaycastHit hit;
+    float room = full;
+    if (eng::Physics::SphereCast(lookPoint, kLensClearance, back, hit, full, sceneryMask))
+        room = std::max(hit.distance, 0.0f);
+    if (clearDistance_ < 0.0f || room < clearDistance_) clearDistance_ = room;
+    else clearDistance_ = eng::Mathf::Lerp(clearDistance_, room, dt * 3.0f);
+    if (clearDistance_ >= full - 1e-3f) {
+        clearDistance_ = -1.0f;
+        return eye;
+    }
+    return lookPoint + back * clearDistance_;
 }
 
 void GameCamera::GameOverState() {

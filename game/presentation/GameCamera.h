@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/AnimationCurve.h"
+#include "engine/math/LayerMask.h"
 #include "engine/sequence/Routine.h"
 
 namespace eng {
@@ -38,6 +39,8 @@ public:
     float targetSpeed = 18.0f;
     eng::RoutineHandle zoomFovSequence;
     float defaultFov = 60.0f;
+    // Layers of the solid scenery the camera keeps out of (walls, towers, banks); 0: no check.
+    eng::LayerMask sceneryMask = 0;
 
     void Awake() override;
     void Start() override;
@@ -64,8 +67,22 @@ public:
     eng::Matrix4x4 cullingMatrix{1.0f};
     bool customCulling = false;
 
+    // Distance from the look point the camera keeps after clearing the scenery.
+    float clearDistance() const { return clearDistance_; }
+    // Room kept between the lens and any scenery.
+    static constexpr float kLensClearance = 0.5f;
+    // A hard crash of the player's boat shakes the picture this long, this far at first.
+    static constexpr float kShakeTime = 0.35f;
+    static constexpr float kShakeSize = 0.3f;
+    bool shaking() const { return shake_ > 0.0f; }
+
 private:
     eng::Routine SpeedUpSequence(float amount);
+    eng::Vector3 ClearView(const eng::Vector3& lookPoint, const eng::Vector3& eye, float dt);
     eng::Routine BoostTimer();
     float fov_ = 60.0f;
+    float clearDistance_ = -1.0f;  // below 0: nothing in the way
+    float shake_ = 0.0f;           // seconds of shake left
+    float shakeClock_ = 0.0f;
+    bool wasWrecked_ = false;
 };

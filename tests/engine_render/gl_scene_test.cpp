@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <SDL.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -25,6 +26,11 @@
 
 using namespace eng;
 
+// Mesa's software GL driver keeps the buffers of multisampled surfaces and framebuffers where
+// the leak checker cannot see them (the shared offscreen context lives until the process ends).
+// They are the driver's own, not ours: the leak checker leaves that library out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 constexpr int W = 270, H = 480;
@@ -36,6 +42,15 @@ const Color kWater{0.1f, 0.6f, 0.35f, 1.0f};
 std::shared_ptr<Window> glWindow(std::string* why) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no X server needed; keeps an explicit choice
     return SharedOffscreenWindow(why);
+}
+
+// Windows made by a test stay open until the process ends: closing the last one unloads the GL
+// driver while its own bookkeeping is still allocated (see SharedOffscreenWindow).
+std::shared_ptr<SdlWindow> keptWindow(const WindowOptions& o, std::string* why) {
+    static std::vector<std::shared_ptr<SdlWindow>>& kept = *new std::vector<std::shared_ptr<SdlWindow>>();
+    auto w = SdlWindow::Create(o, why);
+    if (w) kept.push_back(w);
+    return w;
 }
 
 float distance(const Color& a, const Color& b) {
@@ -304,6 +319,74 @@ TEST_F(GLScene, ScreenshotOfADrawnFrameIsWrittenAsPng) {
     engine->Frame(1.0f / 60.0f);
     EXPECT_TRUE(Log::Contains("not written"));
     Log::StopCapture();
+}
+
+TEST_F(GLScene, EdgesAreSmoothedByMultisamplingUnlessItIsTurnedOff) {
+    MeshRenderer* r = cube(Vector3(0, 4, 20), 6.0f, color::magenta);
+    r->transform()->SetRotation(Euler(0, 0, 30));  // slanted edges
+    auto* gl = dynamic_cast<GLRenderBackend*>(&rs->backend());
+    ASSERT_NE(gl, nullptr);
+    // Pixels of the cube's outline that are a mix of the cube and the water behind it.
+    auto blended = [&](const Picture& img) {
+        const Vector3 a(color::magenta.r, color::magenta.g, color::magenta.b), b(kWater.r, kWater.g, kWater.b);
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                Color c = img.Pixel(x, y);
+                Vector3 p(c.r, c.g, c.b);
+                float t = glm::dot(p - b, a - b) / glm::dot(a - b, a - b);
+                if (t > 0.2f && t < 0.8f && glm::length(p - (b + (a - b) * t)) < 0.06f) ++n;
+            }
+        return n;
+    };
+    const int smooth = blended(shot());
+    EXPECT_EQ(gl->offscreenSamples(), 4) << "software GL offers 4 samples";
+    EXPECT_GT(smooth, 40);
+
+    gl->SetOffscreenSamples(0);
+    const int hard = blended(shot());
+    EXPECT_EQ(gl->offscreenSamples(), 0);
+    EXPECT_LT(hard, smooth / 4) << "with " << smooth << " smoothed";
+}
+
+TEST(GLWindow, AsksForMultisamplingAndOpensWithoutWhereItIsNotOffered) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (int samples : {4, 64, 0}) {  // 64 samples: no driver offers that many
+        WindowOptions o;
+        o.hidden = true;
+        o.vsync = false;
+        o.samples = samples;
+        std::string why;
+        auto w = keptWindow(o, &why);
+        if (!w) GTEST_SKIP() << "no GL window: " << why;
+        EXPECT_TRUE(w->hasGL()) << samples;
+        EXPECT_LE(w->samples(), std::max(samples, 0)) << samples;
+        if (samples == 0) EXPECT_EQ(w->samples(), 0);
+    }
+}
+
+TEST(GLWindow, F11GoesFullscreenAndBackToTheSameWindow) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.hidden = true;
+    o.vsync = false;
+    std::string why;
+    auto w = keptWindow(o, &why);
+    if (!w) GTEST_SKIP() << "no GL window: " << why;
+    const int width = w->width(), height = w->height();
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_F11;
+    w->HandleEvent(key);
+    EXPECT_TRUE(w->fullscreen());
+    SDL_Rect screen{};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(w->handle()), &screen), 0);
+    EXPECT_EQ(w->width(), screen.w);
+    EXPECT_EQ(w->height(), screen.h);
+    w->HandleEvent(key);
+    EXPECT_FALSE(w->fullscreen());
+    EXPECT_EQ(w->width(), width);
+    EXPECT_EQ(w->height(), height);
 }
 
 TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {

@@ -5,7 +5,9 @@
 
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
+#include "engine/ui/CanvasSystem.h"
 #include "game/boats/BotBoat.h"
 #include "game/boats/RewardObject.h"
 #include "game/shop/ShipSkin.h"
@@ -36,6 +38,19 @@ protected:
     }
 
     LevelData* Level() const { return The::world->currentlevel.get(); }
+
+    // One physics step with the interface laid out as the renderer lays it out every frame, so
+    // the labels see where the top bar really is.
+    void DrawnStep() {
+        if (eng::CanvasSystem* ui = eng::CanvasSystem::Get()) ui->UpdateLayout();
+        Steps(1);
+    }
+
+    // Every bot but this one off the water, so that no other label gets in its way.
+    void Alone(BotBoat* bot) {
+        for (BotBoat* b : SpawnedBots())
+            if (b != bot) b->gameObject()->SetActive(false);
+    }
 };
 
 struct SpeedCase {
@@ -273,6 +288,95 @@ TEST_F(Bots, PlaceLabelShowsTheOrdinalAndHidesUnderTheCrown) {
     bot->SetPosition(2);
     EXPECT_TRUE(bot->positionText->gameObject()->activeSelf());
     EXPECT_EQ(bot->positionText->text(), "2nd");
+}
+
+// Where a bot's label may be drawn: only over the race itself. Points are given in the main
+// camera's viewport (x, y in 0..1, z = distance ahead); the bot is put there for one frame.
+struct LabelCase {
+    const char* what;
+    bool racing;  // false: the main menu covers the race
+    eng::Vector3 viewport;
+    bool shown;
+};
+[[maybe_unused]] inline void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.what; }
+
+class BotLabel : public Bots, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(BotLabel, OnlyOverTheRace) {
+    const LabelCase& c = GetParam();
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    DrawnStep();
+    if (c.racing) Start();
+    Alone(bot);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    bot->body->SetPosition(cam->ViewportToWorldPoint(c.viewport));
+    bot->body->SetVelocity(eng::Vector3(0.0f));
+    DrawnStep();
+    EXPECT_EQ(bot->labelShown(), c.shown) << c.what;
+    ASSERT_TRUE(bot->positionText->gameObject()->activeSelf()) << "hidden without switching the label off";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, BotLabel,
+    ::testing::Values(LabelCase{"mid-picture", true, {0.5f, 0.5f, 30.0f}, true},
+                      LabelCase{"mid-picture under the menu", false, {0.5f, 0.5f, 30.0f}, false},
+                      LabelCase{"behind the camera", true, {0.5f, 0.5f, -10.0f}, false},
+                      LabelCase{"off the left edge", true, {-0.3f, 0.5f, 20.0f}, false},
+                      LabelCase{"cut by the right edge", true, {0.99f, 0.5f, 20.0f}, false},
+                      LabelCase{"under the top bar", true, {0.5f, 0.93f, 40.0f}, false},
+                      LabelCase{"just below the top bar", true, {0.5f, 0.8f, 40.0f}, true}));
+
+TEST_F(Bots, PlaceLabelKeepsItsSizeOnScreen) {
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    DrawnStep();
+    Start();
+    Alone(bot);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    float heights[2];
+    const float distances[2] = {12.0f, 60.0f};
+    for (int i = 0; i < 2; ++i) {
+        bot->body->SetPosition(cam->ViewportToWorldPoint({0.5f, 0.5f, distances[i]}));
+        DrawnStep();
+        ASSERT_TRUE(bot->labelShown());
+        eng::Transform* t = bot->positionText->transform();
+        const float h = bot->positionText->lineHeight() * t->lossyScale().y;
+        heights[i] = cam->WorldToScreenPoint(t->position() + cam->transform()->up() * (0.5f * h)).y -
+                     cam->WorldToScreenPoint(t->position() - cam->transform()->up() * (0.5f * h)).y;
+        // anchored just over its own boat
+        const eng::Vector3 boat = cam->WorldToScreenPoint(cam->BentWorldPoint(bot->transform()->position()));
+        const eng::Vector3 label = cam->WorldToScreenPoint(t->position());
+        EXPECT_NEAR(label.x, boat.x, 0.5f * heights[i]);  // the camera leans a little
+        EXPECT_GT(label.y, boat.y);
+        EXPECT_LT(label.y - boat.y, 2.5f * heights[i]);
+    }
+    EXPECT_GT(heights[0], 10.0f);
+    EXPECT_NEAR(heights[1] / heights[0], 1.0f, 0.05f) << "near " << heights[0] << " px, far " << heights[1] << " px";
+}
+
+TEST_F(Bots, OfTwoLabelsThatWouldRunTogetherTheNearerBotKeepsItsOwn) {
+    Load();
+    BotBoat* nearBot = NewBot(0.0f, 40.0f);
+    BotBoat* farBot = NewBot(0.0f, 40.0f);
+    DrawnStep();
+    Start();
+    Alone(nearBot);
+    farBot->gameObject()->SetActive(true);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    // one just behind the other: their labels land on nearly the same spot
+    nearBot->body->SetPosition(cam->ViewportToWorldPoint({0.5f, 0.45f, 30.0f}));
+    farBot->body->SetPosition(cam->ViewportToWorldPoint({0.51f, 0.47f, 32.0f}));
+    DrawnStep();
+    EXPECT_TRUE(nearBot->labelShown());
+    EXPECT_FALSE(farBot->labelShown());
+    // apart across the picture both show
+    farBot->body->SetPosition(cam->ViewportToWorldPoint({0.8f, 0.47f, 32.0f}));
+    DrawnStep();
+    EXPECT_TRUE(nearBot->labelShown());
+    EXPECT_TRUE(farBot->labelShown());
 }
 
 TEST(BotPlaceText, Ordinals) {

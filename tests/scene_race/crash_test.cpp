@@ -5,6 +5,8 @@
 #include "engine/physics/Physics.h"
 #include "game/boats/ExtendedRigidbody.h"
 #include "game/presentation/Audio.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/presentation/GameCamera.h"
 #include "game/presentation/GameEffect.h"
 #include "game/shop/ShipSkin.h"
 #include "engine/ui/Text.h"
@@ -86,6 +88,46 @@ TEST_F(CrashTest, AWreckDropsItsHullForTheDebrisWhichFallsThroughTheWater) {
     EXPECT_EQ(player->crashType, Pawn::CrashType::Sinking);
     EXPECT_EQ(logic->initialCrashType, Pawn::SpecificCrashType::SolidCrash) << "the first crash is what is reported";
 }
+
+// What a player sees of a wreck: the hull goes and its own pieces fly, and the picture jolts
+// for a moment on a hard hit only.
+struct WreckCase {
+    const char* name;
+    Pawn::CrashType type;
+    bool shakes;
+};
+TESTSUPPORT_PRINT_CASE_NAME(WreckCase)
+class WreckLook : public CrashTest, public ::testing::WithParamInterface<WreckCase> {};
+
+TEST_P(WreckLook, TheHullBreaksIntoItsOwnPiecesAndOnlyAHardHitShakesThePicture) {
+    GameCamera* cam = The::gameCamera.get();
+    ASSERT_NE(cam, nullptr);
+    Place(onWater, {0.0f, 0.0f, 12.0f});
+    StepSeconds(0.2f);
+    ShipSkin* skin = player->currentSkin.get();
+    ASSERT_NE(skin, nullptr);
+    eng::Transform* model = skin->transform()->Find("Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(model->localScale().x, 1.0f);
+    EXPECT_FALSE(cam->shaking());
+
+    player->Crash(GetParam().type);
+    Steps(1);
+    EXPECT_EQ(cam->shaking(), GetParam().shakes);
+    StepSeconds(0.25f);
+    EXPECT_LT(model->localScale().x, 0.01f) << "the hull gives way to the debris";
+    // the chunks wear pieces of the hull: its colours, not plain boxes
+    int drawn = 0;
+    for (eng::MeshFilter* f : skin->colliderHolder->GetComponentsInChildren<eng::MeshFilter>())
+        if (f->sharedMesh && f->sharedMesh->name.find("_piece") != std::string::npos) ++drawn;
+    EXPECT_GE(drawn, 3);
+    StepSeconds(GameCamera::kShakeTime);
+    EXPECT_FALSE(cam->shaking()) << "a short jolt";
+}
+INSTANTIATE_TEST_SUITE_P(Table, WreckLook,
+                         ::testing::Values(WreckCase{"Generic", Pawn::CrashType::Generic, true},
+                                           WreckCase{"Sinking", Pawn::CrashType::Sinking, false}),
+                         testsupport::CaseName());
 
 struct WallCase {
     const char* name;

@@ -3,6 +3,7 @@
 
 #include "RaceFixture.h"
 #include "engine/core/Time.h"
+#include "engine/input/Screen.h"
 #include "engine/sequence/Tween.h"
 #include "game/core/Cheats.h"
 #include "game/presentation/GameSound.h"
@@ -253,6 +254,61 @@ TEST_F(PlayerControlTest, CoinsPickedUpCloseTogetherAreBookedAsOneStreak) {
     Frames(4);
     EXPECT_EQ(Var::coinsCollectedOnTrack, 7);  // 7.6 truncated
     EXPECT_DOUBLE_EQ(player->currencyStreak, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Steering by dragging: the same share of the screen's width turns the boat the same on every
+// screen size; on the 1080-wide reference a 20-pixel step turns it 14.85 degrees as it always did.
+struct DragScreen {
+    int width, height;
+};
+[[maybe_unused]] inline void PrintTo(const DragScreen& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+class DragSteering : public PlayerControlTest, public ::testing::WithParamInterface<DragScreen> {
+protected:
+    void TearDown() override {
+        eng::Screen::SetSize(1080, 1920);
+        PlayerControlTest::TearDown();
+    }
+};
+
+TEST_P(DragSteering, TheSameShareOfTheWidthTurnsTheBoatTheSame) {
+    const DragScreen& c = GetParam();
+    eng::Screen::SetSize(c.width, c.height);
+    Place({0.0f, WaterAt(0.0f, 40.0f) + player->capsuleRadius(), 40.0f}, {0.0f, 0.0f, 12.0f});
+    const float x = c.width * 0.5f, y = c.height * 0.6f;
+    input->HoldPointer(x, y);
+    Steps(2);
+    const float before = player->direction;
+    input->MovePointer(x + c.width * (20.0f / 1080.0f), y);
+    Steps(1);
+    EXPECT_NEAR(player->direction - before, 14.85f, 0.05f) << c.width << " x " << c.height;
+}
+INSTANTIATE_TEST_SUITE_P(Screens, DragSteering,
+                         ::testing::Values(DragScreen{1080, 1920}, DragScreen{540, 960}, DragScreen{720, 1280},
+                                           DragScreen{2160, 3840}),
+                         [](const ::testing::TestParamInfo<DragScreen>& info) {
+                             return "W" + std::to_string(info.param.width);
+                         });
+
+// A drag at the very start of a race, or right after steering by keys, turns the way it goes.
+TEST_F(PlayerControlTest, AFirstSmallDragTurnsTheWayItGoes) {
+    Place({0.0f, WaterAt(0.0f, 40.0f) + player->capsuleRadius(), 40.0f}, {0.0f, 0.0f, 12.0f});
+    const float w = static_cast<float>(eng::Screen::width), h = static_cast<float>(eng::Screen::height);
+    // throttle on the key first, the finger lands later somewhere else
+    input->PressKey(eng::KeyCode::UpArrow);
+    input->MovePointer(w * 0.9f, h * 0.6f);
+    Steps(3);
+    input->ReleaseKey(eng::KeyCode::UpArrow);
+    input->HoldPointer(w * 0.3f, h * 0.6f);
+    Steps(1);
+    const float before = player->direction;
+    input->MovePointer(w * 0.3f + 10.0f, h * 0.6f);
+    Steps(1);
+    EXPECT_GT(player->direction, before) << "a drag to the right turns right";
+    EXPECT_LT(player->direction - before, 15.0f);
 }
 
 }  // namespace

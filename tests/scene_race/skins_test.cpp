@@ -5,6 +5,8 @@
 #include <set>
 
 #include "content/boats/BoatData.h"
+#include "content/boats/SkinModels.h"
+#include "engine/render/MeshTools.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -46,6 +48,31 @@ TEST_F(SkinCatalogue, HoldsTenDistinctBoatsWithTheDefaultFirstAndFree) {
     }
     EXPECT_GE(sailing, 2);
     EXPECT_EQ(models.size(), skins.size()) << "every skin has a model of its own";
+}
+
+// Every model reads as a boat from behind and above: it comes to a point at the bow, carries
+// something at the stern (motor, jet, rudder, screw or tail) and stays cheap to draw.
+TEST(SkinModels, ComeToAPointAtTheBowAndStayLowPoly) {
+    const content::SkinColors colours{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (const std::string& kind : content::SkinModelKinds()) {
+        SCOPED_TRACE(kind);
+        eng::MeshPtr mesh = content::BuildSkinModel(kind, colours);
+        ASSERT_TRUE(mesh);
+        EXPECT_LE(mesh->triangleCount(), 700u);
+        eng::Vector3 lo, hi;
+        eng::meshes::LocalBounds(*mesh, lo, hi);
+        const float length = hi.z - lo.z;
+        EXPECT_GT(length, 1.8f);
+        // The models are mirror images across x = 0: on the right half, how wide the foremost
+        // tenth is against the half beam (twin hulls each come to their own point).
+        float bowLo = 1e9f, bowHi = -1e9f;
+        for (const eng::Vector3& p : mesh->positions)
+            if (p.x >= 0.0f && p.z > hi.z - 0.1f * length) {
+                bowLo = std::min(bowLo, p.x);
+                bowHi = std::max(bowHi, p.x);
+            }
+        EXPECT_LT(bowHi - bowLo, 0.55f * hi.x) << "a blunt bow";
+    }
 }
 
 // Data files written to a folder of their own, read through the content's loaders.
