@@ -4,25 +4,25 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
-#include "engine/ui/CanvasSystem.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Selectable.h"
-#include "game/ui/GameOverScreen.h"
-#include "game/ui/GuiControl.h"
-#include "game/ui/Tutorial.h"
-#include "engine/anim/Animator.h"
-#include "game/progression/MissionScreen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/CanvasSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
+#include "game/progression/MissionScreen.h"
+#include "game/ui/GameOverScreen.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/Tutorial.h"
 #include "game/world/TrackPiece.h"
 #include "game/world/World.h"
 
@@ -49,8 +49,8 @@ float NoseUp(const eng::Transform* t) {
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
 // two clearances (the hull's radius and its half length): the path is the same, only where it
 // counts as landed differs, so each look down is made once.
-Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping, float dt,
-                       int surfaceMask) {
+Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
+                                  float dt, int surfaceMask) {
     Autopilot::Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
@@ -59,13 +59,15 @@ Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, 
     for (int i = 0; i < 300; ++i) {
         if (i % 3 == 0) {
             eng::RaycastHit hit;
-            surface = eng::Physics::Raycast(eng::Vector3(p.x, p.y + 60.0f, p.z), eng::vec3::down, hit, 200.0f, surfaceMask)
-                          ? hit.point.y
-                          : 0.0f;
+            surface =
+                eng::Physics::Raycast(eng::Vector3(p.x, p.y + 60.0f, p.z), eng::vec3::down, hit, 200.0f, surfaceMask)
+                    ? hit.point.y
+                    : 0.0f;
             // A wave still rising will stand at its full height by the time the boat gets there.
             if (eng::Collider* c = hit.collider.get())
                 if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
-                    piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f && piece->waveHeight < 1.0f)
+                    piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f &&
+                    piece->waveHeight < 1.0f)
                     surface /= piece->waveHeight;
         }
         if (!landed && p.y <= surface + radius) {
@@ -205,7 +207,8 @@ float Autopilot::ChooseLane(float x, float z, float ahead) const {
             if (inside > 0.0f) cost += w * (10.0f + inside);
             else if (inside > -0.6f) cost += w * (0.6f + inside);  // close by: a little room is better
         }
-        if (cost < bestCost - 1e-4f || (std::fabs(cost - bestCost) <= 1e-4f && std::fabs(cx - x) < std::fabs(best - x))) {
+        if (cost < bestCost - 1e-4f ||
+            (std::fabs(cost - bestCost) <= 1e-4f && std::fabs(cx - x) < std::fabs(best - x))) {
             bestCost = cost;
             best = cx;
         }
@@ -227,10 +230,10 @@ bool Autopilot::FlipDecision(float timeToLanding) {
     pitchPrev_ = pitch;
 
     const float T = timeToLanding;
-    float w = -rb->angularVelocity().x;                 // backward spin, radians per second
-    float k = std::max(0.1f, rb->angularDrag);          // how fast a spin dies down once let go
+    float w = -rb->angularVelocity().x;         // backward spin, radians per second
+    float k = std::max(0.1f, rb->angularDrag);  // how fast a spin dies down once let go
     float wMax = std::max(0.1f, rb->maxAngularVelocity);
-    float absolute = takeOffPitch_ + roll_;             // nose-up angle, counted on through every roll
+    float absolute = takeOffPitch_ + roll_;  // nose-up angle, counted on through every roll
     // Where the nose ends up if let go now, and (at least) if held to the end.
     float ifReleased = absolute + (w / k) * (1.0f - std::exp(-k * T));
     float ifHeld = absolute + wMax * rollView_.surelyAirborne;
@@ -258,7 +261,8 @@ bool Autopilot::TutorialAsksRelease() const {
     Tutorial* tutorial = The::tutorial.get();
     eng::Animator* flip = tutorial ? tutorial->flipTutorialAnimator.get() : nullptr;
     // The lesson's overlay is up and the water has stopped moving.
-    return flip && flip->gameObject()->activeInHierarchy() && flip->IsInState("Shown") && eng::Time::timeScale() <= 0.0f;
+    return flip && flip->gameObject()->activeInHierarchy() && flip->IsInState("Shown") &&
+           eng::Time::timeScale() <= 0.0f;
 }
 
 void Autopilot::Drive() {
@@ -300,7 +304,8 @@ void Autopilot::Drive() {
             float dt = eng::Time::fixedDeltaTime();
             // A tilted hull reaches lower than its radius: counted that way, the flight is never
             // longer than it looks, which is what the choice of how many rolls fit wants.
-            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+            predicted_ =
+                PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
             predictedAt_ = now;
             framesSincePrediction_ = 0;
             since = 0.0f;

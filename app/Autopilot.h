@@ -58,26 +58,26 @@ public:
 
     // Tuning of the driver (the boat's own numbers are read from the boat).
     struct Settings {
-        float laneLimit = 5.4f;          // keep |x| below this: clear of the track sides
-        float boatHalfWidth = 0.55f;     // half the hull's width, for clearances
-        float clearance = 0.55f;         // extra room kept from an obstacle
-        float lookAhead = 60.0f;         // world units ahead that are planned for (at least)
-        float lookAheadTime = 3.0f;      // or this many seconds at the current speed
-        float steerGain = 1.8f;          // lateral speed wanted per unit of x error
-        float maxHeading = 42.0f;        // degrees
-        float maxAirHeading = 12.0f;     // degrees, in the air
-        float waterLevel = 0.0f;         // the flat water's height
-        float earlyRelease = 0.18f;      // radians short of upright at which the roll is let go
-        float lateRelease = 0.35f;       // radians past upright a landing may still be
-        float spareRoll = 0.35f;         // radians of roll kept in hand when choosing how many rolls fit
-        int predictionFrames = 3;        // a flight is traced again at least this often (frames)
+        float laneLimit = 5.4f;               // keep |x| below this: clear of the track sides
+        float boatHalfWidth = 0.55f;          // half the hull's width, for clearances
+        float clearance = 0.55f;              // extra room kept from an obstacle
+        float lookAhead = 60.0f;              // world units ahead that are planned for (at least)
+        float lookAheadTime = 3.0f;           // or this many seconds at the current speed
+        float steerGain = 1.8f;               // lateral speed wanted per unit of x error
+        float maxHeading = 42.0f;             // degrees
+        float maxAirHeading = 12.0f;          // degrees, in the air
+        float waterLevel = 0.0f;              // the flat water's height
+        float earlyRelease = 0.18f;           // radians short of upright at which the roll is let go
+        float lateRelease = 0.35f;            // radians past upright a landing may still be
+        float spareRoll = 0.35f;              // radians of roll kept in hand when choosing how many rolls fit
+        int predictionFrames = 3;             // a flight is traced again at least this often (frames)
         float predictEveryFrameBelow = 1.0f;  // seconds to landing below which it is traced every frame
     };
     Settings settings;
 
     // Where a flight traced from the boat's state comes down.
     struct Landing {
-        float time = 0.0f;            // seconds, with the hull's radius as clearance
+        float time = 0.0f;  // seconds, with the hull's radius as clearance
         float landingZ = 0.0f;
         float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
     };
@@ -106,8 +106,8 @@ private:
     float roll_ = 0.0f;       // rotation backwards since the start of the jump, unwrapped
     float takeOffPitch_ = 0.0f;
     RollView rollView_;
-    int tapStage_ = 0;             // 1: held this frame, 2: released
-    double readySince_ = -1.0;     // game time the button to press next became pressable
+    int tapStage_ = 0;          // 1: held this frame, 2: released
+    double readySince_ = -1.0;  // game time the button to press next became pressable
     // The result screen: every other one takes the double's video when it is offered.
     eng::Ref<GameLogic> resultOf_;
     int results_ = 0;

@@ -46,11 +46,10 @@ const CLI::Validator kFinite(
 
 const std::vector<std::string>& ScreenNames() {
     // The result screens are staged from a real race (see ScreenStage.h).
-    static const std::vector<std::string> names{"main_menu",  "in_race",     "dev_panel",   "ad_card",
-                                                "quit_dialog", "result-win", "result-lose", "result-crash",
-                                                "options",     "tutorial_hold", "tutorial_line", "tutorial_flip",
-                                                "shop",        "shop-owned", "shop-locked", "shop-video",
-                                                "missions",    "crash"};
+    static const std::vector<std::string> names{
+        "main_menu",   "in_race",      "dev_panel",   "ad_card",       "quit_dialog",   "result-win",
+        "result-lose", "result-crash", "options",     "tutorial_hold", "tutorial_line", "tutorial_flip",
+        "shop",        "shop-owned",   "shop-locked", "shop-video",    "missions",      "crash"};
     return names;
 }
 
@@ -70,8 +69,7 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_option("--report", out.report, "Print a report line when the race ends")->check(CLI::IsMember({"json"}));
     app.add_flag("--no-ads", out.noAds, "Show no ads (the developer switch noAds)");
     app.add_option("--screenshot", out.screenshot, "Render --frames frames and write this PNG file");
-    app.add_option("--screen", out.screen,
-                   "With --screenshot: picture this screen, --frames frames after it is shown")
+    app.add_option("--screen", out.screen, "With --screenshot: picture this screen, --frames frames after it is shown")
         ->check(CLI::IsMember(ScreenNames()));
     app.add_option("--races", out.races,
                    "With --autopilot: play this many races in one run through the menus, result and reload")
@@ -87,8 +85,9 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
                 return Nubo::DateTime::TryParseLocal(v, d) ? "" : "must be a date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
             },
             "DATE"));
-    app.footer("Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments,\n"
-               "3 another instance is using the data folder.");
+    app.footer(
+        "Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments,\n"
+        "3 another instance is using the data folder.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
-#include <cstdlib>
-#include <thread>
 #include <string>
 #include <thread>
 
@@ -16,18 +14,19 @@
 #include "app/ScreenStage.h"
 #include "content/DataFiles.h"
 #include "content/GameScene.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
-#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
-#include "engine/runtime/Backends.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/runtime/Backends.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/Cheats.h"
 #include "game/core/GameLogic.h"
@@ -37,16 +36,14 @@
 #include "game/platform/AdsBridgeSetup.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/DesktopAdsBridge.h"
+#include "game/progression/MissionObjectUI.h"
+#include "game/progression/MissionScreen.h"
 #include "game/progression/Var.h"
 #include "game/ui/DeveloperPanel.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/MenuScreen.h"
 #include "game/ui/Tutorial.h"
-#include "engine/anim/Animator.h"
-#include "game/ui/MenuScreen.h"
-#include "game/progression/MissionObjectUI.h"
-#include "game/progression/MissionScreen.h"
 
 namespace {
 // Headless runs without a frame count stop here, so a forgotten flag never hangs CI.
@@ -84,10 +81,10 @@ bool MainMenuShown() {
 struct RunMode {
     bool screenshot = false;  // a picture at the end
     bool headless = false;
-    bool realTime = false;    // a player at the window: frames take the time they take
-    bool oneRace = false;     // stop when the (first) race ends
-    int races = 0;            // play this many races through the whole loop
-    long frames = -1;         // -1: no frame limit
+    bool realTime = false;  // a player at the window: frames take the time they take
+    bool oneRace = false;   // stop when the (first) race ends
+    int races = 0;          // play this many races through the whole loop
+    long frames = -1;       // -1: no frame limit
 };
 
 RunMode ChooseMode(const LaunchOptions& options) {
@@ -207,8 +204,8 @@ private:
         // The day's missions open over the menu on a session's first launch: the autopilot's
         // finger presses their OK (it runs after this, within the frame), and only that.
         GuiControl* gui = The::gameUI.get();
-        bool missionsInTheWay = screen_ != "missions" && !IsStagedScreen(screen_) && gui && gui->missionScreen &&
-                                gui->missionScreen->open;
+        bool missionsInTheWay =
+            screen_ != "missions" && !IsStagedScreen(screen_) && gui && gui->missionScreen && gui->missionScreen->open;
         if (missionsInTheWay && !closingMissions_) pressedButtons_ = pilot.pressesButtons;
         if (missionsInTheWay != closingMissions_) pilot.pressesButtons = missionsInTheWay || pressedButtons_;
         closingMissions_ = missionsInTheWay;

@@ -57,7 +57,8 @@ void StageShop(const std::string& name) {
         return nullptr;
     };
     if (name == "shop-owned") {
-        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.name() == Var::boughtShips->back(); })) c->Click();
+        if (ShopSmallCard* c = cardOf([](const ShipSkin& s) { return s.name() == Var::boughtShips->back(); }))
+            c->Click();
     } else if (name == "shop-locked") {
         if (ShopSmallCard* c = cardOf([](const ShipSkin& s) {
                 return s.price <= 1234 && s.price > 0 && !s.IsUnlockFromVideo && s.name() != Var::boughtShips->back();

@@ -60,8 +60,16 @@ void WorldTemplates(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LayCourse)->Name("course_build/level")->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(WorldTemplates)->Name("world_templates")->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(LayCourse)
+    ->Name("course_build/level")
+    ->Arg(0)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(WorldTemplates)
+    ->Name("world_templates")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

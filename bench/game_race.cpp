@@ -14,10 +14,10 @@
 #include "content/GameScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
@@ -56,7 +56,8 @@ RaceFigures Race(uint32_t seed) {
         if (ObjectPooling* pool = ObjectPooling::Instance.get(); pool && i > 0) {
             if (createdAfterFirstFrame < 0) createdAfterFirstFrame = pool->createdCount();
             out.soundObjectsCreatedInRace = pool->createdCount() - createdAfterFirstFrame;
-            out.mostSoundsOut = std::max(out.mostSoundsOut, pool->createdCount() - static_cast<int>(pool->availableCount()));
+            out.mostSoundsOut =
+                std::max(out.mostSoundsOut, pool->createdCount() - static_cast<int>(pool->availableCount()));
         }
         GameLogic* logic = The::gameLogic.get();
         if (!logic) break;
@@ -94,6 +95,13 @@ void FullRace(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FullRace)->Name("full_race/seed")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(FullRace)
+    ->Name("full_race/seed")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 BENCHMARK_MAIN();

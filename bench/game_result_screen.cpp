@@ -7,10 +7,10 @@
 
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
+#include "engine/gfx/UIDraw.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/ui/CanvasSystem.h"
-#include "engine/gfx/UIDraw.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"

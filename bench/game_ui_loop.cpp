@@ -10,8 +10,8 @@
 #include "content/GameScene.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/ui/CanvasSystem.h"
 #include "game/core/GameLogic.h"
@@ -83,8 +83,18 @@ void InterfaceFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SceneReload)->Name("scene_reload")->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)
+BENCHMARK(SceneReload)
+    ->Name("scene_reload")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(InterfaceFrame)->Name("ui_frame/screen")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(InterfaceFrame)
+    ->Name("ui_frame/screen")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

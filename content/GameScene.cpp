@@ -4,33 +4,33 @@
 #include "content/Tuning.h"
 #include "content/boats/BoatContent.h"
 #include "content/boats/BotContent.h"
-#include "content/world/ItemContent.h"
-#include "content/world/WorldContent.h"
-#include "content/sounds/ResourceSounds.h"
-#include "content/ui/HudContent.h"
-#include "content/ui/TutorialContent.h"
-#include "content/ui/ResourceSprites.h"
 #include "content/effects/EffectContent.h"
 #include "content/progression/MissionPools.h"
+#include "content/sounds/ResourceSounds.h"
 #include "content/sounds/SoundBank.h"
+#include "content/ui/HudContent.h"
+#include "content/ui/ResourceSprites.h"
+#include "content/ui/TutorialContent.h"
+#include "content/world/ItemContent.h"
+#include "content/world/WorldContent.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Shader.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/RacingControl.h"
 #include "game/core/ResourceManager.h"
+#include "game/platform/ExternalMessage.h"
+#include "game/platform/NativeMessageQueue.h"
 #include "game/presentation/GameCamera.h"
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/ObjectPooling.h"
 #include "game/progression/Challenges.h"
-#include "game/platform/ExternalMessage.h"
-#include "game/platform/NativeMessageQueue.h"
 #include "game/progression/MissionScreen.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
-#include "game/ui/InGameScreen.h"
 #include "game/ui/GuiControl.h"
+#include "game/ui/InGameScreen.h"
 #include "game/world/Item.h"
 #include "game/world/JumpRamp.h"
 #include "game/world/Obstacle.h"
@@ -62,8 +62,9 @@ void BuildGameScene(eng::Engine& e) {
     BuildSkinCatalogue(e, logic, tuning);
     {
         content::MissionPools pools = content::LoadMissionPools();
-        for (auto [from, to] : {std::pair{&pools.easy, &logic->easyMissions}, std::pair{&pools.medium, &logic->mediumMissions},
-                                std::pair{&pools.hard, &logic->hardMissions}})
+        for (auto [from, to] :
+             {std::pair{&pools.easy, &logic->easyMissions}, std::pair{&pools.medium, &logic->mediumMissions},
+              std::pair{&pools.hard, &logic->hardMissions}})
             for (const MissionData& m : *from) to->push_back(std::make_shared<MissionData>(m));
     }
 

@@ -11,8 +11,8 @@ struct Tuning {
     std::vector<float> perfectBoostValues{0, 0.22f, 0.28f, 0.34f, 0.4f};
     int racerCount = 4;
     int lastSpawnFormFinish = 3;
-    std::map<std::string, int> layers{{"Track", 8}, {"FinishedPlayer", 9}, {"Boat", 10},
-                                      {"Obstacle", 11}, {"Ground", 12}, {"Debris", 13}};
+    std::map<std::string, int> layers{{"Track", 8},     {"FinishedPlayer", 9}, {"Boat", 10},
+                                      {"Obstacle", 11}, {"Ground", 12},        {"Debris", 13}};
     int waterLayer = 1 << 4;
     int groundLayers = (1 << 4) | (1 << 12) | (1 << 8);
     int solidLayers = (1 << 4) | (1 << 12) | (1 << 8);

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     camObject->transform()->SetRotation(Euler(30.0f, 0.0f, 0.0f));
 
     const auto& kinds = content::SkinModelKinds();
-    const content::SkinColors colours{{0.93f, 0.22f, 0.2f, 1.0f}, {0.23f, 0.23f, 0.27f, 1.0f}, {0.98f, 0.82f, 0.2f, 1.0f}};
+    const content::SkinColors colours{
+        {0.93f, 0.22f, 0.2f, 1.0f}, {0.23f, 0.23f, 0.27f, 1.0f}, {0.98f, 0.82f, 0.2f, 1.0f}};
     MaterialPtr standard = Material::Create("Standard");
     int i = 0;
     for (const std::string& kind : kinds) {
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
             // the top row of each pair seen from behind and above as in a race, the one under it from the side
             GameObject* g = engine.CreateObject(kind);
             g->transform()->SetPosition(Vector3((static_cast<float>(column) - 2.5f) * 3.4f, 0.0f,
-                                                 (1.0f - static_cast<float>(row)) * 6.5f + (view ? -2.6f : 0.6f)));
+                                                (1.0f - static_cast<float>(row)) * 6.5f + (view ? -2.6f : 0.6f)));
             g->transform()->SetRotation(view ? Euler(0.0f, 90.0f, 0.0f) : Euler(0.0f, 0.0f, 0.0f));
             g->AddComponent<MeshFilter>(content::BuildSkinModel(kind, colours));
             g->AddComponent<MeshRenderer>()->SetSharedMaterial(standard);

@@ -40,10 +40,8 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const eng::MeshData& m
         Vector4 color;
     };
     const Chunk chunks[] = {
-        {{-0.3f, -0.1f, 0.6f}, {0.55f, 0.4f, 1.0f}, s.body},
-        {{0.3f, -0.1f, 0.55f}, {0.5f, 0.35f, 0.9f}, s.body},
-        {{0.0f, -0.1f, -0.7f}, {1.0f, 0.4f, 0.9f}, s.body},
-        {{0.1f, 0.25f, -0.1f}, {0.5f, 0.3f, 0.5f}, s.trim},
+        {{-0.3f, -0.1f, 0.6f}, {0.55f, 0.4f, 1.0f}, s.body},    {{0.3f, -0.1f, 0.55f}, {0.5f, 0.35f, 0.9f}, s.body},
+        {{0.0f, -0.1f, -0.7f}, {1.0f, 0.4f, 0.9f}, s.body},     {{0.1f, 0.25f, -0.1f}, {0.5f, 0.3f, 0.5f}, s.trim},
         {{-0.15f, 0.3f, 0.2f}, {0.3f, 0.25f, 0.35f}, s.detail},
     };
     std::vector<Vector3> centres;
@@ -91,7 +89,8 @@ eng::AnimatorControllerPtr wreckController() {
     return controller;
 }
 
-ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material) {
+ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const Tuning& t,
+                    const eng::MaterialPtr& material) {
     GameObject* root = e.CreateTemplate(s.name);
     auto* skin = root->AddComponent<ShipSkin>();
     skin->price = s.price;
@@ -278,10 +277,12 @@ GameObject* AddBoatSkeleton(eng::Engine& e, Pawn* pawn, const BoatSpec& b, float
     wake->emission.rateOverTime = wakeRate;
     wake->shape.angle = 55.0f;
     wake->sizeOverLifetime.enabled = true;
-    wake->sizeOverLifetime.size = eng::AnimationCurve({eng::Keyframe(0.0f, 0.6f), eng::Keyframe(0.3f, 1.6f), eng::Keyframe(1.0f, 3.2f)});
+    wake->sizeOverLifetime.size =
+        eng::AnimationCurve({eng::Keyframe(0.0f, 0.6f), eng::Keyframe(0.3f, 1.6f), eng::Keyframe(1.0f, 3.2f)});
     wake->colorOverLifetime.enabled = true;
-    wake->colorOverLifetime.color = eng::Gradient({{eng::Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {eng::Color(0.8f, 0.93f, 1.0f, 1.0f), 1.0f}},
-                                                  {{0.95f, 0.0f}, {0.6f, 0.4f}, {0.0f, 1.0f}});
+    wake->colorOverLifetime.color =
+        eng::Gradient({{eng::Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {eng::Color(0.8f, 0.93f, 1.0f, 1.0f), 1.0f}},
+                      {{0.95f, 0.0f}, {0.6f, 0.4f}, {0.0f, 1.0f}});
     pawn->backWaveParticles = wake;
     return contents;
 }

@@ -9,7 +9,7 @@ namespace content {
 
 // One boat skin as the designers describe it (content/data/skins.json), in shop order.
 struct SkinSpec {
-    std::string name;         // the skin's object name: saves and the shop know it by this
+    std::string name;  // the skin's object name: saves and the shop know it by this
     std::string title;
     int price = 100;
     bool unlockFromVideo = false;
@@ -17,22 +17,22 @@ struct SkinSpec {
     eng::Color body{0.9f, 0.2f, 0.2f, 1.0f};
     eng::Color trim{0.95f, 0.95f, 0.95f, 1.0f};
     eng::Color detail{0.2f, 0.3f, 0.8f, 1.0f};
-    float yOffset = 0.0f;      // model height on the water
-    float bobFactor = 1.0f;    // how much the model bobs
+    float yOffset = 0.0f;                  // model height on the water
+    float bobFactor = 1.0f;                // how much the model bobs
     eng::Vector3 front{0.0f, 0.0f, 1.1f};  // bow probe point
     eng::Vector3 back{0.0f, 0.0f, -1.1f};  // stern probe point
-    float frontScale = 1.0f;   // bow wave size
-    float backScale = 1.0f;    // wake size
+    float frontScale = 1.0f;               // bow wave size
+    float backScale = 1.0f;                // wake size
     float uiScale = 1.0f;
     eng::Vector3 uiOffset{0.0f};
 };
 
 // The hull of the boats and what a wreck breaks into (content/data/boats.json).
 struct BoatSpec {
-    float mass = 0.03f;             // light: the drive force is small (see the boat's physics)
+    float mass = 0.03f;  // light: the drive force is small (see the boat's physics)
     float capsuleRadius = 0.45f;
-    float capsuleHeight = 2.4f;     // along the boat, caps included
-    float angularDrag = 5.0f;       // how quickly a spin dies down once the player lets go
+    float capsuleHeight = 2.4f;  // along the boat, caps included
+    float angularDrag = 5.0f;    // how quickly a spin dies down once the player lets go
     float infoPointHeight = 1.6f;
     float particleAmount = 1.0f;
     bool continuousCollision = true;

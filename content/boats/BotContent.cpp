@@ -58,7 +58,8 @@ BotBoat* BuildBotTemplate(eng::Engine& e, const Tuning& t, ResourceManager* reso
     // behind it. The boat places it each frame; the second copy only carries the text.
     const eng::Vector4 white{1.0f, 1.0f, 1.0f, 1.0f};
     const eng::Vector4 shadowColour{0.0f, 0.05f, 0.15f, 0.45f};
-    eng::WorldText* text = label(e, contents, "positionText", Vector3(0.0f, b.infoPointHeight + 0.9f, 0.0f), white, true);
+    eng::WorldText* text =
+        label(e, contents, "positionText", Vector3(0.0f, b.infoPointHeight + 0.9f, 0.0f), white, true);
     text->outlineWidth = 4.0f;
     text->outlineColor = eng::Vector4(0.04f, 0.08f, 0.2f, 1.0f);
     GameObject* textObject = text->gameObject();

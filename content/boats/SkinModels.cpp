@@ -81,7 +81,8 @@ MeshPtr VHull(const HullShape& h, const Vector4& side, const Vector4& deck, cons
     tri(dls, drm, dlm, deck, Vector3(0, h.keel, zs));
     tri(dlm, drm, tip, deck, Vector3(0, h.keel, zb));
     for (float sx : {-1.0f, 1.0f}) {
-        const Vector3 ds = sx < 0 ? dls : drs, cs = sx < 0 ? cls : crs, dm = sx < 0 ? dlm : drm, cm = sx < 0 ? clm : crm;
+        const Vector3 ds = sx < 0 ? dls : drs, cs = sx < 0 ? cls : crs, dm = sx < 0 ? dlm : drm,
+                      cm = sx < 0 ? clm : crm;
         tri(ds, cs, cm, side, inner(zs));
         tri(ds, cm, dm, side, inner(zs));
         tri(dm, cm, tip, side, inner(zb));
@@ -104,25 +105,31 @@ void Hull(Parts& p, const HullShape& h, const Vector4& side, const Vector4& deck
 void RubRail(Parts& p, const HullShape& h, const Vector4& c) {
     const float len = h.length - h.bow;
     for (float x : {-1.0f, 1.0f})
-        p.push_back({meshes::Box(Vector3(0.06f, 0.08f, len), c), xf(Vector3(x * (h.beam * 0.5f + 0.01f), h.deck - 0.07f, -h.length * 0.5f + len * 0.5f))});
+        p.push_back({meshes::Box(Vector3(0.06f, 0.08f, len), c),
+                     xf(Vector3(x * (h.beam * 0.5f + 0.01f), h.deck - 0.07f, -h.length * 0.5f + len * 0.5f))});
 }
 
 // An outboard motor hung on the transom: cowl, leg into the water, a small propeller hub.
 void Outboard(Parts& p, const HullShape& h, const Vector4& cowl, float size = 1.0f) {
     const float z = -h.length * 0.5f - 0.12f * size;
-    p.push_back({meshes::Box(Vector3(0.32f, 0.38f, 0.34f) * size, cowl), xf(Vector3(0, h.deck + 0.12f * size, z - 0.08f * size))});
-    p.push_back({meshes::Box(Vector3(0.1f, 0.5f, 0.12f) * size, kBlack), xf(Vector3(0, h.deck - 0.3f * size, z - 0.05f * size))});
-    p.push_back({meshes::Cylinder(0.07f * size, 0.2f * size, 5, kSteel), alongZ(Vector3(0, h.deck - 0.52f * size, z - 0.05f * size))});
+    p.push_back({meshes::Box(Vector3(0.32f, 0.38f, 0.34f) * size, cowl),
+                 xf(Vector3(0, h.deck + 0.12f * size, z - 0.08f * size))});
+    p.push_back({meshes::Box(Vector3(0.1f, 0.5f, 0.12f) * size, kBlack),
+                 xf(Vector3(0, h.deck - 0.3f * size, z - 0.05f * size))});
+    p.push_back({meshes::Cylinder(0.07f * size, 0.2f * size, 5, kSteel),
+                 alongZ(Vector3(0, h.deck - 0.52f * size, z - 0.05f * size))});
 }
 
 // A jet nozzle low on the transom (jet skis, sit-on craft).
 void JetNozzle(Parts& p, const HullShape& h) {
-    p.push_back({meshes::Cylinder(0.12f, 0.22f, 6, kSteel), alongZ(Vector3(0, (h.chine + h.keel) * 0.5f + 0.05f, -h.length * 0.5f - 0.08f))});
+    p.push_back({meshes::Cylinder(0.12f, 0.22f, 6, kSteel),
+                 alongZ(Vector3(0, (h.chine + h.keel) * 0.5f + 0.05f, -h.length * 0.5f - 0.08f))});
 }
 
 // A raked windscreen across the deck.
 void Windscreen(Parts& p, float width, float height, float y, float z, float rake = -35.0f) {
-    p.push_back({meshes::Box(Vector3(width, height, 0.05f), kGlass), xf(Vector3(0, y + height * 0.4f, z), Vector3(rake, 0, 0))});
+    p.push_back({meshes::Box(Vector3(width, height, 0.05f), kGlass),
+                 xf(Vector3(0, y + height * 0.4f, z), Vector3(rake, 0, 0))});
 }
 
 // The default boat: a sit-on sled that took to the water. Narrow V hull, padded seat,
@@ -139,7 +146,8 @@ Parts SnowMobile(const SkinColors& k) {
     p.push_back({meshes::Cylinder(0.03f, 0.75f, 5, kSteel), xf(Vector3(0, 0.36f, 0.28f), Vector3(0, 0, 90))});
     for (float x : {-0.42f, 0.42f}) {
         p.push_back({meshes::Box(Vector3(0.14f, 0.05f, 1.0f), k.detail), xf(Vector3(x, -0.3f, 0.1f))});
-        p.push_back({meshes::Box(Vector3(0.14f, 0.05f, 0.3f), k.detail), xf(Vector3(x, -0.22f, 0.7f), Vector3(-35, 0, 0))});
+        p.push_back(
+            {meshes::Box(Vector3(0.14f, 0.05f, 0.3f), k.detail), xf(Vector3(x, -0.22f, 0.7f), Vector3(-35, 0, 0))});
     }
     JetNozzle(p, h);
     return p;
@@ -155,7 +163,8 @@ Parts SpeedBoat(const SkinColors& k) {
     Windscreen(p, 1.05f, 0.3f, 0.0f, 0.3f, -45.0f);
     for (float x : {-0.28f, 0.28f}) {
         p.push_back({meshes::Box(Vector3(0.38f, 0.14f, 0.4f), kWhite), xf(Vector3(x, 0.05f, -0.25f))});
-        p.push_back({meshes::Box(Vector3(0.38f, 0.35f, 0.1f), kWhite), xf(Vector3(x, 0.17f, -0.47f), Vector3(10, 0, 0))});
+        p.push_back(
+            {meshes::Box(Vector3(0.38f, 0.35f, 0.1f), kWhite), xf(Vector3(x, 0.17f, -0.47f), Vector3(10, 0, 0))});
     }
     Outboard(p, h, k.detail, 1.1f);
     return p;
@@ -170,7 +179,8 @@ Parts JetSki(const SkinColors& k) {
     p.push_back({meshes::Box(Vector3(0.5f, 0.3f, 0.4f), k.trim), xf(Vector3(0, 0.02f, 0.35f), Vector3(-20, 0, 0))});
     p.push_back({meshes::Cylinder(0.05f, 0.35f, 5, kSteel), xf(Vector3(0, 0.25f, 0.38f), Vector3(-20, 0, 0))});
     p.push_back({meshes::Cylinder(0.035f, 0.7f, 5, kSteel), xf(Vector3(0, 0.42f, 0.45f), Vector3(0, 0, 90))});
-    for (float x : {-0.41f, 0.41f}) p.push_back({meshes::Box(Vector3(0.05f, 0.06f, 1.2f), k.detail), xf(Vector3(x, -0.15f, -0.1f))});
+    for (float x : {-0.41f, 0.41f})
+        p.push_back({meshes::Box(Vector3(0.05f, 0.06f, 1.2f), k.detail), xf(Vector3(x, -0.15f, -0.1f))});
     JetNozzle(p, h);
     return p;
 }
@@ -184,8 +194,10 @@ Parts SailingBoat(const SkinColors& k) {
     p.push_back({meshes::Box(Vector3(0.6f, 0.22f, 0.7f), kWhite), xf(Vector3(0, 0.06f, -0.25f))});
     p.push_back({meshes::Cylinder(0.06f, 3.2f, 5, kSteel), xf(Vector3(0, 1.55f, 0.3f))});
     p.push_back({meshes::Cylinder(0.04f, 1.5f, 5, kSteel), alongZ(Vector3(0, 0.35f, -0.45f))});
-    p.push_back({Sheet(Vector3(0, 0.3f, 0.22f), Vector3(0, 3.0f, 0.22f), Vector3(0, 0.3f, -1.2f), k.detail), eng::Matrix4x4(1.0f)});
-    p.push_back({Sheet(Vector3(0, 0.25f, 0.38f), Vector3(0, 2.6f, 0.38f), Vector3(0, 0.1f, 1.3f), kWhite), eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.3f, 0.22f), Vector3(0, 3.0f, 0.22f), Vector3(0, 0.3f, -1.2f), k.detail),
+                 eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.25f, 0.38f), Vector3(0, 2.6f, 0.38f), Vector3(0, 0.1f, 1.3f), kWhite),
+                 eng::Matrix4x4(1.0f)});
     return p;
 }
 
@@ -200,8 +212,10 @@ Parts Catamaran(const SkinColors& k) {
     }
     p.push_back({meshes::Box(Vector3(1.55f, 0.1f, 1.5f), k.trim), xf(Vector3(0, -0.05f, -0.2f))});
     p.push_back({meshes::Cylinder(0.06f, 3.4f, 5, kSteel), xf(Vector3(0, 1.68f, 0.2f))});
-    p.push_back({Sheet(Vector3(0, 0.15f, 0.12f), Vector3(0, 3.3f, 0.12f), Vector3(0, 0.15f, -1.1f), k.detail), eng::Matrix4x4(1.0f)});
-    p.push_back({Sheet(Vector3(0, 0.15f, 0.28f), Vector3(0, 2.8f, 0.28f), Vector3(0, 0.0f, 0.9f), kWhite), eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.15f, 0.12f), Vector3(0, 3.3f, 0.12f), Vector3(0, 0.15f, -1.1f), k.detail),
+                 eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 0.15f, 0.28f), Vector3(0, 2.8f, 0.28f), Vector3(0, 0.0f, 0.9f), kWhite),
+                 eng::Matrix4x4(1.0f)});
     return p;
 }
 
@@ -215,20 +229,24 @@ Parts TugBoat(const SkinColors& k) {
     p.push_back({meshes::Box(Vector3(0.8f, 0.2f, 0.04f), kGlass), xf(Vector3(0, 0.55f, 0.28f))});
     p.push_back({meshes::Cylinder(0.2f, 0.8f, 8, k.detail), xf(Vector3(0, 1.0f, -0.85f))});
     p.push_back({meshes::Cylinder(0.22f, 0.12f, 8, kBlack), xf(Vector3(0, 1.42f, -0.85f))});
-    for (float x : {-0.72f, 0.72f}) p.push_back({meshes::Cylinder(0.18f, 0.12f, 8, kBlack), xf(Vector3(x, -0.05f, 0.3f), Vector3(0, 0, 90))});
+    for (float x : {-0.72f, 0.72f})
+        p.push_back({meshes::Cylinder(0.18f, 0.12f, 8, kBlack), xf(Vector3(x, -0.05f, 0.3f), Vector3(0, 0, 90))});
     return p;
 }
 
 // A rubber duck with an outboard clamped to its tail.
 Parts Duck(const SkinColors& k) {
     Parts p;
-    p.push_back({meshes::Sphere(0.75f, 1, k.body), xf(Vector3(0, -0.1f, -0.15f), Vector3(0), Vector3(1.0f, 0.7f, 1.45f))});
+    p.push_back(
+        {meshes::Sphere(0.75f, 1, k.body), xf(Vector3(0, -0.1f, -0.15f), Vector3(0), Vector3(1.0f, 0.7f, 1.45f))});
     p.push_back({meshes::Sphere(0.45f, 1, k.body), xf(Vector3(0, 0.62f, 0.55f))});
-    p.push_back({meshes::Cone(0.2f, 0.45f, 6, k.trim), xf(Vector3(0, 0.55f, 1.05f), Vector3(90, 0, 0), Vector3(1.3f, 1.0f, 0.55f))});
+    p.push_back({meshes::Cone(0.2f, 0.45f, 6, k.trim),
+                 xf(Vector3(0, 0.55f, 1.05f), Vector3(90, 0, 0), Vector3(1.3f, 1.0f, 0.55f))});
     for (float x : {-0.2f, 0.2f}) p.push_back({meshes::Sphere(0.07f, 0, kBlack), xf(Vector3(x, 0.75f, 0.9f))});
     p.push_back({meshes::Cone(0.3f, 0.5f, 5, k.body), xf(Vector3(0, 0.25f, -1.15f), Vector3(-120, 0, 0))});
     for (float x : {-0.55f, 0.55f})
-        p.push_back({meshes::Sphere(0.35f, 0, k.detail), xf(Vector3(x, 0.05f, -0.2f), Vector3(0), Vector3(0.35f, 0.7f, 1.4f))});
+        p.push_back(
+            {meshes::Sphere(0.35f, 0, k.detail), xf(Vector3(x, 0.05f, -0.2f), Vector3(0), Vector3(0.35f, 0.7f, 1.4f))});
     HullShape tail;
     tail.length = 2.3f, tail.deck = 0.05f;
     Outboard(p, tail, kBlack, 0.9f);
@@ -245,7 +263,8 @@ Parts Bathtub(const SkinColors& k) {
     p.push_back({meshes::Box(Vector3(1.25f, 0.1f, 2.1f), kWhite), xf(Vector3(0, 0.1f, -0.2f))});
     p.push_back({meshes::Box(Vector3(0.95f, 0.05f, 1.8f), kGlass), xf(Vector3(0, 0.12f, -0.2f))});
     for (float x : {-0.45f, 0.45f})
-        for (float z : {-0.95f, 0.6f}) p.push_back({meshes::Sphere(0.12f, 0, k.trim), xf(Vector3(x * 1.15f, -0.3f, z))});
+        for (float z : {-0.95f, 0.6f})
+            p.push_back({meshes::Sphere(0.12f, 0, k.trim), xf(Vector3(x * 1.15f, -0.3f, z))});
     p.push_back({meshes::Cylinder(0.05f, 0.5f, 5, kSteel), xf(Vector3(0, 0.35f, 0.75f))});
     p.push_back({meshes::Cylinder(0.04f, 0.35f, 5, kSteel), alongZ(Vector3(0, 0.58f, 0.6f))});
     for (int i = 0; i < 5; ++i) {
@@ -270,7 +289,8 @@ Parts PirateShip(const SkinColors& k) {
         p.push_back({meshes::Box(Vector3(1.2f, 0.9f, 0.04f), kWhite), xf(Vector3(0, 1.5f, z + 0.08f))});
         p.push_back({meshes::Box(Vector3(1.0f, 0.6f, 0.04f), kWhite), xf(Vector3(0, 2.3f, z + 0.08f))});
     }
-    p.push_back({Sheet(Vector3(0, 2.7f, 0.45f), Vector3(0, 3.1f, 0.45f), Vector3(0, 2.9f, -0.15f), k.detail), eng::Matrix4x4(1.0f)});
+    p.push_back({Sheet(Vector3(0, 2.7f, 0.45f), Vector3(0, 3.1f, 0.45f), Vector3(0, 2.9f, -0.15f), k.detail),
+                 eng::Matrix4x4(1.0f)});
     return p;
 }
 
@@ -287,8 +307,10 @@ Parts BananaBoat(const SkinColors& k) {
         p.push_back({meshes::Cylinder(r, 0.5f, 8, k.body), xf(Vector3(0, y, z), Vector3(90.0f + pitch, 0, 0))});
     }
     p.push_back({meshes::Cylinder(0.08f, 0.25f, 5, k.trim), xf(Vector3(0, 0.15f, 1.35f), Vector3(40, 0, 0))});
-    for (float z : {-0.5f, 0.2f}) p.push_back({meshes::Box(Vector3(0.35f, 0.18f, 0.35f), k.detail), xf(Vector3(0, 0.22f, z))});
-    for (float x : {-0.5f, 0.5f}) p.push_back({meshes::Cylinder(0.14f, 1.6f, 6, k.detail), alongZ(Vector3(x, -0.32f, -0.1f))});
+    for (float z : {-0.5f, 0.2f})
+        p.push_back({meshes::Box(Vector3(0.35f, 0.18f, 0.35f), k.detail), xf(Vector3(0, 0.22f, z))});
+    for (float x : {-0.5f, 0.5f})
+        p.push_back({meshes::Cylinder(0.14f, 1.6f, 6, k.detail), alongZ(Vector3(x, -0.32f, -0.1f))});
     HullShape tail;
     tail.length = 2.6f, tail.deck = 0.1f;
     Outboard(p, tail, kBlack, 0.8f);
@@ -303,12 +325,14 @@ Parts Submarine(const SkinColors& k) {
     p.push_back({meshes::Box(Vector3(0.4f, 0.5f, 0.7f), k.trim), xf(Vector3(0, 0.5f, 0.05f))});
     p.push_back({meshes::Cylinder(0.04f, 0.6f, 5, kSteel), xf(Vector3(0, 0.95f, 0.2f))});
     p.push_back({meshes::Box(Vector3(0.2f, 0.06f, 0.06f), kSteel), xf(Vector3(0, 1.25f, 0.27f))});
-    for (float x : {-0.28f, 0.28f}) p.push_back({meshes::Cylinder(0.1f, 0.04f, 8, kGlass), xf(Vector3(x * 1.7f, 0.0f, 0.5f), Vector3(0, 0, 90))});
+    for (float x : {-0.28f, 0.28f})
+        p.push_back({meshes::Cylinder(0.1f, 0.04f, 8, kGlass), xf(Vector3(x * 1.7f, 0.0f, 0.5f), Vector3(0, 0, 90))});
     p.push_back({meshes::Box(Vector3(0.9f, 0.05f, 0.2f), k.detail), xf(Vector3(0, -0.15f, -1.35f))});
     p.push_back({meshes::Box(Vector3(0.05f, 0.6f, 0.2f), k.detail), xf(Vector3(0, -0.15f, -1.35f))});
     // the screw behind the tail
     for (float a : {0.0f, 60.0f, 120.0f})
-        p.push_back({meshes::Box(Vector3(0.5f, 0.08f, 0.03f), kSteel), xf(Vector3(0, -0.15f, -1.5f), Vector3(0, 0, a))});
+        p.push_back(
+            {meshes::Box(Vector3(0.5f, 0.08f, 0.03f), kSteel), xf(Vector3(0, -0.15f, -1.5f), Vector3(0, 0, a))});
     return p;
 }
 
@@ -316,8 +340,8 @@ Parts Hovercraft(const SkinColors& k) {
     Parts p;
     // the skirt, shaped like a hull so the craft still points where it goes
     HullShape skirt;
-    skirt.beam = 1.45f, skirt.length = 2.6f, skirt.bow = 0.9f, skirt.deck = -0.18f, skirt.chine = -0.45f, skirt.keel = -0.55f,
-    skirt.sheer = 0.0f;
+    skirt.beam = 1.45f, skirt.length = 2.6f, skirt.bow = 0.9f, skirt.deck = -0.18f, skirt.chine = -0.45f,
+    skirt.keel = -0.55f, skirt.sheer = 0.0f;
     Hull(p, skirt, kBlack, kBlack, kBlack);
     p.push_back({meshes::Box(Vector3(1.2f, 0.3f, 1.7f), k.body), xf(Vector3(0, -0.05f, -0.1f))});
     p.push_back({meshes::Box(Vector3(0.8f, 0.45f, 0.8f), kGlass), xf(Vector3(0, 0.3f, 0.35f))});
@@ -342,9 +366,9 @@ struct Kind {
     Builder build;
 };
 const Kind kKinds[] = {
-    {"snowmobile", SnowMobile}, {"speedboat", SpeedBoat},   {"jetski", JetSki},         {"sailingboat", SailingBoat},
-    {"catamaran", Catamaran},   {"tugboat", TugBoat},       {"duck", Duck},             {"bathtub", Bathtub},
-    {"pirateship", PirateShip}, {"bananaboat", BananaBoat}, {"submarine", Submarine},   {"hovercraft", Hovercraft},
+    {"snowmobile", SnowMobile}, {"speedboat", SpeedBoat},   {"jetski", JetSki},       {"sailingboat", SailingBoat},
+    {"catamaran", Catamaran},   {"tugboat", TugBoat},       {"duck", Duck},           {"bathtub", Bathtub},
+    {"pirateship", PirateShip}, {"bananaboat", BananaBoat}, {"submarine", Submarine}, {"hovercraft", Hovercraft},
 };
 
 }  // namespace

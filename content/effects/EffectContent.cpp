@@ -39,7 +39,8 @@ struct Burst {
 };
 
 eng::Gradient FadeOut() {
-    return eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}}, {{1.0f, 0.0f}, {1.0f, 0.6f}, {0.0f, 1.0f}});
+    return eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                         {{1.0f, 0.0f}, {1.0f, 0.6f}, {0.0f, 1.0f}});
 }
 
 ParticleSystem* AddBurst(eng::Engine& e, GameObject* root, const Burst& b, const Vector3& local = Vector3(0.0f)) {
@@ -74,7 +75,8 @@ GameEffect* Effect(eng::Engine& e, const char* name, float lifetime, std::initia
     return fx;
 }
 
-ParticleSystem* WaveSide(eng::Engine& e, GameObject* root, const char* name, const Vector3& local, float angle, float size) {
+ParticleSystem* WaveSide(eng::Engine& e, GameObject* root, const char* name, const Vector3& local, float angle,
+                         float size) {
     GameObject* g = e.CreateTemplate(name, root->transform());
     g->transform()->SetLocalPosition(local);
     g->transform()->SetLocalRotation(eng::Euler(-30.0f, angle, 0.0f));
@@ -113,10 +115,30 @@ FrontWaveEffect* BowWave(eng::Engine& e) {
 GameEffect* Celebration(eng::Engine& e, const char* name, Color a, Color b) {
     // Confetti in front of the camera: it falls slowly and spins; the camera parents it.
     GameEffect* fx = Effect(e, name, 3.0f,
-                            {{"Confetti", 90, {1.6f, 2.6f}, {5.0f, 9.0f}, {0.08f, 0.16f}, a, b, 0.5f,
-                              eng::ParticleShape::Cone, 35.0f, 0.5f, 1.2f},
-                             {"Sparkle", 40, {0.6f, 1.2f}, {3.0f, 6.0f}, {0.05f, 0.1f}, kFireHot, eng::color::white, 0.1f,
-                              eng::ParticleShape::Sphere, 25.0f, 0.3f, 1.5f}});
+                            {{"Confetti",
+                              90,
+                              {1.6f, 2.6f},
+                              {5.0f, 9.0f},
+                              {0.08f, 0.16f},
+                              a,
+                              b,
+                              0.5f,
+                              eng::ParticleShape::Cone,
+                              35.0f,
+                              0.5f,
+                              1.2f},
+                             {"Sparkle",
+                              40,
+                              {0.6f, 1.2f},
+                              {3.0f, 6.0f},
+                              {0.05f, 0.1f},
+                              kFireHot,
+                              eng::color::white,
+                              0.1f,
+                              eng::ParticleShape::Sphere,
+                              25.0f,
+                              0.3f,
+                              1.5f}});
     fx->transform()->SetLocalPosition(Vector3(0.0f, -1.5f, 6.0f));
     fx->transform()->SetLocalRotation(eng::Euler(-90.0f, 0.0f, 0.0f));
     for (auto& ps : fx->particleSystems) ps->main.simulationSpace = eng::ParticleSystemSimulationSpace::Local;
@@ -129,29 +151,104 @@ CelebrationEffects BuildEffects(eng::Engine& e, ResourceManager::Effects& out) {
     out.frontWave = BowWave(e);
     out.waterSplashSmall = Effect(e, "WaterSplashSmall", 1.2f,
                                   {{"Drops", 14, {0.5f, 0.8f}, {2.5f, 4.5f}, {0.15f, 0.3f}, kFoam, kSpray, 1.2f}});
-    out.waterSplashBig =
-        Effect(e, "WaterSplashBig", 2.0f,
-               {{"Column", 36, {0.8f, 1.3f}, {5.0f, 9.0f}, {0.3f, 0.6f}, kFoam, kSpray, 1.5f, eng::ParticleShape::Cone, 20.0f, 0.6f},
-                {"Ring", 24, {0.6f, 1.0f}, {3.0f, 5.0f}, {0.4f, 0.7f}, kFoam, kFoam, 0.6f, eng::ParticleShape::Cone, 80.0f, 0.8f}});
+    out.waterSplashBig = Effect(e, "WaterSplashBig", 2.0f,
+                                {{"Column",
+                                  36,
+                                  {0.8f, 1.3f},
+                                  {5.0f, 9.0f},
+                                  {0.3f, 0.6f},
+                                  kFoam,
+                                  kSpray,
+                                  1.5f,
+                                  eng::ParticleShape::Cone,
+                                  20.0f,
+                                  0.6f},
+                                 {"Ring",
+                                  24,
+                                  {0.6f, 1.0f},
+                                  {3.0f, 5.0f},
+                                  {0.4f, 0.7f},
+                                  kFoam,
+                                  kFoam,
+                                  0.6f,
+                                  eng::ParticleShape::Cone,
+                                  80.0f,
+                                  0.8f}});
     out.waterSplashPerfect =
         Effect(e, "WaterSplashPerfect", 1.6f,
-               {{"Ring", 40, {0.6f, 1.0f}, {5.0f, 7.0f}, {0.3f, 0.5f}, kFoam, kSpray, 0.8f, eng::ParticleShape::Cone, 85.0f, 1.0f},
+               {{"Ring",
+                 40,
+                 {0.6f, 1.0f},
+                 {5.0f, 7.0f},
+                 {0.3f, 0.5f},
+                 kFoam,
+                 kSpray,
+                 0.8f,
+                 eng::ParticleShape::Cone,
+                 85.0f,
+                 1.0f},
                 {"Sparkle", 16, {0.5f, 0.9f}, {2.0f, 4.0f}, {0.15f, 0.25f}, kFireHot, eng::color::white, 0.2f}});
     out.unsinkWater = Effect(e, "UnsinkWater", 2.0f,
-                             {{"Spray", 50, {0.8f, 1.4f}, {6.0f, 10.0f}, {0.3f, 0.55f}, kFoam, kSpray, 1.4f,
-                               eng::ParticleShape::Cone, 15.0f, 1.0f}});
+                             {{"Spray",
+                               50,
+                               {0.8f, 1.4f},
+                               {6.0f, 10.0f},
+                               {0.3f, 0.55f},
+                               kFoam,
+                               kSpray,
+                               1.4f,
+                               eng::ParticleShape::Cone,
+                               15.0f,
+                               1.0f}});
     out.explosion = Effect(e, "Explosion", 2.5f,
-                           {{"Fire", 40, {0.4f, 0.8f}, {4.0f, 8.0f}, {0.6f, 1.1f}, kFireHot, kFireDeep, -0.1f,
-                             eng::ParticleShape::Sphere, 25.0f, 0.5f, 1.5f},
-                            {"Smoke", 24, {1.2f, 2.0f}, {1.5f, 3.5f}, {0.9f, 1.6f}, kSmokeLight, kSmokeDark, -0.15f,
-                             eng::ParticleShape::Sphere, 25.0f, 0.8f, 0.8f}});
+                           {{"Fire",
+                             40,
+                             {0.4f, 0.8f},
+                             {4.0f, 8.0f},
+                             {0.6f, 1.1f},
+                             kFireHot,
+                             kFireDeep,
+                             -0.1f,
+                             eng::ParticleShape::Sphere,
+                             25.0f,
+                             0.5f,
+                             1.5f},
+                            {"Smoke",
+                             24,
+                             {1.2f, 2.0f},
+                             {1.5f, 3.5f},
+                             {0.9f, 1.6f},
+                             kSmokeLight,
+                             kSmokeDark,
+                             -0.15f,
+                             eng::ParticleShape::Sphere,
+                             25.0f,
+                             0.8f,
+                             0.8f}});
     out.obstacleExplosion = Effect(e, "ObstacleExplosion", 1.8f,
-                                   {{"Chips", 24, {0.5f, 0.9f}, {4.0f, 7.0f}, {0.2f, 0.4f}, kFireDeep, kSmokeLight, 1.5f,
+                                   {{"Chips",
+                                     24,
+                                     {0.5f, 0.9f},
+                                     {4.0f, 7.0f},
+                                     {0.2f, 0.4f},
+                                     kFireDeep,
+                                     kSmokeLight,
+                                     1.5f,
                                      eng::ParticleShape::Sphere}});
     auto smoke = [&](const char* name, int count, float size) {
         return Effect(e, name, 1.5f,
-                      {{"Puffs", count, {0.6f, 1.1f}, {1.0f, 2.5f}, {0.5f * size, 0.9f * size}, kSmokeLight, kSmokeDark,
-                        -0.05f, eng::ParticleShape::Hemisphere, 25.0f, 0.2f * size, 1.0f}});
+                      {{"Puffs",
+                        count,
+                        {0.6f, 1.1f},
+                        {1.0f, 2.5f},
+                        {0.5f * size, 0.9f * size},
+                        kSmokeLight,
+                        kSmokeDark,
+                        -0.05f,
+                        eng::ParticleShape::Hemisphere,
+                        25.0f,
+                        0.2f * size,
+                        1.0f}});
     };
     out.impactSmokeSmall = smoke("ImpactSmokeSmall", 8, 0.7f);
     out.impactSmokeMid = smoke("ImpactSmokeMid", 14, 1.0f);

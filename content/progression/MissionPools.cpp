@@ -79,9 +79,10 @@ std::vector<MissionData> readPool(const nlohmann::json& root, const std::string&
             fault(file, "field '" + path + "target' must be a whole number from 1 to 1000000; mission left out");
             continue;
         }
-        if (!m.contains("reward") || !m.at("reward").is_number_integer() ||
-            (reward = m.at("reward").get<int>()) < 1 || reward > kMaxReward) {
-            fault(file, "field '" + path + "reward' must be a whole number of coins from 1 to 100000; mission left out");
+        if (!m.contains("reward") || !m.at("reward").is_number_integer() || (reward = m.at("reward").get<int>()) < 1 ||
+            reward > kMaxReward) {
+            fault(file,
+                  "field '" + path + "reward' must be a whole number of coins from 1 to 100000; mission left out");
             continue;
         }
         d.challangeCompleteValue = static_cast<float>(target);

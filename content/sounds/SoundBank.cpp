@@ -140,8 +140,8 @@ eng::AudioClipPtr WaterLoop() {
     FilterLoop(wash, FilterType::LowPass, Constant(900.0f), 0.6f);
     Normalise(wash, 1.0f);
     Signal lap = WhiteNoise(len, rng);
-    FilterLoop(lap, FilterType::BandPass, [](float t) { return 1200.0f + 300.0f * std::sin(kTwoPi * 1.5f * t); },
-               1.0f);
+    FilterLoop(
+        lap, FilterType::BandPass, [](float t) { return 1200.0f + 300.0f * std::sin(kTwoPi * 1.5f * t); }, 1.0f);
     Normalise(lap, 1.0f);
     Signal slow = LoopSine(n, 1), lapping = LoopSine(n, 3, 0.3f), ripple = LoopSine(n, 2, 0.1f);
     Signal s(n);
@@ -165,12 +165,14 @@ eng::AudioClipPtr WindLoop() {
     const float len = Seconds(n);
     Rng rng(0x717d);
     Signal air = WhiteNoise(len, rng);
-    FilterLoop(air, FilterType::BandPass,
-               [](float t) { return 650.0f + 250.0f * std::sin(kTwoPi * 0.5f * t) + 120.0f * std::sin(kTwoPi * 1.5f * t); },
-               0.9f);
+    FilterLoop(
+        air, FilterType::BandPass,
+        [](float t) { return 650.0f + 250.0f * std::sin(kTwoPi * 0.5f * t) + 120.0f * std::sin(kTwoPi * 1.5f * t); },
+        0.9f);
     Normalise(air, 1.0f);
     Signal whistle = WhiteNoise(len, rng);
-    FilterLoop(whistle, FilterType::BandPass, [](float t) { return 1400.0f + 200.0f * std::sin(kTwoPi * t); }, 12.0f);
+    FilterLoop(
+        whistle, FilterType::BandPass, [](float t) { return 1400.0f + 200.0f * std::sin(kTwoPi * t); }, 12.0f);
     Normalise(whistle, 1.0f);
     Signal gust = LoopSine(n, 1);
     Signal s(n);
@@ -184,8 +186,8 @@ ClipList SplashSmall() {
     ClipList out;
     for (size_t k = 0; k < 3; ++k) {
         Rng rng(100 + k);
-        Signal s = NoiseHit(0.42f, FilterType::BandPass, Glide(3200.0f - 200.0f * k, 1100.0f, 0.3f), 0.7f, 0.004f,
-                            0.09f, rng);
+        Signal s =
+            NoiseHit(0.42f, FilterType::BandPass, Glide(3200.0f - 200.0f * k, 1100.0f, 0.3f), 0.7f, 0.004f, 0.09f, rng);
         Mix(s, Thump(260.0f + 30.0f * k, 120.0f, 0.08f, 0.03f), 0.0f, 0.5f);
         for (int d = 0; d < 5; ++d) {
             float from = rng.Range(700.0f, 1200.0f);
@@ -222,8 +224,8 @@ ClipList ImpactPawn() {
     for (size_t k = 0; k < 3; ++k) {
         Rng rng(400 + k);
         Signal s = Thump(freq[k] * 1.6f, freq[k], length[k], decay[k]);
-        Mix(s, NoiseHit(length[k], FilterType::BandPass, Constant(750.0f + 150.0f * k), 1.5f, 0.001f, 0.03f, rng),
-            0.0f, 0.9f);
+        Mix(s, NoiseHit(length[k], FilterType::BandPass, Constant(750.0f + 150.0f * k), 1.5f, 0.001f, 0.03f, rng), 0.0f,
+            0.9f);
         Mix(s, Partials(length[k], Constant(freq[k] * 2.3f), {1.0f, 1.7f}, {0.4f, 0.2f}, {0.06f, 0.04f}));
         out.push_back(OneShot(Numbered("impactPawn", k), s, peak[k]));
     }
@@ -253,8 +255,9 @@ ClipList Crashing() {
         const float len = 1.1f;
         Signal s = Thump(110.0f - 10.0f * k, 38.0f, 0.5f, 0.22f);
         Mix(s, NoiseHit(len, FilterType::LowPass, Glide(5000.0f, 250.0f, 0.8f), 0.9f, 0.003f, 0.25f, rng), 0.0f, 0.9f);
-        Mix(s, Partials(0.5f, Constant(rng.Range(420.0f, 520.0f)), {1.0f, 2.76f, 5.4f}, {0.5f, 0.3f, 0.2f},
-                        {0.12f, 0.07f, 0.04f}),
+        Mix(s,
+            Partials(0.5f, Constant(rng.Range(420.0f, 520.0f)), {1.0f, 2.76f, 5.4f}, {0.5f, 0.3f, 0.2f},
+                     {0.12f, 0.07f, 0.04f}),
             0.0f, 0.4f);
         for (int d = 0; d < 22; ++d) {
             float at = 0.04f + 0.75f * std::pow(rng.Uniform(), 1.8f);
@@ -285,7 +288,8 @@ eng::AudioClipPtr JumpRamp() {
     Rng rng(700);
     const float len = 0.55f;
     Curve rise = Glide(200.0f, 900.0f, 0.35f);
-    Signal s = Osc(Wave::Triangle, len, [rise](float t) { return rise(t) * (1.0f + 0.03f * std::sin(kTwoPi * 14.0f * t)); });
+    Signal s =
+        Osc(Wave::Triangle, len, [rise](float t) { return rise(t) * (1.0f + 0.03f * std::sin(kTwoPi * 14.0f * t)); });
     Filter(s, FilterType::LowPass, Constant(3000.0f));
     Shape(s, Points({{0.0f, 0.0f}, {0.02f, 1.0f}, {0.3f, 0.8f}, {len, 0.0f}}));
     Mix(s, Whoosh(len, Glide(600.0f, 3000.0f, 0.4f), 1.0f, rng), 0.0f, 0.5f);
@@ -332,8 +336,8 @@ ClipList Flipping() {
     for (size_t k = 0; k < 6; ++k) {
         Rng rng(900 + k);
         const float len = 0.32f;
-        Signal s = Whoosh(len, Points({{0.0f, 600.0f + 100.0f * k}, {0.12f, 2600.0f + 300.0f * k}, {len, 900.0f}}), 1.3f,
-                          rng);
+        Signal s =
+            Whoosh(len, Points({{0.0f, 600.0f + 100.0f * k}, {0.12f, 2600.0f + 300.0f * k}, {len, 900.0f}}), 1.3f, rng);
         Gain(s, 0.7f);
         Mix(s, Bell(Note(notes[k]), 0.26f), 0.06f, 0.35f);
         out.push_back(OneShot(Numbered("flipping", k), s, 0.8f));
@@ -352,7 +356,8 @@ eng::AudioClipPtr CoinCollect() {
 // Two slightly detuned saws and a sub square, with a filter that opens on the attack.
 Signal Brass(float freq, float seconds, bool vibrato) {
     Curve f = Constant(freq);
-    if (vibrato) f = [freq](float t) { return freq * (1.0f + 0.006f * std::sin(kTwoPi * 5.5f * t) * std::min(1.0f, t * 4.0f)); };
+    if (vibrato)
+        f = [freq](float t) { return freq * (1.0f + 0.006f * std::sin(kTwoPi * 5.5f * t) * std::min(1.0f, t * 4.0f)); };
     Signal s = Osc(Wave::Saw, seconds, f);
     Mix(s, Osc(Wave::Saw, seconds, [f](float t) { return f(t) * 1.004f; }), 0.0f, 0.7f);
     Mix(s, Osc(Wave::Square, seconds, [f](float t) { return f(t) * 0.5f; }), 0.0f, 0.2f);
@@ -484,7 +489,8 @@ eng::AudioClipPtr Upgrade() {
         Shape(pad, Points({{0.0f, 0.0f}, {0.03f, 1.0f}, {0.6f, 0.0f}}));
         Mix(s, pad, 0.3f, 0.22f);
     }
-    for (int i = 0; i < 3; ++i) Mix(s, Bell(Note(100 + 3 * i), 0.25f), 0.35f + 0.08f * i + rng.Range(0.0f, 0.02f), 0.2f);
+    for (int i = 0; i < 3; ++i)
+        Mix(s, Bell(Note(100 + 3 * i), 0.25f), 0.35f + 0.08f * i + rng.Range(0.0f, 0.02f), 0.2f);
     return OneShot("upgrade", s, 0.9f);
 }
 

@@ -18,7 +18,7 @@ struct GameSounds {
     eng::AudioClipPtr wind;       // flying (the mid-air sound)
 
     // Race
-    ClipList flipping;         // one per completed flip, rising: index = flip count (last one repeats)
+    ClipList flipping;  // one per completed flip, rising: index = flip count (last one repeats)
     eng::AudioClipPtr jumpRamp;
     ClipList boostStart;       // boosted landing, index 0 ... 2 = one, two, three or more flips; 4 clips
                                // so that the landing's level (clip count - 1 at most) reaches 3

@@ -98,8 +98,8 @@ public:
         clip->sampleRate = static_cast<int>(U32());
         clip->channels = static_cast<int>(U32());
         uint32_t count = U32();
-        if (!ok_ || clip->sampleRate <= 0 || clip->sampleRate > 192000 || clip->channels < 1 ||
-            clip->channels > 2 || count > kMaxSamples || !Need(size_t{count} * 2))
+        if (!ok_ || clip->sampleRate <= 0 || clip->sampleRate > 192000 || clip->channels < 1 || clip->channels > 2 ||
+            count > kMaxSamples || !Need(size_t{count} * 2))
             return Fail();
         clip->samples.resize(count);
         for (uint32_t i = 0; i < count; ++i) {

@@ -24,12 +24,9 @@ float PolyBlep(double t, double dt) {
 
 float WaveAt(Wave wave, double phase, double dt) {
     switch (wave) {
-        case Wave::Sine:
-            return static_cast<float>(std::sin(kTwoPi * phase));
-        case Wave::Triangle:
-            return static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0);
-        case Wave::Saw:
-            return static_cast<float>(2.0 * phase - 1.0) - PolyBlep(phase, dt);
+        case Wave::Sine: return static_cast<float>(std::sin(kTwoPi * phase));
+        case Wave::Triangle: return static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0);
+        case Wave::Saw: return static_cast<float>(2.0 * phase - 1.0) - PolyBlep(phase, dt);
         case Wave::Square: {
             float v = phase < 0.5 ? 1.0f : -1.0f;
             v += PolyBlep(phase, dt);

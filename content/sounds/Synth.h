@@ -26,7 +26,7 @@ class Rng {
 public:
     explicit Rng(uint64_t seed);
     uint32_t Next();
-    float Uniform();                 // [0, 1)
+    float Uniform();                  // [0, 1)
     float Range(float lo, float hi);  // [lo, hi)
     float Bipolar() { return Range(-1.0f, 1.0f); }
 
@@ -48,8 +48,8 @@ enum class Wave { Sine, Triangle, Saw, Square };
 // An oscillator whose frequency follows `freq` (band-limited saw and square).
 Signal Osc(Wave wave, float seconds, const Curve& freq, float phase = 0.0f);
 // Sum of sine partials: frequency ratios to `freq`, amplitudes, and decay times of each.
-Signal Partials(float seconds, const Curve& freq, const std::vector<float>& ratios,
-                const std::vector<float>& amps, const std::vector<float>& decays);
+Signal Partials(float seconds, const Curve& freq, const std::vector<float>& ratios, const std::vector<float>& amps,
+                const std::vector<float>& decays);
 Signal WhiteNoise(float seconds, Rng& rng);
 Signal PinkNoise(float seconds, Rng& rng);
 Signal BrownNoise(float seconds, Rng& rng);

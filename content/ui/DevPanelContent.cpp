@@ -34,8 +34,8 @@ struct Rows {
         eng::RectTransform* row =
             eng::UIBuilder::CreateRect(name, parent, Vector2(940.0f, kRowHeight - 8.0f), Vector2(0.0f, y));
         y -= kRowHeight;
-        Label(row->transform(), "Caption", caption, 46.0f, Vector2(560.0f, 80.0f), Vector2(-180.0f, 0.0f), Vector2(0.5f),
-              eng::TextAnchor::MiddleLeft);
+        Label(row->transform(), "Caption", caption, 46.0f, Vector2(560.0f, 80.0f), Vector2(-180.0f, 0.0f),
+              Vector2(0.5f), eng::TextAnchor::MiddleLeft);
         return row->transform();
     }
 };
@@ -43,8 +43,9 @@ struct Rows {
 void Switch(Rows& rows, const std::string& name, const std::string& caption, bool initial,
             std::function<void(bool)> set) {
     eng::Transform* row = rows.Next(name, caption);
-    eng::Toggle* t = eng::UIBuilder::CreateToggle("Toggle", row, Vector2(84.0f, 84.0f),
-                                                  eng::SpriteFactory::Button(BC::Grey), eng::SpriteFactory::Coin(), initial);
+    eng::Toggle* t =
+        eng::UIBuilder::CreateToggle("Toggle", row, Vector2(84.0f, 84.0f), eng::SpriteFactory::Button(BC::Grey),
+                                     eng::SpriteFactory::Coin(), initial);
     t->GetComponent<eng::RectTransform>()->SetAnchoredPosition(Vector2(380.0f, 0.0f));
     t->onValueChanged.AddListener(std::move(set));
 }
@@ -84,34 +85,63 @@ void BuildDeveloperPanel(GuiControl* gui, eng::Transform* canvas) {
 
     eng::Ref<GuiControl> ui(gui);
     Rows rows{p, 730.0f};
-    Switch(rows, "NoAds", "NO ADS", Cheats::noAds, [ui](bool v) { if (ui) ui->ToggleAds(v); });
-    Switch(rows, "Godmode", "GOD MODE", Cheats::godmode, [ui](bool v) { if (ui) ui->ToggleGodmodeCheat(v); });
-    Switch(rows, "Perfect", "ALWAYS PERFECT", Cheats::alwaysPerfect, [ui](bool v) { if (ui) ui->TogglePerfectCheat(v); });
-    Number(rows, "Acceleration", "ACCELERATION", Pawn::acceleration, 50.0f, [ui](float v) { if (ui) ui->SetAcceleration(v); });
-    Number(rows, "Drag", "DRAG", Pawn::drag, 0.1f, [ui](float v) { if (ui) ui->SetDrag(v); });
-    Number(rows, "MaxAngle", "MAX ANGLE", static_cast<float>(Pawn::maxAngle), 5.0f, [ui](float v) { if (ui) ui->SetMaxAngle(v); });
-    Number(rows, "SpeedMultiplier", "SPEED X", Pawn::speedMultiplier, 0.5f, [ui](float v) { if (ui) ui->SetSpeedMultiplier(v); });
-    Number(rows, "Boost", "BOOST X", PlayerControl::boostMultiplier, 0.5f, [ui](float v) { if (ui) ui->SetBoost(v); });
-    Number(rows, "MinSpeed", "MIN SPEED", PlayerControl::playerStartingSpeed, 0.5f, [ui](float v) { if (ui) ui->SetMinSpeed(v); });
-    Number(rows, "Sensitivity", "STEERING", Var::controlSensitivity, 100.0f, [ui](float v) { if (ui) ui->SetSensitivity(v); });
-    Number(rows, "AirSensitivity", "AIR STEERING", Var::airControlSensitivity, 100.0f,
-           [ui](float v) { if (ui) ui->SetAirSensitivity(v); });
-    Number(rows, "JumpBoost", "JUMP BOOST", JumpRamp::jumpBoostMultiplier, 0.1f, [ui](float v) { if (ui) ui->SetJumpBoost(v); });
-    Number(rows, "Slowdown", "TUTORIAL SLOW", ShipSkin::tutorialSlowdown, 0.1f, [ui](float v) { if (ui) ui->SetSlowdown(v); });
+    Switch(rows, "NoAds", "NO ADS", Cheats::noAds, [ui](bool v) {
+        if (ui) ui->ToggleAds(v);
+    });
+    Switch(rows, "Godmode", "GOD MODE", Cheats::godmode, [ui](bool v) {
+        if (ui) ui->ToggleGodmodeCheat(v);
+    });
+    Switch(rows, "Perfect", "ALWAYS PERFECT", Cheats::alwaysPerfect, [ui](bool v) {
+        if (ui) ui->TogglePerfectCheat(v);
+    });
+    Number(rows, "Acceleration", "ACCELERATION", Pawn::acceleration, 50.0f, [ui](float v) {
+        if (ui) ui->SetAcceleration(v);
+    });
+    Number(rows, "Drag", "DRAG", Pawn::drag, 0.1f, [ui](float v) {
+        if (ui) ui->SetDrag(v);
+    });
+    Number(rows, "MaxAngle", "MAX ANGLE", static_cast<float>(Pawn::maxAngle), 5.0f, [ui](float v) {
+        if (ui) ui->SetMaxAngle(v);
+    });
+    Number(rows, "SpeedMultiplier", "SPEED X", Pawn::speedMultiplier, 0.5f, [ui](float v) {
+        if (ui) ui->SetSpeedMultiplier(v);
+    });
+    Number(rows, "Boost", "BOOST X", PlayerControl::boostMultiplier, 0.5f, [ui](float v) {
+        if (ui) ui->SetBoost(v);
+    });
+    Number(rows, "MinSpeed", "MIN SPEED", PlayerControl::playerStartingSpeed, 0.5f, [ui](float v) {
+        if (ui) ui->SetMinSpeed(v);
+    });
+    Number(rows, "Sensitivity", "STEERING", Var::controlSensitivity, 100.0f, [ui](float v) {
+        if (ui) ui->SetSensitivity(v);
+    });
+    Number(rows, "AirSensitivity", "AIR STEERING", Var::airControlSensitivity, 100.0f, [ui](float v) {
+        if (ui) ui->SetAirSensitivity(v);
+    });
+    Number(rows, "JumpBoost", "JUMP BOOST", JumpRamp::jumpBoostMultiplier, 0.1f, [ui](float v) {
+        if (ui) ui->SetJumpBoost(v);
+    });
+    Number(rows, "Slowdown", "TUTORIAL SLOW", ShipSkin::tutorialSlowdown, 0.1f, [ui](float v) {
+        if (ui) ui->SetSlowdown(v);
+    });
 
     float y = rows.y - 40.0f;
-    BigButton(p, "AddAllShips", BC::Purple, Vector2(300.0f, 130.0f), Vector2(-320.0f, y), "ALL BOATS", 44.0f,
-              [ui] { if (ui) ui->AddAllShips(); });
-    BigButton(p, "ClearAllShips", BC::Orange, Vector2(300.0f, 130.0f), Vector2(0.0f, y), "NO BOATS", 44.0f,
-              [ui] { if (ui) ui->ClearAllShips(); });
-    BigButton(p, "ResetProgress", BC::Red, Vector2(300.0f, 130.0f), Vector2(320.0f, y), "RESET ALL", 44.0f,
-              [ui] { if (ui) ui->ResetProgress(); });
+    BigButton(p, "AddAllShips", BC::Purple, Vector2(300.0f, 130.0f), Vector2(-320.0f, y), "ALL BOATS", 44.0f, [ui] {
+        if (ui) ui->AddAllShips();
+    });
+    BigButton(p, "ClearAllShips", BC::Orange, Vector2(300.0f, 130.0f), Vector2(0.0f, y), "NO BOATS", 44.0f, [ui] {
+        if (ui) ui->ClearAllShips();
+    });
+    BigButton(p, "ResetProgress", BC::Red, Vector2(300.0f, 130.0f), Vector2(320.0f, y), "RESET ALL", 44.0f, [ui] {
+        if (ui) ui->ResetProgress();
+    });
 
     auto* panel = gui->gameObject()->AddComponent<DeveloperPanel>();
     panel->panel = root->gameObject();
     eng::Ref<DeveloperPanel> self(panel);
-    BigButton(p, "Close", BC::Blue, Vector2(400.0f, 130.0f), Vector2(0.0f, y - 160.0f), "CLOSE", 60.0f,
-              [self] { if (self) self->Toggle(); });
+    BigButton(p, "Close", BC::Blue, Vector2(400.0f, 130.0f), Vector2(0.0f, y - 160.0f), "CLOSE", 60.0f, [self] {
+        if (self) self->Toggle();
+    });
     root->gameObject()->SetActive(false);
 }
 

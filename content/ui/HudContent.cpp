@@ -1,5 +1,9 @@
 #include "content/ui/HudContent.h"
 
+#include "content/ui/GameOverContent.h"
+#include "content/ui/InGameContent.h"
+#include "content/ui/MissionContent.h"
+#include "content/ui/ShopContent.h"
 #include "content/ui/UiStyle.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
@@ -8,22 +12,18 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/SpriteFactory.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
-#include "engine/ui/Selectable.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
 #include "game/presentation/CurrencyParticle.h"
-#include "content/ui/GameOverContent.h"
-#include "content/ui/InGameContent.h"
-#include "content/ui/MissionContent.h"
-#include "content/ui/ShopContent.h"
+#include "game/progression/MissionScreen.h"
+#include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
-#include "game/progression/MissionScreen.h"
-#include "game/shop/ShopMenu.h"
 
 namespace content {
 using eng::Color;
@@ -42,11 +42,11 @@ void BuildBackgroundFade(GuiControl* gui, eng::Transform* canvas) {
 }
 
 void BuildProgressBar(GuiControl* gui, eng::Transform* canvas) {
-    eng::RectTransform* bar =
-        eng::UIBuilder::CreateRect("ProgressBar", canvas, Vector2(820.0f, 90.0f), Vector2(0.0f, -250.0f), Vector2(0.5f, 1.0f));
+    eng::RectTransform* bar = eng::UIBuilder::CreateRect("ProgressBar", canvas, Vector2(820.0f, 90.0f),
+                                                         Vector2(0.0f, -250.0f), Vector2(0.5f, 1.0f));
     gui->progressBar = bar->gameObject();
-    eng::Image* track = Picture(bar->transform(), "Track", eng::SpriteFactory::ProgressBarBack(), Vector2(700.0f, 46.0f),
-                                Vector2(0.0f));
+    eng::Image* track = Picture(bar->transform(), "Track", eng::SpriteFactory::ProgressBarBack(),
+                                Vector2(700.0f, 46.0f), Vector2(0.0f));
     track->type = eng::Image::Type::Sliced;
     gui->distanceFillArea = track->GetComponent<eng::RectTransform>();
     eng::Image* fill = Picture(track->transform(), "Fill", eng::SpriteFactory::ProgressBarFill(), Vector2(0.0f),
@@ -55,8 +55,8 @@ void BuildProgressBar(GuiControl* gui, eng::Transform* canvas) {
     auto* fillRect = fill->GetComponent<eng::RectTransform>();
     fillRect->Stretch();
     gui->distanceSlider = fillRect;
-    eng::Image* marker =
-        Picture(track->transform(), "BestMarker", eng::SpriteFactory::White(), Vector2(14.0f, 78.0f), Vector2(0.0f), kGold);
+    eng::Image* marker = Picture(track->transform(), "BestMarker", eng::SpriteFactory::White(), Vector2(14.0f, 78.0f),
+                                 Vector2(0.0f), kGold);
     gui->bestPositionRect = marker->GetComponent<eng::RectTransform>();
     Picture(bar->transform(), "Start", eng::SpriteFactory::SoftCircle(), Vector2(70.0f, 70.0f), Vector2(-385.0f, 0.0f),
             Color(1.0f, 1.0f, 1.0f, 0.9f));
@@ -64,8 +64,8 @@ void BuildProgressBar(GuiControl* gui, eng::Transform* canvas) {
 }
 
 void BuildTopBar(GuiControl* gui, eng::Transform* canvas) {
-    eng::RectTransform* top =
-        eng::UIBuilder::CreateRect("TopPanel", canvas, Vector2(1080.0f, 190.0f), Vector2(0.0f, -95.0f), Vector2(0.5f, 1.0f));
+    eng::RectTransform* top = eng::UIBuilder::CreateRect("TopPanel", canvas, Vector2(1080.0f, 190.0f),
+                                                         Vector2(0.0f, -95.0f), Vector2(0.5f, 1.0f));
     gui->topPanel = top->gameObject();
 
     // Balance, top right; it slides up out of the way during a race.
@@ -80,18 +80,18 @@ void BuildTopBar(GuiControl* gui, eng::Transform* canvas) {
     pill->type = eng::Image::Type::Sliced;
     gui->activeCoinSprite = eng::SpriteFactory::Coin();
     gui->inactiveCoinSprite = eng::SpriteFactory::Coin();
-    gui->primaryCurencyImage = Picture(currency->transform(), "CoinIcon", gui->activeCoinSprite, Vector2(104.0f, 104.0f),
-                                       Vector2(-140.0f, 0.0f));
+    gui->primaryCurencyImage = Picture(currency->transform(), "CoinIcon", gui->activeCoinSprite,
+                                       Vector2(104.0f, 104.0f), Vector2(-140.0f, 0.0f));
     eng::Text* balance = Label(currency->transform(), "CoinText", "0", 76.0f, Vector2(270.0f, 110.0f),
                                Vector2(50.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft);
     gui->primaryCurrencyText = balance;
-    gui->primaryCurrencyAnimator =
-        eng::AttachAnimator(balance->gameObject(), eng::AnimatorPresets::Flash(0.3f, 1.25f));
+    gui->primaryCurrencyAnimator = eng::AttachAnimator(balance->gameObject(), eng::AnimatorPresets::Flash(0.3f, 1.25f));
 
     // Level, top left.
-    Label(top->transform(), "LevelCaption", "LEVEL", 44.0f, Vector2(300.0f, 60.0f), Vector2(-360.0f, 30.0f), Vector2(0.5f),
-          eng::TextAnchor::MiddleCenter, kGold);
-    gui->stageText = Label(top->transform(), "StageText", "0", 84.0f, Vector2(300.0f, 100.0f), Vector2(-360.0f, -34.0f));
+    Label(top->transform(), "LevelCaption", "LEVEL", 44.0f, Vector2(300.0f, 60.0f), Vector2(-360.0f, 30.0f),
+          Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    gui->stageText =
+        Label(top->transform(), "StageText", "0", 84.0f, Vector2(300.0f, 100.0f), Vector2(-360.0f, -34.0f));
 }
 
 void BuildScreenFade(GuiControl* gui, eng::Transform* canvas) {
@@ -111,19 +111,19 @@ void BuildInputBlocker(GuiControl* gui, eng::Transform* canvas) {
 void BuildLoadingScreen(GuiControl* gui, eng::Transform* canvas) {
     eng::RectTransform* root = eng::UIBuilder::CreateStretched("LoadingScreen", canvas);
     root->gameObject()->AddComponent<eng::CanvasGroup>();
-    eng::Image* sky = Picture(root->transform(), "Background", eng::SpriteFactory::White(), Vector2(0.0f), Vector2(0.0f),
-                              Color(0.12f, 0.55f, 0.95f, 1.0f));
+    eng::Image* sky = Picture(root->transform(), "Background", eng::SpriteFactory::White(), Vector2(0.0f),
+                              Vector2(0.0f), Color(0.12f, 0.55f, 0.95f, 1.0f));
     sky->GetComponent<eng::RectTransform>()->Stretch();
     sky->raycastTarget = true;  // nothing behind the loading screen takes a press
-    Picture(root->transform(), "Wave", eng::SpriteFactory::SoftCircle(), Vector2(1700.0f, 900.0f), Vector2(0.0f, -900.0f),
-            Color(0.1f, 0.8f, 0.9f, 0.8f));
+    Picture(root->transform(), "Wave", eng::SpriteFactory::SoftCircle(), Vector2(1700.0f, 900.0f),
+            Vector2(0.0f, -900.0f), Color(0.1f, 0.8f, 0.9f, 0.8f));
     Label(root->transform(), "Title", "FLIP TIDE", 180.0f, Vector2(1000.0f, 240.0f), Vector2(0.0f, 260.0f));
     Picture(root->transform(), "Coin", eng::SpriteFactory::Coin(), Vector2(170.0f, 170.0f), Vector2(0.0f, 40.0f));
-    eng::Image* track = Picture(root->transform(), "BarTrack", eng::SpriteFactory::ProgressBarBack(), Vector2(720.0f, 56.0f),
-                                Vector2(0.0f, -420.0f));
+    eng::Image* track = Picture(root->transform(), "BarTrack", eng::SpriteFactory::ProgressBarBack(),
+                                Vector2(720.0f, 56.0f), Vector2(0.0f, -420.0f));
     track->type = eng::Image::Type::Sliced;
-    eng::Image* fill = Picture(track->transform(), "Bar", eng::SpriteFactory::ProgressBarFill(), Vector2(0.0f),
-                               Vector2(0.0f), kGold);
+    eng::Image* fill =
+        Picture(track->transform(), "Bar", eng::SpriteFactory::ProgressBarFill(), Vector2(0.0f), Vector2(0.0f), kGold);
     fill->type = eng::Image::Type::Sliced;
     auto* fillRect = fill->GetComponent<eng::RectTransform>();
     fillRect->Stretch();
@@ -164,7 +164,8 @@ void BuildCoinParticle(eng::Engine& e, GuiControl* gui) {
     auto* own = t->AddComponent<eng::Canvas>();
     own->overrideSorting = true;
     own->sortingOrder = 5;
-    eng::Image* icon = eng::UIBuilder::CreateImage("Icon", t->transform(), eng::SpriteFactory::Coin(), Vector2(84.0f, 84.0f));
+    eng::Image* icon =
+        eng::UIBuilder::CreateImage("Icon", t->transform(), eng::SpriteFactory::Coin(), Vector2(84.0f, 84.0f));
     icon->raycastTarget = false;
     auto* p = t->AddComponent<CurrencyParticle>();
     p->image = icon;

@@ -45,15 +45,18 @@ void BuildInGameScreen(InGameScreen* screen, eng::Transform* canvas) {
     eng::AttachAnimator(screen->gameObject(), eng::AnimatorPresets::ScreenOpenClose(0.2f, 0.15f));
 
     const Vector2 top(0.5f, 1.0f);
-    eng::Text* place = Label(s, "RacePositionText", "1st", 170.0f, Vector2(600.0f, 220.0f), Vector2(0.0f, -330.0f), top, eng::TextAnchor::MiddleCenter, kGold);
+    eng::Text* place = Label(s, "RacePositionText", "1st", 170.0f, Vector2(600.0f, 220.0f), Vector2(0.0f, -330.0f), top,
+                             eng::TextAnchor::MiddleCenter, kGold);
     eng::AttachAnimator(place->gameObject(), eng::AnimatorPresets::Flash(0.3f, 1.3f));
     screen->racePositionText = place;
 
-    eng::Text* boss = Label(s, "BossRaceText", "BOSS RACE", 90.0f, Vector2(800.0f, 120.0f), Vector2(0.0f, -480.0f), top, eng::TextAnchor::MiddleCenter, kCoral);
+    eng::Text* boss = Label(s, "BossRaceText", "BOSS RACE", 90.0f, Vector2(800.0f, 120.0f), Vector2(0.0f, -480.0f), top,
+                            eng::TextAnchor::MiddleCenter, kCoral);
     boss->gameObject()->SetActive(false);
     screen->bossRaceText = boss;
 
-    eng::Text* boost = Label(s, "BoostText", "FLIP BOOST", 70.0f, Vector2(1000.0f, 360.0f), Vector2(0.0f, 330.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    eng::Text* boost = Label(s, "BoostText", "FLIP BOOST", 70.0f, Vector2(1000.0f, 360.0f), Vector2(0.0f, 330.0f),
+                             Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
     boost->lineSpacing = 0.9f;
     screen->boostTextAnimator = eng::AttachAnimator(boost->gameObject(), eng::AnimatorPresets::Pop(0.35f, 1.25f));
     screen->boostText = boost;
@@ -68,11 +71,12 @@ void BuildInGameScreen(InGameScreen* screen, eng::Transform* canvas) {
     auto* follow = popObject->AddComponent<WorldToCanvasRect>();
     follow->followType = WorldToCanvasRect::FollowType::Vector3;
     effect->worldToCanvasRect = follow;
-    eng::RectTransform* content = eng::UIBuilder::CreateRect("Content", pop->transform(), Vector2(360.0f, 140.0f),
-                                                             Vector2(0.0f, 150.0f));
-    effect->icon = Picture(content->transform(), "Icon", eng::SpriteFactory::Coin(), Vector2(92.0f, 92.0f),
-                           Vector2(-95.0f, 0.0f));
-    effect->text = Label(content->transform(), "Text", "+0", 86.0f, Vector2(240.0f, 130.0f), Vector2(75.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, kGold);
+    eng::RectTransform* content =
+        eng::UIBuilder::CreateRect("Content", pop->transform(), Vector2(360.0f, 140.0f), Vector2(0.0f, 150.0f));
+    effect->icon =
+        Picture(content->transform(), "Icon", eng::SpriteFactory::Coin(), Vector2(92.0f, 92.0f), Vector2(-95.0f, 0.0f));
+    effect->text = Label(content->transform(), "Text", "+0", 86.0f, Vector2(240.0f, 130.0f), Vector2(75.0f, 0.0f),
+                         Vector2(0.5f), eng::TextAnchor::MiddleLeft, kGold);
     effect->anim = eng::AttachAnimator(popObject, CoinPopController(), eng::Animator::UpdateMode::Normal);
     screen->coinAddEffect = effect;
 }

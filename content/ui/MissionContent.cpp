@@ -42,31 +42,41 @@ MissionObjectUI* Card(eng::Transform* parent, const char* name, const char* leve
     eng::Transform* c = rt->transform();
     eng::Image* face = Picture(c, "Face", SF::Panel(), Vector2(960.0f, 340.0f), Vector2(0.0f), kCardFace);
     face->type = eng::Image::Type::Sliced;
-    Label(c, "Level", level, 46.0f, Vector2(400.0f, 60.0f), Vector2(-250.0f, 125.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, levelColor);
+    Label(c, "Level", level, 46.0f, Vector2(400.0f, 60.0f), Vector2(-250.0f, 125.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleLeft, levelColor);
 
     // Reward on the right: coin and amount; the coin burst starts at the coin.
-    card->endButton = Picture(c, "EndButton", SF::Panel(), Vector2(220.0f, 300.0f), Vector2(355.0f, 0.0f),
-                              Color(1, 1, 1, 0.5f));
+    card->endButton =
+        Picture(c, "EndButton", SF::Panel(), Vector2(220.0f, 300.0f), Vector2(355.0f, 0.0f), Color(1, 1, 1, 0.5f));
     card->endButton->type = eng::Image::Type::Sliced;
     card->gemIcon = Picture(c, "Coin", SF::Coin(), Vector2(110.0f, 110.0f), Vector2(355.0f, 50.0f));
-    card->rewardText = Label(c, "Reward", "0", 70.0f, Vector2(210.0f, 90.0f), Vector2(355.0f, -70.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    card->rewardText = Label(c, "Reward", "0", 70.0f, Vector2(210.0f, 90.0f), Vector2(355.0f, -70.0f), Vector2(0.5f),
+                             eng::TextAnchor::MiddleCenter, kGold);
 
     eng::GameObject* progress = eng::UIBuilder::CreateStretched("InProgress", c)->gameObject();
     card->inProgressObjects = progress;
-    card->missionDescription = Label(progress->transform(), "Description", "", 62.0f, Vector2(680.0f, 150.0f), Vector2(-120.0f, 35.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
+    card->missionDescription =
+        Label(progress->transform(), "Description", "", 62.0f, Vector2(680.0f, 150.0f), Vector2(-120.0f, 35.0f),
+              Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
 
-    eng::RectTransform* bar = eng::UIBuilder::CreateRect("FillBar", c, Vector2(640.0f, 64.0f), Vector2(-130.0f, -105.0f));
+    eng::RectTransform* bar =
+        eng::UIBuilder::CreateRect("FillBar", c, Vector2(640.0f, 64.0f), Vector2(-130.0f, -105.0f));
     card->fillBar = bar->gameObject();
-    eng::Image* back = Picture(bar->transform(), "Back", SF::ProgressBarBack(), Vector2(640.0f, 64.0f), Vector2(0.0f), kBarBack);
+    eng::Image* back =
+        Picture(bar->transform(), "Back", SF::ProgressBarBack(), Vector2(640.0f, 64.0f), Vector2(0.0f), kBarBack);
     back->type = eng::Image::Type::Sliced;
     card->maximumSlider = Bar(bar->transform(), "Now", SF::White(), Vector2(620.0f, 44.0f), kGold);
     card->distanceSlider = Bar(bar->transform(), "Before", SF::White(), Vector2(620.0f, 44.0f), kBarBefore);
-    card->completionPercent = Label(bar->transform(), "Count", "0/0", 44.0f, Vector2(600.0f, 60.0f), Vector2(0.0f, 2.0f));
+    card->completionPercent =
+        Label(bar->transform(), "Count", "0/0", 44.0f, Vector2(600.0f, 60.0f), Vector2(0.0f, 2.0f));
 
     eng::GameObject* done = eng::UIBuilder::CreateStretched("Completed", c)->gameObject();
     card->completedObjects = done;
-    card->missionDescriptionComplete = Label(done->transform(), "Description", "", 54.0f, Vector2(680.0f, 110.0f), Vector2(-120.0f, 20.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, Color(1, 1, 1, 0.75f));
-    Label(done->transform(), "Done", "COMPLETED!", 70.0f, Vector2(680.0f, 90.0f), Vector2(-120.0f, -95.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, kDone);
+    card->missionDescriptionComplete =
+        Label(done->transform(), "Description", "", 54.0f, Vector2(680.0f, 110.0f), Vector2(-120.0f, 20.0f),
+              Vector2(0.5f), eng::TextAnchor::MiddleLeft, Color(1, 1, 1, 0.75f));
+    Label(done->transform(), "Done", "COMPLETED!", 70.0f, Vector2(680.0f, 90.0f), Vector2(-120.0f, -95.0f),
+          Vector2(0.5f), eng::TextAnchor::MiddleLeft, kDone);
     done->SetActive(false);
     return card;
 }
@@ -82,35 +92,46 @@ void BuildMissionScreen(MissionScreen* screen, eng::Transform* canvas) {
     screen->GetComponent<eng::RectTransform>()->Stretch();
     root->AddComponent<eng::CanvasGroup>();
     // Opening fades the screen in from nothing.
-    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
+    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
+                        eng::Animator::UpdateMode::UnscaledTime);
     eng::Transform* s = screen->transform();
-    eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.02f, 0.1f, 0.3f, 0.7f));
+    eng::Image* backdrop =
+        Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.02f, 0.1f, 0.3f, 0.7f));
     backdrop->rectTransform()->Stretch();
     backdrop->raycastTarget = true;  // the race behind cannot be touched
 
-    Label(s, "Title", "DAILY MISSIONS", 110.0f, Vector2(1000.0f, 160.0f), Vector2(0.0f, 640.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    Label(s, "Title", "DAILY MISSIONS", 110.0f, Vector2(1000.0f, 160.0f), Vector2(0.0f, 640.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleCenter, kGold);
     screen->missions.push_back(Card(s, "EasyMission", "EASY", kDone, 360.0f));
     screen->missions.push_back(Card(s, "MediumMission", "MEDIUM", kGold, 0.0f));
     screen->missions.push_back(Card(s, "HardMission", "HARD", kCoral, -360.0f));
 
     // Every mission of the day done: a crown over the title.
-    eng::RectTransform* done = eng::UIBuilder::CreateRect("AllComplete", s, Vector2(900.0f, 200.0f), Vector2(0.0f, 800.0f));
+    eng::RectTransform* done =
+        eng::UIBuilder::CreateRect("AllComplete", s, Vector2(900.0f, 200.0f), Vector2(0.0f, 800.0f));
     Picture(done->transform(), "Crown", SF::Crown(), Vector2(150.0f, 150.0f), Vector2(0.0f, 0.0f));
-    Label(done->transform(), "Left", "ALL", 70.0f, Vector2(260.0f, 100.0f), Vector2(-230.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
-    Label(done->transform(), "Right", "DONE!", 70.0f, Vector2(260.0f, 100.0f), Vector2(230.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    Label(done->transform(), "Left", "ALL", 70.0f, Vector2(260.0f, 100.0f), Vector2(-230.0f, 0.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleCenter, kGold);
+    Label(done->transform(), "Right", "DONE!", 70.0f, Vector2(260.0f, 100.0f), Vector2(230.0f, 0.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleCenter, kGold);
     done->gameObject()->SetActive(false);
     screen->allCompleteEffect = done->gameObject();
 
-    eng::RectTransform* timer = eng::UIBuilder::CreateRect("MissionTimer", s, Vector2(900.0f, 110.0f), Vector2(0.0f, -600.0f));
+    eng::RectTransform* timer =
+        eng::UIBuilder::CreateRect("MissionTimer", s, Vector2(900.0f, 110.0f), Vector2(0.0f, -600.0f));
     screen->missionTimerHolder = timer;
-    Label(timer->transform(), "Caption", "NEW MISSIONS IN", 46.0f, Vector2(520.0f, 80.0f), Vector2(-170.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleRight, kSky);
-    screen->timerText = Label(timer->transform(), "Time", "00:00:00", 64.0f, Vector2(320.0f, 90.0f), Vector2(260.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
+    Label(timer->transform(), "Caption", "NEW MISSIONS IN", 46.0f, Vector2(520.0f, 80.0f), Vector2(-170.0f, 0.0f),
+          Vector2(0.5f), eng::TextAnchor::MiddleRight, kSky);
+    screen->timerText = Label(timer->transform(), "Time", "00:00:00", 64.0f, Vector2(320.0f, 90.0f),
+                              Vector2(260.0f, 0.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
 
     eng::Ref<MissionScreen> self(screen);
     eng::Button* close = BigButton(s, "CloseButton", SF::ButtonColor::Green, Vector2(600.0f, 180.0f),
                                    Vector2(0.0f, -780.0f), "", 88.0f, nullptr);
-    screen->okCloseButtonText = Label(close->transform(), "Ok", "OK", 88.0f, Vector2(540.0f, 150.0f), Vector2(0.0f, 8.0f));
-    screen->nextCloseButtonText = Label(close->transform(), "Next", "NEXT", 88.0f, Vector2(540.0f, 150.0f), Vector2(0.0f, 8.0f));
+    screen->okCloseButtonText =
+        Label(close->transform(), "Ok", "OK", 88.0f, Vector2(540.0f, 150.0f), Vector2(0.0f, 8.0f));
+    screen->nextCloseButtonText =
+        Label(close->transform(), "Next", "NEXT", 88.0f, Vector2(540.0f, 150.0f), Vector2(0.0f, 8.0f));
     close->onClick.AddListener([self] {
         if (self) self->CloseButton();
     });

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "content/ui/UiStyle.h"
+#include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
-#include "engine/anim/AnimatorPresets.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
@@ -50,8 +50,8 @@ void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize
     card->cardBackgroundImage = Picture(t, "Background", SF::CardBackground(SF::CardColor::Blue), size, Vector2(0.0f));
     card->cardBackgroundImage->type = eng::Image::Type::Sliced;
     card->cardBackgroundImage->raycastTarget = true;
-    eng::RectTransform* holder = eng::UIBuilder::CreateRect("Graphics", t, Vector2(size.x, size.y * 0.6f),
-                                                            Vector2(0.0f, size.y * 0.08f));
+    eng::RectTransform* holder =
+        eng::UIBuilder::CreateRect("Graphics", t, Vector2(size.x, size.y * 0.6f), Vector2(0.0f, size.y * 0.08f));
     card->graphicsHolder = holder;
     card->boatTitle = Label(t, "Title", "", titleSize, Vector2(size.x - 20.0f, titleSize * 1.3f),
                             Vector2(0.0f, size.y * 0.5f - titleSize));
@@ -79,7 +79,8 @@ ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
     frontCanvas->overrideSorting = true;
     frontCanvas->sortingOrder = 5;
     card->frontLayerCanvas = frontCanvas;
-    card->useButton = UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -135.0f), 52.0f);
+    card->useButton =
+        UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -135.0f), 52.0f);
     return card;
 }
 
@@ -94,15 +95,18 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     shop->GetComponent<eng::RectTransform>()->Stretch();
     root->AddComponent<eng::CanvasGroup>();
     // Opening fades the screen in from nothing.
-    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
+    eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
+                        eng::Animator::UpdateMode::UnscaledTime);
     eng::Transform* s = shop->transform();
-    eng::Image* backdrop = Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.03f, 0.12f, 0.32f, 0.9f));
+    eng::Image* backdrop =
+        Picture(s, "Backdrop", SF::White(), Vector2(0.0f), Vector2(0.0f), Color(0.03f, 0.12f, 0.32f, 0.9f));
     backdrop->rectTransform()->Stretch();
     backdrop->raycastTarget = true;
-    Label(s, "Title", "BOATS", 120.0f, Vector2(800.0f, 160.0f), Vector2(0.0f, 700.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    Label(s, "Title", "BOATS", 120.0f, Vector2(800.0f, 160.0f), Vector2(0.0f, 700.0f), Vector2(0.5f),
+          eng::TextAnchor::MiddleCenter, kGold);
 
-    eng::RectTransform* grid = eng::UIBuilder::CreateRect("SkinHolder", s, Vector2(1020.0f, 1500.0f), Vector2(0.0f, 580.0f),
-                                                          Vector2(0.5f, 0.5f));
+    eng::RectTransform* grid = eng::UIBuilder::CreateRect("SkinHolder", s, Vector2(1020.0f, 1500.0f),
+                                                          Vector2(0.0f, 580.0f), Vector2(0.5f, 0.5f));
     grid->SetPivot(Vector2(0.5f, 1.0f));
     auto* layout = grid->gameObject()->AddComponent<eng::GridLayoutGroup>();
     layout->cellSize = kCell;
@@ -138,12 +142,14 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     CardFace(bigCard, big->transform(), Vector2(760.0f, 900.0f), 80.0f);
     shop->bigSkinCard = bigCard;
     shop->useButton = UseButton(p, "BuyButton", Vector2(560.0f, 180.0f), Vector2(0.0f, -470.0f), 86.0f);
-    eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f), Vector2(0.0f, -620.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kCoral);
+    eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f),
+                                 Vector2(0.0f, -620.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kCoral);
     notEnough->color.a = 0.0f;
     shop->useButton->_notEnoughText = notEnough;
     eng::Button* video = BigButton(p, "WatchVideoButton", SF::ButtonColor::Orange, Vector2(560.0f, 180.0f),
                                    Vector2(0.0f, -470.0f), "", 70.0f, nullptr);
-    Picture(video->transform(), "Play", SF::Arrow(SF::Direction::Right), Vector2(100.0f, 100.0f), Vector2(-200.0f, 8.0f));
+    Picture(video->transform(), "Play", SF::Arrow(SF::Direction::Right), Vector2(100.0f, 100.0f),
+            Vector2(-200.0f, 8.0f));
     Label(video->transform(), "Caption", "FREE", 80.0f, Vector2(360.0f, 120.0f), Vector2(40.0f, 8.0f));
     video->onClick.AddListener([self] {
         if (self) self->OnWatchVideoButton();

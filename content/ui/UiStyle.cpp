@@ -15,8 +15,8 @@ namespace content::ui {
 eng::FontPtr TitleFont() { return eng::Fonts::Get(eng::Fonts::Face::LeagueSpartanBlack); }
 eng::FontPtr BodyFont() { return eng::Fonts::Get(eng::Fonts::Face::RobotoBlack); }
 
-eng::Text* Label(eng::Transform* parent, const std::string& name, const std::string& text, float size,
-                 eng::Vector2 box, eng::Vector2 pos, eng::Vector2 anchor, eng::TextAnchor align, eng::Color color) {
+eng::Text* Label(eng::Transform* parent, const std::string& name, const std::string& text, float size, eng::Vector2 box,
+                 eng::Vector2 pos, eng::Vector2 anchor, eng::TextAnchor align, eng::Color color) {
     eng::Text* t = eng::UIBuilder::CreateText(name, parent, text, size, box, color, align, TitleFont());
     auto* rt = t->GetComponent<eng::RectTransform>();
     rt->SetAnchors(anchor, anchor);
@@ -63,7 +63,8 @@ eng::GameObject* ScreenObject(eng::Engine& e, eng::Transform* canvas, const char
     go->SetActive(false);  // screens start closed
     go->AddComponent<eng::RectTransform>()->Stretch();
     go->AddComponent<eng::CanvasGroup>();
-    eng::AttachAnimator(go, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f), eng::Animator::UpdateMode::UnscaledTime);
+    eng::AttachAnimator(go, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
+                        eng::Animator::UpdateMode::UnscaledTime);
     return go;
 }
 

@@ -21,18 +21,18 @@ class MenuScreen;
 // outlined labels, big rounded buttons.
 namespace content::ui {
 
-inline const eng::Color kInk{0.05f, 0.15f, 0.35f, 0.85f};  // outlines and shadows
-inline const eng::Color kNight{0.02f, 0.09f, 0.24f, 1.0f};   // panels
+inline const eng::Color kInk{0.05f, 0.15f, 0.35f, 0.85f};   // outlines and shadows
+inline const eng::Color kNight{0.02f, 0.09f, 0.24f, 1.0f};  // panels
 inline const eng::Color kGold{1.0f, 0.83f, 0.2f, 1.0f};
-inline const eng::Color kSky{0.55f, 0.9f, 1.0f, 1.0f};    // advice lines
+inline const eng::Color kSky{0.55f, 0.9f, 1.0f, 1.0f};     // advice lines
 inline const eng::Color kCoral{1.0f, 0.45f, 0.35f, 1.0f};  // crashes and the boss
 
 eng::FontPtr TitleFont();
 eng::FontPtr BodyFont();
 
 // A label that does not take the pointer (a press on it is a press on the water).
-eng::Text* Label(eng::Transform* parent, const std::string& name, const std::string& text, float size,
-                 eng::Vector2 box, eng::Vector2 pos, eng::Vector2 anchor = eng::Vector2(0.5f),
+eng::Text* Label(eng::Transform* parent, const std::string& name, const std::string& text, float size, eng::Vector2 box,
+                 eng::Vector2 pos, eng::Vector2 anchor = eng::Vector2(0.5f),
                  eng::TextAnchor align = eng::TextAnchor::MiddleCenter, eng::Color color = eng::color::white);
 // A picture that does not take the pointer.
 eng::Image* Picture(eng::Transform* parent, const std::string& name, eng::SpritePtr sprite, eng::Vector2 size,

@@ -31,7 +31,8 @@ eng::AnimatorControllerPtr upgradeController() {
     c->AddState("Normal", std::move(breathe));
     c->states.back().speedParameter = "PulsingAmount";
     eng::AnimationClip grey("Disabled", false);
-    grey.GraphicColor(eng::color::white, Color(0.6f, 0.6f, 0.65f, 1.0f), AnimationCurve::Linear(0.0f, 0.0f, 0.15f, 1.0f));
+    grey.GraphicColor(eng::color::white, Color(0.6f, 0.6f, 0.65f, 1.0f),
+                      AnimationCurve::Linear(0.0f, 0.0f, 0.15f, 1.0f));
     c->AddState("Disabled", std::move(grey));
     c->AddTransition("Normal", "Disabled").WhenBool("Disabled", true);
     c->AddTransition("Disabled", "Normal").WhenBool("Disabled", false);
@@ -48,14 +49,17 @@ UpgradeButton* BuildUpgradeButton(eng::Transform* parent, UpgradeType type, floa
     const SF::ButtonColor face = boost ? SF::ButtonColor::Orange : SF::ButtonColor::Purple;
     eng::Button* b = BigButton(parent, name, face, Vector2(420.0f, 300.0f), Vector2(x, y), "", 60.0f, nullptr);
     eng::Transform* t = b->transform();
-    Picture(t, "Icon", SF::Icon(boost ? SF::Symbol::Bolt : SF::Symbol::Star), Vector2(96.0f, 96.0f), Vector2(-140.0f, 80.0f));
+    Picture(t, "Icon", SF::Icon(boost ? SF::Symbol::Bolt : SF::Symbol::Star), Vector2(96.0f, 96.0f),
+            Vector2(-140.0f, 80.0f));
     Label(t, "Caption", boost ? "BOOST" : "EARNINGS", 54.0f, Vector2(300.0f, 70.0f), Vector2(50.0f, 85.0f));
     eng::AttachAnimator(b->gameObject(), upgradeController(), eng::Animator::UpdateMode::UnscaledTime);
     auto* upgrade = b->gameObject()->AddComponent<UpgradeButton>();
     upgrade->type = type;
-    upgrade->levelText = Label(t, "Level", "100%", 78.0f, Vector2(380.0f, 90.0f), Vector2(0.0f, 5.0f), Vector2(0.5f), eng::TextAnchor::MiddleCenter, kGold);
+    upgrade->levelText = Label(t, "Level", "100%", 78.0f, Vector2(380.0f, 90.0f), Vector2(0.0f, 5.0f), Vector2(0.5f),
+                               eng::TextAnchor::MiddleCenter, kGold);
     Picture(t, "Coin", SF::Coin(), Vector2(70.0f, 70.0f), Vector2(-90.0f, -85.0f));
-    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(260.0f, 80.0f), Vector2(50.0f, -85.0f), Vector2(0.5f), eng::TextAnchor::MiddleLeft, eng::color::white);
+    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(260.0f, 80.0f), Vector2(50.0f, -85.0f), Vector2(0.5f),
+                               eng::TextAnchor::MiddleLeft, eng::color::white);
     return upgrade;
 }
 

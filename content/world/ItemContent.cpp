@@ -45,7 +45,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     std::vector<meshes::Part> parts;
     parts.push_back({meshes::Box(Vector3(width, 0.3f, length), color), tilt});
     for (float x : {-width * 0.5f, width * 0.5f})
-        parts.push_back({meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * At(Vector3(x, 0.2f, 0.0f))});
+        parts.push_back(
+            {meshes::Box(Vector3(0.2f, 0.5f, length), rgba(0.95f, 0.95f, 0.95f)), tilt * At(Vector3(x, 0.2f, 0.0f))});
     Show(g, meshes::Merge(parts), standardMaterial(), false);
     MeshPtr plank = meshes::Box(Vector3(width, 0.3f, length), color);
     meshes::Transform(*plank, tilt);
@@ -60,7 +61,8 @@ JumpRamp* buildRamp(eng::Engine& e, const char* name, float length, float width,
     // The arrows painted on the plank.
     for (int i = 0; i < 3; ++i) {
         GameObject* a = e.CreateTemplate("Arrow", g->transform());
-        a->transform()->SetLocalPosition(tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
+        a->transform()->SetLocalPosition(
+            tilt * eng::Vector4(0.0f, 0.17f, -length * 0.3f + static_cast<float>(i) * length * 0.3f, 1.0f));
         ramp->arrows.push_back(Show(a, meshes::Cone(0.5f, 0.9f, 3, rgba(1.0f, 1.0f, 1.0f)), standardMaterial(), false));
         a->transform()->SetLocalRotation(eng::Euler(90.0f - pitch, 0.0f, 0.0f));
         // flat, painted on the plank: a full cone would poke out under the plank's edge
@@ -81,13 +83,16 @@ MeshPtr bigBouyMesh(const Vector4& body, const Vector4& top) {
 }
 MeshPtr poleMesh(const Vector4& a, const Vector4& b) {
     std::vector<meshes::Part> parts;
-    for (int i = 0; i < 4; ++i) parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), At(Vector3(0.0f, static_cast<float>(i), 0.0f))});
+    for (int i = 0; i < 4; ++i)
+        parts.push_back(
+            {meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? b : a), At(Vector3(0.0f, static_cast<float>(i), 0.0f))});
     return meshes::Merge(parts);
 }
 MeshPtr smallBouyMesh(bool triangle, const Vector4& body) {
     if (triangle)
-        return meshes::Merge({{meshes::Cone(0.6f, 1.3f, 3, body), At(Vector3(0.0f, 0.3f, 0.0f))},
-                              {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0.0f, -0.1f, 0.0f))}});
+        return meshes::Merge(
+            {{meshes::Cone(0.6f, 1.3f, 3, body), At(Vector3(0.0f, 0.3f, 0.0f))},
+             {meshes::Cylinder(0.62f, 0.2f, 8, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0.0f, -0.1f, 0.0f))}});
     return meshes::Merge({{meshes::Sphere(0.6f, 1, body), At(Vector3(0.0f))},
                           {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
 }
@@ -141,13 +146,17 @@ ItemTemplates BuildItemTemplates(eng::Engine& e, const Tuning& tuning) {
 
     using T = Obstacle::Type;
     t.barrel = buildObstacle(e, "Barrel", T::Barrel, barrelMesh(rgba(0.86f, 0.33f, 0.16f)), obstacle);
-    t.bigBouy = buildObstacle(e, "BigBouy", T::BigBouy, bigBouyMesh(rgba(0.95f, 0.8f, 0.15f), rgba(0.9f, 0.2f, 0.15f)), obstacle);
-    t.pole = buildObstacle(e, "Pole", T::Pole, poleMesh(rgba(0.85f, 0.15f, 0.15f), rgba(0.95f, 0.95f, 0.95f)), obstacle);
+    t.bigBouy = buildObstacle(e, "BigBouy", T::BigBouy, bigBouyMesh(rgba(0.95f, 0.8f, 0.15f), rgba(0.9f, 0.2f, 0.15f)),
+                              obstacle);
+    t.pole =
+        buildObstacle(e, "Pole", T::Pole, poleMesh(rgba(0.85f, 0.15f, 0.15f), rgba(0.95f, 0.95f, 0.95f)), obstacle);
     t.net = buildObstacle(e, "Net", T::Net, meshes::Box(Vector3(3.0f, 1.8f, 0.1f), rgba(0.3f, 0.3f, 0.35f)), obstacle);
-    t.smallTriangleBouy = buildObstacle(e, "SmallTriangleBouy", T::SmallTriangleBouy, smallBouyMesh(true, rgba(0.2f, 0.75f, 0.3f)), obstacle);
+    t.smallTriangleBouy = buildObstacle(e, "SmallTriangleBouy", T::SmallTriangleBouy,
+                                        smallBouyMesh(true, rgba(0.2f, 0.75f, 0.3f)), obstacle);
 
     // A floating barrel that can be knocked about: a body held on the water until thrown.
-    t.throwableBarrel = buildObstacle<ThrowableObstacle>(e, "ThrowableBarrel", T::Barrel, barrelMesh(rgba(0.2f, 0.45f, 0.8f)), obstacle);
+    t.throwableBarrel = buildObstacle<ThrowableObstacle>(e, "ThrowableBarrel", T::Barrel,
+                                                         barrelMesh(rgba(0.2f, 0.45f, 0.8f)), obstacle);
     auto* rb = t.throwableBarrel->gameObject()->AddComponent<eng::Rigidbody>();
     rb->mass = 40.0f;
     rb->constraints = eng::RigidbodyConstraints::FreezePositionY | eng::RigidbodyConstraints::FreezeRotationX |
@@ -181,12 +190,16 @@ CurrencyItem* MakeCoin(eng::Engine& e, GameObject* parent, const Vector3& localP
     static MeshPtr high, low;
     if (!high) {
         const Vector4 gold = rgba(1.0f, 0.8f, 0.15f);
-        high = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 16, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
-                              {meshes::Cylinder(0.3f, 0.16f, 12, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
+        high = meshes::Merge({{meshes::Cylinder(0.5f, 0.12f, 16, gold),
+                               glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
+                              {meshes::Cylinder(0.3f, 0.16f, 12, rgba(1.0f, 0.92f, 0.4f)),
+                               glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
         // Far away a coin is a few pixels: a chunky octagon with a pale face stays a round gold
         // dot there instead of a thin flickering streak.
-        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.22f, 8, gold), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
-                             {meshes::Cylinder(0.32f, 0.26f, 8, rgba(1.0f, 0.92f, 0.4f)), glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
+        low = meshes::Merge({{meshes::Cylinder(0.5f, 0.22f, 8, gold),
+                              glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))},
+                             {meshes::Cylinder(0.32f, 0.26f, 8, rgba(1.0f, 0.92f, 0.4f)),
+                              glm::rotate(eng::Matrix4x4(1.0f), glm::radians(90.0f), Vector3(1, 0, 0))}});
     }
     GameObject* g = e.CreateTemplate("Coin", parent ? parent->transform() : nullptr);
     g->transform()->SetLocalPosition(localPos);

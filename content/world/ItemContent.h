@@ -9,7 +9,7 @@
 namespace eng {
 class Engine;
 class GameObject;
-}
+}  // namespace eng
 struct LevelData;
 class TrackPiece;
 class JumpRamp;

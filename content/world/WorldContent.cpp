@@ -116,7 +116,8 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
     float h = k.data.wallHeight;
     const float len = length > 0.0f ? length : k.tile;
     for (float side : {-1.0f, 1.0f}) {
-        GameObject* wall = Child(k.e, root, side < 0 ? "WallL" : "WallR", Vector3(side * (k.halfTrack + 0.5f), 0.0f, 0.0f));
+        GameObject* wall =
+            Child(k.e, root, side < 0 ? "WallL" : "WallR", Vector3(side * (k.halfTrack + 0.5f), 0.0f, 0.0f));
         wall->tag = "trackSide";
         wall->layer = k.trackLayer;
         auto* box = wall->AddComponent<eng::BoxCollider>();
@@ -143,15 +144,16 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     piece->isWater = true;
     GameObject* look = Child(k.e, root, "Water");
     int cellsZ = crest > 0.0f ? 28 : 4;
-    MeshPtr surfaceMesh = waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
+    MeshPtr surfaceMesh =
+        waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
     // Strips of different grids leave hairline cracks where they meet: each one reaches a
     // little under the end of the piece before it.
     for (auto& p : surfaceMesh->positions)
         if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
     ++surfaceMesh->version;
     piece->rend = Show(look, surfaceMesh, k.water, false);
-    MeshPtr collision =
-        waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength, crest > 0.0f ? 28 : 1);
+    MeshPtr collision = waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength,
+                                   crest > 0.0f ? 28 : 1);
     GameObject* surface = root;
     if (crest > 0.0f) {
         // The wave's collider grows with the wave, so it sits on its own object.
@@ -184,9 +186,10 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->radius = 0.6f;
             c->height = 1.6f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge({{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
-                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
-                                  {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
+            mesh = meshes::Merge(
+                {{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
+                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
             break;
         }
         case Obstacle::Type::BigBouy: {
@@ -204,8 +207,9 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->center = Vector3(0.0f, 1.5f, 0.0f);
             std::vector<meshes::Part> parts;
             for (int i = 0; i < 4; ++i)
-                parts.push_back({meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? rgba(0.95f, 0.95f, 0.95f) : rgba(0.85f, 0.15f, 0.15f)),
-                                 At(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
+                parts.push_back(
+                    {meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? rgba(0.95f, 0.95f, 0.95f) : rgba(0.85f, 0.15f, 0.15f)),
+                     At(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
             mesh = meshes::Merge(parts);
             break;
         }
@@ -258,7 +262,8 @@ void addSandbar(Kit& k, GameObject* root, float side, float z0, float z1) {
     box->center = Vector3(0.0f, -0.6f, 0.0f);
     std::vector<meshes::Part> parts;
     parts.push_back({meshes::Box(Vector3(w, 1.0f, len), rgba(0.93f, 0.84f, 0.6f)), At(Vector3(0, -0.1f, 0))});
-    parts.push_back({meshes::Box(Vector3(w * 0.7f, 0.5f, len * 0.7f), rgba(0.96f, 0.89f, 0.68f)), At(Vector3(0, 0.5f, 0))});
+    parts.push_back(
+        {meshes::Box(Vector3(w * 0.7f, 0.5f, len * 0.7f), rgba(0.96f, 0.89f, 0.68f)), At(Vector3(0, 0.5f, 0))});
     // A palm on the bank.
     parts.push_back({meshes::Cylinder(0.18f, 3.0f, 5, rgba(0.55f, 0.38f, 0.22f)), At(Vector3(side * 1.0f, 2.2f, 0))});
     parts.push_back({meshes::Cone(1.5f, 0.9f, 6, rgba(0.25f, 0.62f, 0.27f)), At(Vector3(side * 1.0f, 3.9f, 0))});
@@ -320,7 +325,8 @@ TrackPiece* buildFinish(Kit& k) {
     for (float side : {-1.0f, 1.0f}) {
         parts.push_back({meshes::Box(Vector3(1.0f, kTowerHeight, 1.0f), rgba(0.2f, 0.2f, 0.25f)),
                          At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight * 0.5f - 0.5f, 0))});
-        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)), At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight - 0.3f, 0))});
+        parts.push_back({meshes::Cone(0.9f, 1.4f, 4, rgba(0.95f, 0.25f, 0.2f)),
+                         At(Vector3(side * (k.halfTrack + 1.5f), kTowerHeight - 0.3f, 0))});
     }
     int squares = 16;
     float width = (k.halfTrack + 1.5f) * 2.0f, sq = width / static_cast<float>(squares);
@@ -328,14 +334,16 @@ TrackPiece* buildFinish(Kit& k) {
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
             parts.push_back({meshes::Box(Vector3(sq, sq, 0.2f), c),
-                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, kTowerHeight - 2.1f + sq * static_cast<float>(row), 0))});
+                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq,
+                                        kTowerHeight - 2.1f + sq * static_cast<float>(row), 0))});
         }
     // The line on the water itself: a floating boom that stands clear of the swell.
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < squares; ++i) {
             Vector4 c = ((i + row) % 2) ? rgba(0.1f, 0.1f, 0.1f) : rgba(0.98f, 0.98f, 0.98f);
-            parts.push_back({meshes::Box(Vector3(sq, 0.3f, sq), c),
-                             At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq, 0.1f, (static_cast<float>(row) - 0.5f) * sq))});
+            parts.push_back(
+                {meshes::Box(Vector3(sq, 0.3f, sq), c), At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq,
+                                                                   0.1f, (static_cast<float>(row) - 0.5f) * sq))});
         }
     Show(Child(k.e, line, "Arch"), meshes::Merge(parts), k.standard, true);
     // The towers are solid: the race camera keeps out of them.
@@ -364,19 +372,28 @@ MeshPtr tree(const std::string& shore, Scatter& rnd, const Vector4& ground) {
     std::vector<meshes::Part> parts;
     float s = rnd.range(0.8f, 1.3f);
     if (shore == "snow") {
-        parts.push_back({meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), At(Vector3(0, 0.5f, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(1.4f, 2.4f, 6, rgba(0.2f, 0.45f, 0.35f)), At(Vector3(0, 2.0f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(0.9f, 1.0f, 6, rgba(0.95f, 0.97f, 1.0f)), At(Vector3(0, 3.1f * s, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), At(Vector3(0, 0.5f, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cone(1.4f, 2.4f, 6, rgba(0.2f, 0.45f, 0.35f)), At(Vector3(0, 2.0f * s, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cone(0.9f, 1.0f, 6, rgba(0.95f, 0.97f, 1.0f)), At(Vector3(0, 3.1f * s, 0), Vector3(s))});
     } else if (shore == "desert") {
-        parts.push_back({meshes::Cylinder(0.35f, 2.6f, 6, rgba(0.35f, 0.6f, 0.3f)), At(Vector3(0, 1.3f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cylinder(0.22f, 1.0f, 6, rgba(0.35f, 0.6f, 0.3f)), At(Vector3(0.5f * s, 1.6f * s, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cylinder(0.35f, 2.6f, 6, rgba(0.35f, 0.6f, 0.3f)), At(Vector3(0, 1.3f * s, 0), Vector3(s))});
+        parts.push_back({meshes::Cylinder(0.22f, 1.0f, 6, rgba(0.35f, 0.6f, 0.3f)),
+                         At(Vector3(0.5f * s, 1.6f * s, 0), Vector3(s))});
     } else if (shore == "beach") {
-        parts.push_back({meshes::Cylinder(0.18f, 3.4f, 5, rgba(0.6f, 0.42f, 0.25f)), At(Vector3(0, 1.7f * s, 0), Vector3(s))});
-        parts.push_back({meshes::Cone(1.8f, 0.8f, 6, rgba(0.2f, 0.65f, 0.3f)), At(Vector3(0, 3.6f * s, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cylinder(0.18f, 3.4f, 5, rgba(0.6f, 0.42f, 0.25f)), At(Vector3(0, 1.7f * s, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cone(1.8f, 0.8f, 6, rgba(0.2f, 0.65f, 0.3f)), At(Vector3(0, 3.6f * s, 0), Vector3(s))});
     } else if (shore == "rocks") {
-        parts.push_back({meshes::Sphere(1.2f, 0, ground * 0.8f + rgba(0.1f, 0.1f, 0.1f) * 0.2f), At(Vector3(0, 0.6f, 0), Vector3(s, s * 0.8f, s))});
+        parts.push_back({meshes::Sphere(1.2f, 0, ground * 0.8f + rgba(0.1f, 0.1f, 0.1f) * 0.2f),
+                         At(Vector3(0, 0.6f, 0), Vector3(s, s * 0.8f, s))});
     } else {
-        parts.push_back({meshes::Cylinder(0.25f, 1.2f, 5, rgba(0.45f, 0.3f, 0.2f)), At(Vector3(0, 0.6f, 0), Vector3(s))});
+        parts.push_back(
+            {meshes::Cylinder(0.25f, 1.2f, 5, rgba(0.45f, 0.3f, 0.2f)), At(Vector3(0, 0.6f, 0), Vector3(s))});
         parts.push_back({meshes::Sphere(1.3f, 0, rgba(0.3f, 0.62f, 0.28f)), At(Vector3(0, 2.1f * s, 0), Vector3(s))});
     }
     return meshes::Merge(parts);
@@ -394,15 +411,18 @@ TrackPiece* buildShore(Kit& k, const LevelSpec& level, int index) {
     Scatter rnd(static_cast<uint32_t>(index * 977 + 13));
     for (float side : {-1.0f, 1.0f}) {
         float inner = k.halfTrack + 1.0f;
-        GameObject* g = Child(k.e, root, side < 0 ? "ShoreL" : "ShoreR", Vector3(side * (inner + width * 0.5f), 0.0f, len * 0.5f));
+        GameObject* g =
+            Child(k.e, root, side < 0 ? "ShoreL" : "ShoreR", Vector3(side * (inner + width * 0.5f), 0.0f, len * 0.5f));
         g->tag = "trackTop";
         g->layer = k.groundLayer;
         auto* box = g->AddComponent<eng::BoxCollider>();
         box->size = Vector3(width, top, len);
         box->center = Vector3(0.0f, top * 0.5f, 0.0f);
         std::vector<meshes::Part> parts;
-        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand), At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
-        parts.push_back({meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
+        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand),
+                         At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
+        parts.push_back(
+            {meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
         int items = level.shore == "rocks" ? 10 : 14;
         for (int i = 0; i < items; ++i) {
             float x = side * rnd.range(-width * 0.5f + 5.0f, width * 0.5f - 4.0f);
@@ -413,8 +433,10 @@ TrackPiece* buildShore(Kit& k, const LevelSpec& level, int index) {
         // A hut now and then, so the shore has landmarks.
         if (level.shore != "rocks" && rnd.next() > 0.4f) {
             float x = side * rnd.range(6.0f, 14.0f), z = rnd.range(-len * 0.3f, len * 0.3f);
-            parts.push_back({meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
-            parts.push_back({meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            parts.push_back(
+                {meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
+            parts.push_back(
+                {meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
         }
         Show(g, meshes::Merge(parts), k.standard, true);
     }
@@ -433,7 +455,8 @@ Cloud* buildCloud(Kit& k, const LevelSpec& level, int index) {
         for (int i = 0; i < puffs; ++i) {
             float r = rnd.range(2.5f, 5.0f);
             parts.push_back({meshes::Sphere(r, 1, level.cloud),
-                             At(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)), Vector3(1.0f, 0.75f, 1.0f))});
+                             At(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)),
+                                Vector3(1.0f, 0.75f, 1.0f))});
         }
         MeshPtr mesh = meshes::Merge(parts);
         meshes::FlatShade(*mesh);
@@ -482,7 +505,8 @@ LevelDataPtr buildLevel(Kit& k, const LevelSpec& spec, int index, const PieceTem
         if (ShipSkin* s = skinNamed(logic, n, path + "regularRacers")) level->regularRacers.push_back(s);
     level->bossRacer = skinNamed(logic, spec.bossRacer, path + "bossRacer");
     level->obstacleMaterial = k.standard;
-    if (index >= 0 && index < static_cast<int>(k.layout.levels.size())) StyleLevelObstacles(*level, k.layout.levels[index], k.items);
+    if (index >= 0 && index < static_cast<int>(k.layout.levels.size()))
+        StyleLevelObstacles(*level, k.layout.levels[index], k.items);
     return level;
 }
 
@@ -524,7 +548,8 @@ void buildTutorial(Kit& k, Tutorial* tut) {
     jump.height = 3.6f;
     tut->tutorialJump = buildPiece(k, jump);
     tut->tutorialObstacle = tutorialPiece(k, "TutorialObstacle", PT::Obstacle);
-    for (float x : {-5.0f, -2.5f, 2.5f, 5.0f}) obstacle(k, tut->tutorialObstacle->gameObject(), Obstacle::Type::Barrel, Vector3(x, 0.0f, 12.0f));
+    for (float x : {-5.0f, -2.5f, 2.5f, 5.0f})
+        obstacle(k, tut->tutorialObstacle->gameObject(), Obstacle::Type::Barrel, Vector3(x, 0.0f, 12.0f));
     tut->tutorialRamps = tut->tutorialJump;
 }
 
@@ -547,7 +572,8 @@ PieceTemplates buildPieces(Kit& k) {
     PieceTemplates t;
     for (const auto& [name, spec] : k.data.pieces) {
         t.byName[name] = buildPiece(k, spec);
-        if (auto it = k.layout.pieces.find(name); it != k.layout.pieces.end()) DecoratePiece(k.e, t.byName[name], it->second, k.items);
+        if (auto it = k.layout.pieces.find(name); it != k.layout.pieces.end())
+            DecoratePiece(k.e, t.byName[name], it->second, k.items);
     }
     t.flat = t.byName.at("Flat");
     auto sj = t.byName.find(k.data.simpleJump);
@@ -600,12 +626,14 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     cam->cullingMask = ~(1 << data.skyLayer);
     cam->farClipPlane = 1200.0f;
     eng::Quaternion menu = eng::Euler(22.0f, -6.0f, -2.0f);
-    camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f), menu);
+    camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f),
+                                                   menu);
     auto* gc = camObject->AddComponent<GameCamera>();
     gc->cam = cam;
     gc->sceneryMask = (1 << k.trackLayer) | (1 << k.groundLayer);
-    gc->speedUpCurve = eng::AnimationCurve({eng::Keyframe(0.0f, 0.0f, 0.0f, 4.0f), eng::Keyframe(0.35f, 1.0f, 0.0f, 0.0f),
-                                            eng::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
+    gc->speedUpCurve =
+        eng::AnimationCurve({eng::Keyframe(0.0f, 0.0f, 0.0f, 4.0f), eng::Keyframe(0.35f, 1.0f, 0.0f, 0.0f),
+                             eng::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
     camObject->AddComponent<CurvedWorld>();
     for (int i = 1; i <= 3; ++i) {
         GameObject* boost = e.CreateObject("BoostEffect" + std::to_string(i), camObject->transform());

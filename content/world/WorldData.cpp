@@ -93,11 +93,12 @@ LevelSpec readLevel(const nlohmann::json& j, const DataReader& read, int index, 
 
 WorldData BuiltInWorldData() {
     WorldData d;
-    for (const PieceSpec& p : {piece("Flat", "flat", "Jump", 0), piece("SimpleJump", "wave", "Jump", 1, 2.6f),
-                               piece("WaveSmall", "wave", "Jump", 1, 3.2f), piece("WaveBig", "wave", "Jump", 2, 4.4f),
-                               piece("Barrels", "barrels", "Obstacle", 0), piece("BuoySlalom", "buoys", "Obstacle", 1),
-                               piece("PoleGate", "poles", "Obstacle", 0), piece("SandbarLeft", "sandbar", "Obstacle", 1),
-                               piece("SandbarRight", "sandbar", "Obstacle", 1)})
+    for (const PieceSpec& p :
+         {piece("Flat", "flat", "Jump", 0), piece("SimpleJump", "wave", "Jump", 1, 2.6f),
+          piece("WaveSmall", "wave", "Jump", 1, 3.2f), piece("WaveBig", "wave", "Jump", 2, 4.4f),
+          piece("Barrels", "barrels", "Obstacle", 0), piece("BuoySlalom", "buoys", "Obstacle", 1),
+          piece("PoleGate", "poles", "Obstacle", 0), piece("SandbarLeft", "sandbar", "Obstacle", 1),
+          piece("SandbarRight", "sandbar", "Obstacle", 1)})
         d.pieces[p.name] = p;
     d.pieces["SandbarLeft"].side = -1.0f;
     LevelSpec l;

@@ -11,13 +11,13 @@ namespace content {
 // One kind of course piece as the designers describe it (content/data/levels.json).
 struct PieceSpec {
     std::string name;
-    std::string kind = "flat";   // flat, wave, barrels, buoys, poles, sandbar, net
-    std::string type = "Jump";   // Jump or Obstacle: the chooser alternates the two
+    std::string kind = "flat";  // flat, wave, barrels, buoys, poles, sandbar, net
+    std::string type = "Jump";  // Jump or Obstacle: the chooser alternates the two
     int buffersNeeded = 0;
-    float height = 3.0f;          // waves: crest height at full rise
-    float length = 16.0f;         // waves: length of the rising face
-    float side = 1.0f;            // sandbars: +1 right half of the track, -1 left
-    float gap = 5.0f;             // poles and nets: width of the opening
+    float height = 3.0f;   // waves: crest height at full rise
+    float length = 16.0f;  // waves: length of the rising face
+    float side = 1.0f;     // sandbars: +1 right half of the track, -1 left
+    float gap = 5.0f;      // poles and nets: width of the opening
 };
 
 struct LevelSpec {

@@ -54,7 +54,8 @@ AnimatorController& AnimatorController::AddState(const std::string& n, Animation
     return AddState(n, std::make_shared<const AnimationClip>(std::move(clip)), speed);
 }
 
-AnimatorController::TransitionBuilder AnimatorController::AddTransition(const std::string& from, const std::string& to) {
+AnimatorController::TransitionBuilder AnimatorController::AddTransition(const std::string& from,
+                                                                        const std::string& to) {
     AnimatorTransition t;
     t.from = from;
     t.to = to;
@@ -261,7 +262,8 @@ bool Animator::Holds(const AnimatorCondition& c) const {
         float num = v.type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
         switch (c.mode) {
             case M::Trigger: return v.type == AnimatorParameterType::Trigger && v.b;
-            case M::If: return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
+            case M::If:
+                return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
             case M::IfNot: return v.type == AnimatorParameterType::Bool && !v.b;
             case M::Greater: return num > c.threshold;
             case M::Less: return num < c.threshold;
@@ -400,7 +402,8 @@ void Animator::Apply() {
         Transform* tt = tr.path.empty() ? root : root->Find(tr.path);
         return tt ? tt->gameObject() : nullptr;
     };
-    float w = inTransition_ && transitionDuration_ > 0 ? std::clamp(transitionTime_ / transitionDuration_, 0.0f, 1.0f) : 1.0f;
+    float w =
+        inTransition_ && transitionDuration_ > 0 ? std::clamp(transitionTime_ / transitionDuration_, 0.0f, 1.0f) : 1.0f;
 
     // Tracks of the source state that the target state does not animate keep playing.
     if (inTransition_ && previous_ && previous_->clip) {

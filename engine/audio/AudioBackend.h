@@ -12,10 +12,10 @@ namespace eng {
 // itself: the backend only places the voice around a listener that sits at the origin
 // looking down -z (right-handed, as OpenAL has it) and applies the final gain.
 struct VoiceParams {
-    float gain = 1.0f;      // final, 0 ... 1, master volume not included
-    float pitch = 1.0f;     // > 0; a paused voice is paused instead
+    float gain = 1.0f;   // final, 0 ... 1, master volume not included
+    float pitch = 1.0f;  // > 0; a paused voice is paused instead
     bool loop = false;
-    bool positioned = false;            // false: centred, no panning
+    bool positioned = false;               // false: centred, no panning
     Vector3 direction{0.0f, 0.0f, -1.0f};  // listener space, unit length, when positioned
 };
 

@@ -30,9 +30,9 @@ public:
     // Copies the settings; the copy starts stopped.
     AudioSource(const AudioSource&) = default;
 
-    AudioClipPtr clip;          // a new clip stops the old one; Play() starts it
-    float volume = 1.0f;        // 0 ... 1
-    float pitch = 1.0f;         // 0 ... 3, also the playback speed; 0 holds the sound
+    AudioClipPtr clip;    // a new clip stops the old one; Play() starts it
+    float volume = 1.0f;  // 0 ... 1
+    float pitch = 1.0f;   // 0 ... 3, also the playback speed; 0 holds the sound
     bool loop = false;
     bool playOnAwake = true;    // plays the clip every time the source becomes enabled
     float spatialBlend = 0.0f;  // 0 flat, 1 fully positional; between, both mixed

@@ -6,8 +6,8 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 namespace {
@@ -145,8 +145,8 @@ float AudioSystem::ComputeGain(const AudioSource& s, float volumeScale) const {
     if (blend > 0.0f && s.transform()) {
         Vector3 ears = vec3::zero;
         if (AudioListener* l = listener()) ears = l->transform()->position();
-        float fade = DistanceGain(Distance(s.transform()->position(), ears), s.minDistance, s.maxDistance,
-                                  s.rolloffMode);
+        float fade =
+            DistanceGain(Distance(s.transform()->position(), ears), s.minDistance, s.maxDistance, s.rolloffMode);
         gain *= (1.0f - blend) + blend * fade;
     }
     return std::clamp(gain, 0.0f, 1.0f);
@@ -285,9 +285,9 @@ void AudioSystem::Advance(AudioSource& s, double realDt, double scaledDt) {
             p.time += dt;
             if (p.time >= p.clip->length()) EndPlayback(p);
         }
-        st.oneShots.erase(std::remove_if(st.oneShots.begin(), st.oneShots.end(),
-                                         [](const Playback& p) { return !p.active; }),
-                          st.oneShots.end());
+        st.oneShots.erase(
+            std::remove_if(st.oneShots.begin(), st.oneShots.end(), [](const Playback& p) { return !p.active; }),
+            st.oneShots.end());
     }
     if (!s.hasPlayback()) Untrack(&s);
 }

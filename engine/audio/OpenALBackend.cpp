@@ -265,8 +265,14 @@ std::unique_ptr<AudioBackend> OpenOpenALLoopback(int sampleRate, int maxVoices, 
         if (error) *error = "the loopback device could not be opened";
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                            ALC_FREQUENCY,            sampleRate,      ALC_HRTF_SOFT,        ALC_FALSE,
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_SHORT_SOFT,
+                            ALC_FREQUENCY,
+                            sampleRate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
                             0};
     return Finish(device, attrs, true, render, maxVoices, error);
 }

@@ -18,18 +18,15 @@ class Collider;
 // to copy the most derived type when a hierarchy is cloned.
 // It also tells the engine which per-frame callbacks the class (or a base) overrides, so the
 // frame loop visits only the components that have something to do.
-#define ENG_COMPONENT(ClassName)                                                       \
-public:                                                                                \
-    std::unique_ptr<::eng::Component> CloneComponent() const override {               \
-        return std::make_unique<ClassName>(*this);                                     \
-    }                                                                                  \
-    const char* TypeName() const override { return #ClassName; }                       \
-    unsigned FrameCallbacks(const std::type_info*& owner) const override {            \
-        owner = &typeid(ClassName);                                                    \
-        return ::eng::FrameCallbackBits(&ClassName::FixedUpdate, &ClassName::Update,   \
-                                        &ClassName::LateUpdate);                       \
-    }                                                                                  \
-                                                                                       \
+#define ENG_COMPONENT(ClassName)                                                                                     \
+public:                                                                                                              \
+    std::unique_ptr<::eng::Component> CloneComponent() const override { return std::make_unique<ClassName>(*this); } \
+    const char* TypeName() const override { return #ClassName; }                                                     \
+    unsigned FrameCallbacks(const std::type_info*& owner) const override {                                           \
+        owner = &typeid(ClassName);                                                                                  \
+        return ::eng::FrameCallbackBits(&ClassName::FixedUpdate, &ClassName::Update, &ClassName::LateUpdate);        \
+    }                                                                                                                \
+                                                                                                                     \
 private:
 
 // A piece of behaviour or data attached to a game object. The engine calls the virtual
@@ -87,7 +84,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyQueued_ = false;
-    int activeIndex_ = -1;        // slot in the engine's list of running components
+    int activeIndex_ = -1;                 // slot in the engine's list of running components
     int callbackIndex_[3] = {-1, -1, -1};  // slots in its lists for FixedUpdate, Update, LateUpdate
 };
 

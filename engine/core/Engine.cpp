@@ -6,14 +6,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/CloneContext.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 namespace {
 Engine* g_current = nullptr;
 uint64_t g_engines = 0;
-}
+}  // namespace
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
 void InstallDefaultSystems(Engine& engine);

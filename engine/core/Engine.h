@@ -42,16 +42,15 @@ public:
     GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                             Transform* parent = nullptr);
     template <class T>
-        requires std::is_base_of_v<Component, T>
-    T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation,
-                   Transform* parent = nullptr) {
+    requires std::is_base_of_v<Component, T> T* Instantiate(const T* component, const Vector3& position,
+                                                            const Quaternion& rotation, Transform* parent = nullptr) {
         if (!component) return nullptr;
         GameObject* g = Instantiate(component->gameObject(), position, rotation, parent);
         return static_cast<T*>(CorrespondingComponent(component, g));
     }
     template <class T>
-        requires std::is_base_of_v<Component, T>
-    T* Instantiate(const T* component, Transform* parent = nullptr, bool worldPositionStays = false) {
+    requires std::is_base_of_v<Component, T> T* Instantiate(const T* component, Transform* parent = nullptr,
+                                                            bool worldPositionStays = false) {
         if (!component) return nullptr;
         GameObject* g = Instantiate(component->gameObject(), parent, worldPositionStays);
         return static_cast<T*>(CorrespondingComponent(component, g));
@@ -203,13 +202,13 @@ GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation, Transform* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T* component, const Vector3& position,
+                                                        const Quaternion& rotation, Transform* parent = nullptr) {
     return Engine::Current()->Instantiate(component, position, rotation, parent);
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T* component, Transform* parent = nullptr, bool worldPositionStays = false) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T* component, Transform* parent = nullptr,
+                                                        bool worldPositionStays = false) {
     return Engine::Current()->Instantiate(component, parent, worldPositionStays);
 }
 void Destroy(Object* object, float delay = 0.0f);

@@ -6,10 +6,10 @@ namespace eng {
 // so tests and replays control time exactly.
 class Time {
 public:
-    static float deltaTime();          // scaled; the fixed step inside FixedUpdate
+    static float deltaTime();  // scaled; the fixed step inside FixedUpdate
     static float unscaledDeltaTime();
     static float fixedDeltaTime();
-    static float time();               // scaled game time since the engine started
+    static float time();  // scaled game time since the engine started
     static float unscaledTime();
     static float realtimeSinceStartup();
     static float fixedTime();

@@ -15,7 +15,10 @@ public:
     Transform() = default;
     // Copies the local pose only; the hierarchy is rebuilt by the clone.
     Transform(const Transform& o)
-        : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+        : Component(o),
+          localPosition_(o.localPosition_),
+          localRotation_(o.localRotation_),
+          localScale_(o.localScale_) {}
 
     // Local pose.
     const Vector3& localPosition() const { return localPosition_; }

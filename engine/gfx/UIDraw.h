@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math/Vector.h"
 #include "engine/gfx/Texture.h"
+#include "engine/math/Vector.h"
 
 namespace eng {
 
@@ -16,7 +16,7 @@ struct UIVertex {
 };
 
 struct UIDrawBatch {
-    TexturePtr texture;        // null: plain colour
+    TexturePtr texture;             // null: plain colour
     bool alphaOnlyTexture = false;  // font atlases: the texture's alpha masks the vertex colour
     std::vector<UIVertex> vertices;
     std::vector<uint32_t> indices;

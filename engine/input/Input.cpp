@@ -84,10 +84,12 @@ void Input::SetSource(std::shared_ptr<InputSource> source) {
 
 bool Input::GetMouseButton(int button) { return validButton(button) && now().mouse[static_cast<size_t>(button)]; }
 bool Input::GetMouseButtonDown(int button) {
-    return validButton(button) && now().mouse[static_cast<size_t>(button)] && !before().mouse[static_cast<size_t>(button)];
+    return validButton(button) && now().mouse[static_cast<size_t>(button)] &&
+           !before().mouse[static_cast<size_t>(button)];
 }
 bool Input::GetMouseButtonUp(int button) {
-    return validButton(button) && !now().mouse[static_cast<size_t>(button)] && before().mouse[static_cast<size_t>(button)];
+    return validButton(button) && !now().mouse[static_cast<size_t>(button)] &&
+           before().mouse[static_cast<size_t>(button)];
 }
 Vector2 Input::mousePosition() { return now().pointer; }
 

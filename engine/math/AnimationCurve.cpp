@@ -32,8 +32,8 @@ float AnimationCurve::Evaluate(float time) const {
     if (time >= last.time) return last.value;
 
     // First key after `time`; keys_ holds at least two keys here and time lies inside them.
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                 [](float t, const Keyframe& k) { return t < k.time; });
+    auto next =
+        std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& k1 = *next;
     const Keyframe& k0 = *(next - 1);
 
@@ -51,8 +51,8 @@ float AnimationCurve::Evaluate(float time) const {
 
 int AnimationCurve::AddKey(const Keyframe& key) {
     if (std::isnan(key.time)) return -1;
-    auto at = std::lower_bound(keys_.begin(), keys_.end(), key.time,
-                               [](const Keyframe& k, float t) { return k.time < t; });
+    auto at =
+        std::lower_bound(keys_.begin(), keys_.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
     if (at != keys_.end() && at->time == key.time) return -1;
     auto index = at - keys_.begin();
     keys_.insert(at, key);

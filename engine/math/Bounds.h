@@ -26,9 +26,7 @@ struct Bounds {
 
     // Grows to hold the point or the other box.
     void Encapsulate(const Vector3& point) { SetMinMax(glm::min(min(), point), glm::max(max(), point)); }
-    void Encapsulate(const Bounds& other) {
-        SetMinMax(glm::min(min(), other.min()), glm::max(max(), other.max()));
-    }
+    void Encapsulate(const Bounds& other) { SetMinMax(glm::min(min(), other.min()), glm::max(max(), other.max())); }
     // Grows the full size by `amount` on every axis.
     void Expand(float amount) { extents = glm::max(extents + Vector3(amount * 0.5f), Vector3(0.0f)); }
 

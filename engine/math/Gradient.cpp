@@ -64,14 +64,10 @@ Color Gradient::Evaluate(float t) const {
 Color MinMaxGradient::Evaluate(float time, float randomFactor) const {
     float r = std::isnan(randomFactor) ? 0.0f : Mathf::Clamp01(randomFactor);
     switch (mode) {
-        case Mode::Color:
-            return color;
-        case Mode::Gradient:
-            return gradient.Evaluate(time);
-        case Mode::TwoColors:
-            return Color::LerpUnclamped(colorMin, colorMax, r);
-        case Mode::TwoGradients:
-            return Color::LerpUnclamped(gradientMin.Evaluate(time), gradientMax.Evaluate(time), r);
+        case Mode::Color: return color;
+        case Mode::Gradient: return gradient.Evaluate(time);
+        case Mode::TwoColors: return Color::LerpUnclamped(colorMin, colorMax, r);
+        case Mode::TwoGradients: return Color::LerpUnclamped(gradientMin.Evaluate(time), gradientMax.Evaluate(time), r);
     }
     return color;
 }

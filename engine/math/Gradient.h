@@ -44,10 +44,10 @@ struct MinMaxGradient {
     enum class Mode { Color, Gradient, TwoColors, TwoGradients };
 
     Mode mode = Mode::Color;
-    eng::Color color = color::white;  // Mode::Color
+    eng::Color color = color::white;                              // Mode::Color
     eng::Color colorMin = color::white, colorMax = color::white;  // Mode::TwoColors
-    eng::Gradient gradient;  // Mode::Gradient
-    eng::Gradient gradientMin, gradientMax;  // Mode::TwoGradients
+    eng::Gradient gradient;                                       // Mode::Gradient
+    eng::Gradient gradientMin, gradientMax;                       // Mode::TwoGradients
 
     MinMaxGradient() = default;
     MinMaxGradient(const eng::Color& c) : mode(Mode::Color), color(c) {}

@@ -46,8 +46,7 @@ std::string LayerMask::LayerToName(int layer) {
 
 bool LayerMask::SetLayerName(int layer, std::string_view name) {
     if (layer < 0 || layer >= kLayerCount) {
-        Log::Error("Layer " + std::to_string(layer) + " does not exist; cannot name it \"" + std::string(name) +
-                   "\"");
+        Log::Error("Layer " + std::to_string(layer) + " does not exist; cannot name it \"" + std::string(name) + "\"");
         return false;
     }
     NameTable& t = names();

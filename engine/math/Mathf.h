@@ -69,8 +69,8 @@ float Asin(float f);
 // nothing. maxSpeed limits how fast the value may move.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = Infinity);
-Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
-                   float deltaTime, float maxSpeed = Infinity);
+Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime, float deltaTime,
+                   float maxSpeed = Infinity);
 
 // ---- vectors ----
 

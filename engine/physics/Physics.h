@@ -25,14 +25,13 @@ public:
     static constexpr float Infinity = std::numeric_limits<float>::infinity();
 
     // First hit along the ray (direction need not be unit length).
-    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);
+    static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance = Infinity,
+                        LayerMask layerMask = DefaultRaycastLayers);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         LayerMask layerMask = DefaultRaycastLayers);
     // Every collider along the ray (its nearest point each), nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
-                                              float maxDistance = Infinity,
-                                              LayerMask layerMask = DefaultRaycastLayers);
+                                              float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);
     // A sphere swept along the ray; colliders that the sphere overlaps at its start are not reported.
     static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                            float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);

@@ -34,9 +34,8 @@ bool WorldImpl::NeedPair(const ObjTag& a, const ObjTag& b) const {
             if (fn(c)) return true;
         return false;
     };
-    return each(a, [&](const ColliderRec* ca) {
-        return each(b, [&](const ColliderRec* cb) { return !PairIgnored(ca, cb); });
-    });
+    return each(
+        a, [&](const ColliderRec* ca) { return each(b, [&](const ColliderRec* cb) { return !PairIgnored(ca, cb); }); });
 }
 
 bool WorldImpl::Queryable(const ColliderRec* c, int layerMask) const {

@@ -116,7 +116,8 @@ void WorldImpl::SyncFollowers(BodyRec* b) {
             if (f->object) RefreshProxy(f->object.get());
         } else if (fv != f->version && f->object && !SameVector(ft->lossyScale(), f->appliedScale)) {
             if (f->kind == ShapeKind::Mesh) {
-                static_cast<btScaledBvhTriangleMeshShape*>(f->shape.get())->setLocalScaling(MeshScaling(ft->lossyScale()));
+                static_cast<btScaledBvhTriangleMeshShape*>(f->shape.get())
+                    ->setLocalScaling(MeshScaling(ft->lossyScale()));
                 f->appliedScale = ft->lossyScale();
             } else {
                 BuildShape(f, ft->lossyScale());
@@ -303,7 +304,7 @@ public:
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        if (n.dot(motion_) >= 0) return m_closestHitFraction;  // moving away from it
+        if (n.dot(motion_) >= 0) return m_closestHitFraction;   // moving away from it
         if (r.m_hitFraction <= 0) return m_closestHitFraction;  // already touching: the solver's job
         if (r.m_hitFraction < m_closestHitFraction) m_closestHitFraction = r.m_hitFraction;
         return m_closestHitFraction;
@@ -337,7 +338,7 @@ void WorldImpl::SweepFastBody(BodyRec* b) {
 namespace {
 struct TouchPoint {
     PairKey key;
-    ColliderRec* first;   // lower id
+    ColliderRec* first;  // lower id
     ColliderRec* second;
     Vector3 point;
     Vector3 normal;  // toward first

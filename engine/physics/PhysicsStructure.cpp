@@ -171,8 +171,7 @@ void WorldImpl::Attach(ColliderRec* c, Placement p, BodyRec* owner) {
 
 void WorldImpl::Detach(ColliderRec* c) {
     switch (c->placement) {
-        case Placement::None:
-            break;
+        case Placement::None: break;
         case Placement::Static:
         case Placement::Follower:
             if (c->object) {
@@ -219,12 +218,8 @@ ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {
     s.friction = col->material.dynamicFriction;
     s.bounciness = col->material.bounciness;
     switch (c->kind) {
-        case ShapeKind::Box:
-            s.size = static_cast<const BoxCollider*>(col)->size;
-            break;
-        case ShapeKind::Sphere:
-            s.radius = static_cast<const SphereCollider*>(col)->radius;
-            break;
+        case ShapeKind::Box: s.size = static_cast<const BoxCollider*>(col)->size; break;
+        case ShapeKind::Sphere: s.radius = static_cast<const SphereCollider*>(col)->radius; break;
         case ShapeKind::Capsule: {
             auto* cc = static_cast<const CapsuleCollider*>(col);
             s.radius = cc->radius;

@@ -53,8 +53,8 @@ struct PhysicsMaterial {
 
 // One point of a contact between this object's collider and the other's.
 struct ContactPoint {
-    Vector3 point{0.0f};     // midway between the two surfaces
-    Vector3 normal{0.0f};    // unit, pointing from the other object toward this one
+    Vector3 point{0.0f};      // midway between the two surfaces
+    Vector3 normal{0.0f};     // unit, pointing from the other object toward this one
     float separation = 0.0f;  // negative while the surfaces overlap
     Ref<Collider> thisCollider;
     Ref<Collider> otherCollider;
@@ -62,10 +62,10 @@ struct ContactPoint {
 
 // What OnCollisionEnter receives; everything is seen from the receiving object.
 struct Collision {
-    Ref<Collider> collider;      // the other collider
-    Ref<Rigidbody> rigidbody;    // the other collider's rigid body, or null for a static collider
-    Ref<GameObject> gameObject;  // the other rigid body's object, else the other collider's object
-    Ref<Transform> transform;    // transform of gameObject
+    Ref<Collider> collider;          // the other collider
+    Ref<Rigidbody> rigidbody;        // the other collider's rigid body, or null for a static collider
+    Ref<GameObject> gameObject;      // the other rigid body's object, else the other collider's object
+    Ref<Transform> transform;        // transform of gameObject
     Vector3 relativeVelocity{0.0f};  // velocity of the other object minus this one's, just before impact
     std::vector<ContactPoint> contacts;
 
@@ -78,9 +78,9 @@ struct RaycastHit {
     Vector3 normal{0.0f};   // surface normal facing the ray's origin
     float distance = 0.0f;  // from the ray's origin (for sphere casts: how far the sphere travelled)
     Ref<Collider> collider;
-    Ref<Rigidbody> rigidbody;     // the hit collider's rigid body, if any
-    Ref<Transform> transform;     // the rigid body's transform if there is one, else the collider's
-    int triangleIndex = -1;       // mesh colliders only
+    Ref<Rigidbody> rigidbody;  // the hit collider's rigid body, if any
+    Ref<Transform> transform;  // the rigid body's transform if there is one, else the collider's
+    int triangleIndex = -1;    // mesh colliders only
 };
 
 }  // namespace eng

@@ -54,9 +54,7 @@ private:
 
 }  // namespace
 
-std::string ObjectName(const Component* c) {
-    return c && c->gameObject() ? c->gameObject()->name : std::string("?");
-}
+std::string ObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name : std::string("?"); }
 
 WorldImpl::WorldImpl() {
     InstallBulletHooks();
@@ -85,8 +83,8 @@ void WorldImpl::CreateBullet() {
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     // Gravity, damping and forces are integrated by us (see IntegrateForces).
     world_->setGravity(btVector3(0, 0, 0));
     // Static objects never move by themselves; we update their bounds when code moves them.

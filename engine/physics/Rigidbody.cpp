@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/physics/detail/PhysicsInternal.h"
 
 namespace eng {

@@ -24,7 +24,7 @@ public:
     float drag = 0.0f;          // linear damping rate per second
     float angularDrag = 0.05f;  // angular damping rate per second
     bool useGravity = true;
-    bool isKinematic = false;   // moved by its transform (or MovePosition), pushes others, never pushed
+    bool isKinematic = false;  // moved by its transform (or MovePosition), pushes others, never pushed
     int constraints = RigidbodyConstraints::None;  // RigidbodyConstraints bits, world axes
     float maxAngularVelocity = 7.0f;               // radians per second
     bool detectCollisions = true;                  // false: touches nothing (ray casts still see it)

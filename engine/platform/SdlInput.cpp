@@ -13,10 +13,8 @@ namespace {
 
 KeyCode fromSdlKey(SDL_Keycode sym) {
     if (sym >= SDLK_a && sym <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (sym - SDLK_a));
-    if (sym >= SDLK_0 && sym <= SDLK_9)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (sym - SDLK_0));
-    if (sym >= SDLK_F1 && sym <= SDLK_F12)
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sym - SDLK_F1));
+    if (sym >= SDLK_0 && sym <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (sym - SDLK_0));
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (sym - SDLK_F1));
     switch (sym) {
         case SDLK_BACKSPACE: return KeyCode::Backspace;
         case SDLK_TAB: return KeyCode::Tab;
@@ -177,9 +175,7 @@ void SdlInput::OnEvent(const SDL_Event& e) {
             }
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenFirstController();
-            break;
+        case SDL_CONTROLLERDEVICEADDED: OpenFirstController(); break;
         case SDL_CONTROLLERDEVICEREMOVED:
             if (controller_ && e.cdevice.which == controllerInstance_) {
                 SDL_GameControllerClose(controller_);
@@ -203,8 +199,7 @@ void SdlInput::OnEvent(const SDL_Event& e) {
                 for (auto& m : mouse_) m.down = false;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -228,8 +223,8 @@ void SdlInput::Poll(const InputPollContext&) {
             f.endReported = true;
         } else {
             t.deltaPosition = f.position - f.positionAtPoll;
-            t.phase = (t.deltaPosition.x != 0.0f || t.deltaPosition.y != 0.0f) ? TouchPhase::Moved
-                                                                               : TouchPhase::Stationary;
+            t.phase =
+                (t.deltaPosition.x != 0.0f || t.deltaPosition.y != 0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
         }
         f.positionAtPoll = f.position;
         touches_.push_back(t);

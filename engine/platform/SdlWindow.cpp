@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/core/Application.h"
-#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 
 namespace eng {
 
@@ -72,7 +72,8 @@ std::shared_ptr<SdlWindow> SdlWindow::Create(const WindowOptions& options, std::
             if (samples > 0 && w->samples_ == 0) Log::Info("Window: no multisampling offered");
             break;
         }
-        if (samples > 0) Log::Info("Window: no multisampled context (" + std::string(SDL_GetError()) + "), trying without");
+        if (samples > 0)
+            Log::Info("Window: no multisampled context (" + std::string(SDL_GetError()) + "), trying without");
         if (w->window_) SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
         if (wanted == 0) break;
@@ -191,9 +192,7 @@ void SdlWindow::RemoveListener(int id) {
 
 void SdlWindow::HandleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT:
-            Application::Quit();
-            break;
+        case SDL_QUIT: Application::Quit(); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
@@ -202,8 +201,7 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullscreen();
             break;
-        default:
-            break;
+        default: break;
     }
     // A listener may remove itself while being called: walk a copy.
     std::vector<Entry> copy = listeners_;

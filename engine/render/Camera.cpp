@@ -53,11 +53,13 @@ void Camera::OnDisable() {
 }
 
 int Camera::pixelWidth() const {
-    return std::max(1, static_cast<int>(std::lround(static_cast<float>(targetWidth()) * std::clamp(rect.z, 0.0f, 1.0f))));
+    return std::max(1,
+                    static_cast<int>(std::lround(static_cast<float>(targetWidth()) * std::clamp(rect.z, 0.0f, 1.0f))));
 }
 
 int Camera::pixelHeight() const {
-    return std::max(1, static_cast<int>(std::lround(static_cast<float>(targetHeight()) * std::clamp(rect.w, 0.0f, 1.0f))));
+    return std::max(1,
+                    static_cast<int>(std::lround(static_cast<float>(targetHeight()) * std::clamp(rect.w, 0.0f, 1.0f))));
 }
 
 float Camera::aspect() const {
@@ -120,8 +122,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
 
 Vector3 Camera::ScreenToWorldPoint(const Vector3& s) const {
     float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
-    return ViewportToWorldPoint(Vector3((s.x - x0) / static_cast<float>(pixelWidth()),
-                                        (s.y - y0) / static_cast<float>(pixelHeight()), s.z));
+    return ViewportToWorldPoint(
+        Vector3((s.x - x0) / static_cast<float>(pixelWidth()), (s.y - y0) / static_cast<float>(pixelHeight()), s.z));
 }
 
 Vector3 Camera::BentWorldPoint(const Vector3& world) const {

@@ -30,7 +30,7 @@ public:
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
-    float orthographicSize = 5.0f;  // half the view height in world units
+    float orthographicSize = 5.0f;                               // half the view height in world units
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;  // Skybox clears like SolidColor
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
     LayerMask cullingMask = -1;  // bit n set: layer n is drawn

@@ -16,16 +16,37 @@ namespace eng {
 
 namespace {
 
-enum class Builtin { None, Model, NormalMatrix, ViewProj, CameraPos, CameraAhead, Fog, FogColor, SunDir, SunColor,
-                     Ambient, Time, ScreenSize, AlphaOnly };
+enum class Builtin {
+    None,
+    Model,
+    NormalMatrix,
+    ViewProj,
+    CameraPos,
+    CameraAhead,
+    Fog,
+    FogColor,
+    SunDir,
+    SunColor,
+    Ambient,
+    Time,
+    ScreenSize,
+    AlphaOnly
+};
 
 Builtin builtinByName(const std::string& n) {
-    static const std::unordered_map<std::string, Builtin> table = {
-        {"u_Model", Builtin::Model},       {"u_NormalMatrix", Builtin::NormalMatrix}, {"u_ViewProj", Builtin::ViewProj},
-        {"u_CameraPos", Builtin::CameraPos}, {"u_CameraAhead", Builtin::CameraAhead}, {"u_Fog", Builtin::Fog},
-        {"u_FogColor", Builtin::FogColor}, {"u_SunDir", Builtin::SunDir},           {"u_SunColor", Builtin::SunColor},
-        {"u_Ambient", Builtin::Ambient},   {"u_Time", Builtin::Time},               {"u_ScreenSize", Builtin::ScreenSize},
-        {"u_AlphaOnly", Builtin::AlphaOnly}};
+    static const std::unordered_map<std::string, Builtin> table = {{"u_Model", Builtin::Model},
+                                                                   {"u_NormalMatrix", Builtin::NormalMatrix},
+                                                                   {"u_ViewProj", Builtin::ViewProj},
+                                                                   {"u_CameraPos", Builtin::CameraPos},
+                                                                   {"u_CameraAhead", Builtin::CameraAhead},
+                                                                   {"u_Fog", Builtin::Fog},
+                                                                   {"u_FogColor", Builtin::FogColor},
+                                                                   {"u_SunDir", Builtin::SunDir},
+                                                                   {"u_SunColor", Builtin::SunColor},
+                                                                   {"u_Ambient", Builtin::Ambient},
+                                                                   {"u_Time", Builtin::Time},
+                                                                   {"u_ScreenSize", Builtin::ScreenSize},
+                                                                   {"u_AlphaOnly", Builtin::AlphaOnly}};
     auto it = table.find(n);
     return it == table.end() ? Builtin::None : it->second;
 }
@@ -258,7 +279,8 @@ struct GLRenderBackend::Impl {
         g.version = tex->version;
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width, tex->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     tex->pixels.data());
         GLint mag = tex->linearFilter ? GL_LINEAR : GL_NEAREST;
         GLint min = tex->mipmaps ? (tex->linearFilter ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
         if (tex->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
@@ -326,13 +348,15 @@ struct GLRenderBackend::Impl {
             for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
                 if (m.indices[i] < n && m.indices[i + 1] < n && m.indices[i + 2] < n)
                     scratchIdx.insert(scratchIdx.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
-            if (g.uploads == 1) Log::Error("Mesh '" + m.name + "' has indices past its vertices; those triangles are skipped");
+            if (g.uploads == 1)
+                Log::Error("Mesh '" + m.name + "' has indices past its vertices; those triangles are skipped");
             idx = &scratchIdx;
         }
         GLenum usage = g.uploads > 2 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(float)), scratch.data(), usage);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx->size() * sizeof(uint32_t)), idx->data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx->size() * sizeof(uint32_t)), idx->data(),
+                     usage);
         g.indexCount = static_cast<uint32_t>(idx->size());
     }
 
@@ -376,27 +400,18 @@ struct GLRenderBackend::Impl {
                 case Builtin::Fog:
                     if (pass) glUniform4f(u.location, pass->fog.x, pass->fog.y, pass->fog.z, pass->fog.w);
                     break;
-                case Builtin::FogColor:
-                    glUniform3f(u.location, f.fogColor.r, f.fogColor.g, f.fogColor.b);
-                    break;
+                case Builtin::FogColor: glUniform3f(u.location, f.fogColor.r, f.fogColor.g, f.fogColor.b); break;
                 case Builtin::SunDir:
                     glUniform3f(u.location, f.sunDirection.x, f.sunDirection.y, f.sunDirection.z);
                     break;
-                case Builtin::SunColor:
-                    glUniform3f(u.location, f.sunColor.x, f.sunColor.y, f.sunColor.z);
-                    break;
-                case Builtin::Ambient:
-                    glUniform3f(u.location, f.ambient.x, f.ambient.y, f.ambient.z);
-                    break;
-                case Builtin::Time:
-                    glUniform1f(u.location, f.time);
-                    break;
+                case Builtin::SunColor: glUniform3f(u.location, f.sunColor.x, f.sunColor.y, f.sunColor.z); break;
+                case Builtin::Ambient: glUniform3f(u.location, f.ambient.x, f.ambient.y, f.ambient.z); break;
+                case Builtin::Time: glUniform1f(u.location, f.time); break;
                 case Builtin::ScreenSize:
                     glUniform2f(u.location, static_cast<float>(std::max(f.uiWidth, 1)),
                                 static_cast<float>(std::max(f.uiHeight, 1)));
                     break;
-                default:
-                    break;
+                default: break;
             }
         }
     }
@@ -502,8 +517,8 @@ struct GLRenderBackend::Impl {
             uint32_t base = static_cast<uint32_t>(uiVerts.size() / 8);
             size_t n = b.vertices.size();
             for (const UIVertex& v : b.vertices)
-                uiVerts.insert(uiVerts.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x, v.color.y, v.color.z,
-                                               v.color.w});
+                uiVerts.insert(uiVerts.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x, v.color.y,
+                                               v.color.z, v.color.w});
             size_t first = uiIdx.size();
             for (size_t i = 0; i + 2 < b.indices.size(); i += 3) {
                 uint32_t a = b.indices[i], c = b.indices[i + 1], d = b.indices[i + 2];
@@ -530,7 +545,8 @@ struct GLRenderBackend::Impl {
         }
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)), uiVerts.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVerts.size() * sizeof(float)), uiVerts.data(),
+                     GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIdx.size() * sizeof(uint32_t)), uiIdx.data(),
                      GL_STREAM_DRAW);
 
@@ -667,7 +683,8 @@ struct GLRenderBackend::Impl {
     }
 };
 
-GLRenderBackend::GLRenderBackend(std::shared_ptr<Window> window) : window_(std::move(window)), impl_(std::make_unique<Impl>()) {}
+GLRenderBackend::GLRenderBackend(std::shared_ptr<Window> window)
+    : window_(std::move(window)), impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::shared_ptr<Window> window) {
     if (!window || !window->hasGL()) {

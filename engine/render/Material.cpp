@@ -47,7 +47,9 @@ void Material::SetVector(std::string_view property, const Vector4& value) {
     values_.emplace_back(id, value);
 }
 
-void Material::SetFloat(std::string_view property, float value) { SetVector(property, Vector4(value, 0.0f, 0.0f, 0.0f)); }
+void Material::SetFloat(std::string_view property, float value) {
+    SetVector(property, Vector4(value, 0.0f, 0.0f, 0.0f));
+}
 
 void Material::SetTexture(std::string_view property, TexturePtr texture) {
     PropertyId id = Shader::PropertyToID(property);

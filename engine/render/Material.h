@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/NotCopied.h"
+#include "engine/gfx/Texture.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
 #include "engine/render/Shader.h"
-#include "engine/gfx/Texture.h"
 
 namespace eng {
 

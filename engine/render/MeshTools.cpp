@@ -115,10 +115,10 @@ MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
 MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
     subdivisions = std::clamp(subdivisions, 0, 4);
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::vector<Vector3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<Vector3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
     for (auto& p : v) p = glm::normalize(p);
-    std::vector<uint32_t> f = {0, 11, 5, 0, 5,  1,  0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+    std::vector<uint32_t> f = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
                                4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
                                6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (int s = 0; s < subdivisions; ++s) {
@@ -145,7 +145,8 @@ MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
         Vector2 uv(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
         soup.vertex(p * radius, uv);
     }
-    for (size_t i = 0; i + 2 < f.size(); i += 3) soup.tri(f[i], f[i + 1], f[i + 2], centroid(soup, f[i], f[i + 1], f[i + 2]));
+    for (size_t i = 0; i + 2 < f.size(); i += 3)
+        soup.tri(f[i], f[i + 1], f[i + 2], centroid(soup, f[i], f[i + 1], f[i + 2]));
     return soup.finish("Sphere", color, true);
 }
 

@@ -159,8 +159,7 @@ void ParticleSystem::Spawn(int count) {
         Vector3 pos(0.0f), dir(0.0f, 0.0f, 1.0f);
         if (shape.enabled) {
             switch (shape.shapeType) {
-                case ParticleShape::Point:
-                    break;
+                case ParticleShape::Point: break;
                 case ParticleShape::Cone: {
                     float a = Random::Range(0.0f, 360.0f) * kPi / 180.0f;
                     float r = std::sqrt(Random::value());

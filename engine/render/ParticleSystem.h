@@ -24,8 +24,8 @@ enum class ParticleShape { Point, Cone, Sphere, Hemisphere, Box };
 struct ParticleBurst {
     float time = 0.0f;  // seconds into the system's run
     int count = 10;
-    int cycles = 1;           // how many times it fires
-    float interval = 0.01f;   // seconds between cycles
+    int cycles = 1;          // how many times it fires
+    float interval = 0.01f;  // seconds between cycles
 };
 
 struct Particle {
@@ -75,8 +75,8 @@ public:
     struct ShapeModule {
         bool enabled = true;
         ParticleShape shapeType = ParticleShape::Cone;
-        float angle = 25.0f;   // cone opening, degrees
-        float radius = 1.0f;   // cone base, sphere
+        float angle = 25.0f;  // cone opening, degrees
+        float radius = 1.0f;  // cone base, sphere
         Vector3 boxSize{1.0f};
     } shape;
 

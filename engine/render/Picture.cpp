@@ -34,7 +34,8 @@ bool WritePng(const std::string& path, const Picture& image, std::string* error)
     if (!stbi_write_png_to_func(sink, &png, image.width, image.height, 3, image.rgb.data(), image.width * 3))
         return fail("cannot encode the picture");
     std::string why;
-    if (!WriteFileAtomically(path, png.data(), png.size(), &why)) return fail(why.empty() ? "cannot write the file" : why);
+    if (!WriteFileAtomically(path, png.data(), png.size(), &why))
+        return fail(why.empty() ? "cannot write the file" : why);
     return true;
 }
 

@@ -15,7 +15,7 @@ struct RenderSettings {
     static inline bool fog = false;
     static inline FogMode fogMode = FogMode::Linear;
     static inline Color fogColor{0.86f, 0.94f, 1.0f, 1.0f};
-    static inline float fogDensity = 0.01f;       // exponential modes
+    static inline float fogDensity = 0.01f;        // exponential modes
     static inline float fogStartDistance = 60.0f;  // linear mode
     static inline float fogEndDistance = 400.0f;
     // The sun. When unset (or gone), the brightest enabled directional light is used.

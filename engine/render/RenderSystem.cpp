@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 #include "engine/math/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -64,14 +64,14 @@ void SetUpPass(Camera* cam, CameraPass& pass, int width, int height) {
     pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
     pass.overUI = cam->drawOverUI;
     if (RenderSettings::fog && cam->allowFog)
-        pass.fog = Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
-                           RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
-    else
-        pass.fog = Vector4(0.0f);
+        pass.fog =
+            Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
+                    RenderSettings::fogEndDistance, std::max(RenderSettings::fogDensity, 0.0f));
+    else pass.fog = Vector4(0.0f);
 }
 
-inline void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first, uint32_t count,
-             const Matrix4x4& model, float depth, int sortingOrder) {
+inline void AddItem(std::vector<DrawItem>& items, const Material* m, const MeshPtr* mesh, uint32_t first,
+                    uint32_t count, const Matrix4x4& model, float depth, int sortingOrder) {
     DrawItem& it = items.emplace_back();
     it.material = m;
     it.mesh = mesh;
@@ -124,7 +124,9 @@ std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBa
 void RenderSystem::Register(Renderer* r) {
     if (r->local_.registryIndex >= 0) return;
     r->local_.registryIndex = static_cast<int>(renderers_.size());
-    r->local_.renderKind = dynamic_cast<MeshRenderer*>(r) ? kKindMesh : dynamic_cast<ParticleSystem*>(r) ? kKindParticles : 0;
+    r->local_.renderKind = dynamic_cast<MeshRenderer*>(r)     ? kKindMesh
+                           : dynamic_cast<ParticleSystem*>(r) ? kKindParticles
+                                                              : 0;
     renderers_.push_back(r);
 }
 

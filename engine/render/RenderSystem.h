@@ -7,12 +7,12 @@
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/MeshData.h"
+#include "engine/gfx/UIDraw.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Material.h"
 #include "engine/render/Picture.h"
 #include "engine/render/RenderBackend.h"
-#include "engine/render/Material.h"
-#include "engine/gfx/UIDraw.h"
 
 namespace eng {
 
@@ -25,7 +25,7 @@ struct StaticBatch;
 
 // What the last drawn frame cost.
 struct RenderStats {
-    int drawCalls = 0;       // world draws (static batch runs count once) plus interface draws
+    int drawCalls = 0;  // world draws (static batch runs count once) plus interface draws
     int triangles = 0;
     int batchedDrawCalls = 0;  // of drawCalls, runs out of static batches
     int uiDrawCalls = 0;       // of drawCalls, interface batches

@@ -109,7 +109,8 @@ ShaderPtr Shader::Create(std::string name, std::string vertexBody, std::string f
     ShaderPtr s(new Shader());
     s->name_ = std::move(name);
     s->options_ = options;
-    s->vertex_ = options.worldVertexCommon ? std::string(shaders::kWorldVertexCommon) + vertexBody : std::move(vertexBody);
+    s->vertex_ =
+        options.worldVertexCommon ? std::string(shaders::kWorldVertexCommon) + vertexBody : std::move(vertexBody);
     s->fragment_ = std::move(fragmentBody);
     s->uid_ = nextUid();
     return s;
@@ -156,7 +157,9 @@ void Shader::SetGlobalVector(std::string_view name, const Vector4& value) {
     ++g.version;
 }
 
-void Shader::SetGlobalFloat(std::string_view name, float value) { SetGlobalVector(name, Vector4(value, 0.0f, 0.0f, 0.0f)); }
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+    SetGlobalVector(name, Vector4(value, 0.0f, 0.0f, 0.0f));
+}
 void Shader::SetGlobalColor(std::string_view name, const Color& color) { SetGlobalVector(name, color); }
 
 void Shader::SetGlobalTexture(std::string_view name, TexturePtr texture) {

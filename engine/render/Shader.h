@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/gfx/Texture.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/gfx/Texture.h"
 
 namespace eng {
 

@@ -116,7 +116,7 @@ void WorldText::Rebuild() {
     int quads = 0;
     if (outlineWidth > 0.0f) {
         // Transparent text writes no depth, so the fill drawn last lies on top of the ring.
-        static const Vector2 kRing[] = {{1, 0}, {0.707f, 0.707f}, {0, 1}, {-0.707f, 0.707f},
+        static const Vector2 kRing[] = {{1, 0},  {0.707f, 0.707f},   {0, 1},  {-0.707f, 0.707f},
                                         {-1, 0}, {-0.707f, -0.707f}, {0, -1}, {0.707f, -0.707f}};
         for (const Vector2& dir : kRing)
             for (const GlyphQuad& q : layout.quads) {

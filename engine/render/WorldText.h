@@ -17,9 +17,9 @@ class Material;
 class WorldText : public Component {
     ENG_COMPONENT(WorldText)
 public:
-    std::shared_ptr<Font> font;   // null: the default face
-    float fontSize = 64.0f;       // em size in font pixels
-    float pixelsPerUnit = 100.0f; // font pixels per world unit
+    std::shared_ptr<Font> font;    // null: the default face
+    float fontSize = 64.0f;        // em size in font pixels
+    float pixelsPerUnit = 100.0f;  // font pixels per world unit
     Vector4 color{1.0f};
     bool billboard = true;
     // A ring of dark copies drawn under the glyphs, outlineWidth font pixels out (0: none).

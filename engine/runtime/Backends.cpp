@@ -1,9 +1,9 @@
 #include "engine/runtime/Backends.h"
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 #include "engine/platform/SdlInput.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/GLRenderBackend.h"
@@ -27,7 +27,8 @@ Backends CreateBackends(Engine& engine, const BackendOptions& options) {
         render = GLRenderBackend::Create(b.window);
         if (!render) Log::Error("No usable GL context: nothing will be drawn");
     }
-    if (!render) render = std::make_unique<NullRenderBackend>(false, b.window->drawableWidth(), b.window->drawableHeight());
+    if (!render)
+        render = std::make_unique<NullRenderBackend>(false, b.window->drawableWidth(), b.window->drawableHeight());
     b.renderer = engine.AddSystem<RenderSystem>(engine, std::move(render));
 
     if (auto sdl = std::dynamic_pointer_cast<SdlWindow>(b.window)) {

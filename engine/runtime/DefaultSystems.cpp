@@ -15,7 +15,7 @@ void InstallDefaultSystems(Engine& engine) {
     engine.AddSystem<PhysicsWorld>();
     engine.AddSystem<Sequencer>(engine);
     engine.AddSystem<Tweener>(engine);
-    engine.AddSystem<CanvasSystem>(engine);  // after input: pointer events in BeginFrame
+    engine.AddSystem<CanvasSystem>(engine);    // after input: pointer events in BeginFrame
     engine.AddSystem<AnimatorSystem>(engine);  // after sequences and tweens, before LateUpdate
     engine.AddSystem<AudioSystem>(engine);
 }

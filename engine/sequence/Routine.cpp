@@ -16,11 +16,11 @@ struct RoutineTask {
     Component* owner = nullptr;
     std::shared_ptr<ObjectLife> ownerLife;  // owner may be freed: test this before touching it
     Routine root;
-    Routine::Handle leaf;                   // the innermost sequence, the one that waits
+    Routine::Handle leaf;  // the innermost sequence, the one that waits
     RoutineWait wait;
-    double target = 0;                      // clock value a seconds wait ends at
-    long frame = 0;                         // frame the wait began in
-    uint64_t pass = 0;                      // last pass before the wait began
+    double target = 0;  // clock value a seconds wait ends at
+    long frame = 0;     // frame the wait began in
+    uint64_t pass = 0;  // last pass before the wait began
     bool running = false;
     bool stopped = false;
     bool failed = false;

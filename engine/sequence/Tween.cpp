@@ -26,8 +26,8 @@ struct TweenData {
     long createdFrame = 0;
     bool started = false;
     bool dead = false;
-    std::function<void(TweenData&)> begin;           // transform tweens read their start pose here
-    std::function<void(const Vector4&)> apply;       // transform tweens write the pose here
+    std::function<void(TweenData&)> begin;      // transform tweens read their start pose here
+    std::function<void(const Vector4&)> apply;  // transform tweens write the pose here
     std::function<void(float)> onFloat;
     std::function<void(const Vector3&)> onVector3;
     std::function<void(const Vector4&)> onVector4;
@@ -130,8 +130,8 @@ Tweener::~Tweener() {
 void Tweener::Init(int capacity) {
     if (initialized_) return;
     if (capacity <= 0) {
-        Log::Error("Tween::Init: the capacity must be positive, got " + std::to_string(capacity) +
-                   "; keeping " + std::to_string(capacity_));
+        Log::Error("Tween::Init: the capacity must be positive, got " + std::to_string(capacity) + "; keeping " +
+                   std::to_string(capacity_));
         return;
     }
     initialized_ = true;

@@ -25,7 +25,7 @@ public:
     Vector2 referenceResolution{1080.0f, 1920.0f};
     // 0 matches the width, 1 the height, between them a logarithmic blend.
     float matchWidthOrHeight = 0.0f;
-    float scaleFactor = 1.0f;      // ConstantPixelSize only
+    float scaleFactor = 1.0f;  // ConstantPixelSize only
 
     void OnEnable() override;
     void OnDisable() override;

@@ -247,8 +247,9 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
             TexturePtr tex = g->mainTexture();
             bool alphaOnly = tex && g->alphaOnlyTexture();
             Vector4 clip(0.0f);
-            if (e.clip.on) clip = Vector4(e.clip.x0 * sx, (sh - e.clip.y1) * sy, (e.clip.x1 - e.clip.x0) * sx,
-                                          std::max((e.clip.y1 - e.clip.y0) * sy, 1e-6f));
+            if (e.clip.on)
+                clip = Vector4(e.clip.x0 * sx, (sh - e.clip.y1) * sy, (e.clip.x1 - e.clip.x0) * sx,
+                               std::max((e.clip.y1 - e.clip.y0) * sy, 1e-6f));
             if (e.clip.on && (e.clip.x1 <= e.clip.x0 || e.clip.y1 <= e.clip.y0)) continue;  // clipped away
             const Matrix4x4& m = g->transform()->localToWorldMatrix();
             Vector4 mul(g->tint.r, g->tint.g, g->tint.b, alpha);

@@ -3,8 +3,8 @@
 
 #include "engine/core/EngineSystem.h"
 #include "engine/core/Object.h"
-#include "engine/math/Vector.h"
 #include "engine/gfx/UIDraw.h"
+#include "engine/math/Vector.h"
 #include "engine/ui/UIEvents.h"
 
 namespace eng {
@@ -73,7 +73,7 @@ private:
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
     PointerEventData data_;
-    Ref<GameObject> press_;      // took the down event (or the click handler when none did)
+    Ref<GameObject> press_;  // took the down event (or the click handler when none did)
     Ref<GameObject> clickTarget_;
     Ref<GameObject> dragTarget_;
     bool held_ = false;

@@ -221,10 +221,10 @@ bool ParseColor(std::string_view v, Vector4& out) {
         return true;
     }
     static const std::map<std::string_view, Vector4> names = {
-        {"white", {1, 1, 1, 1}},     {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
-        {"green", {0, 0.5f, 0, 1}},  {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
-        {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"cyan", {0, 1, 1, 1}},
-        {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"white", {1, 1, 1, 1}},           {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},        {"lime", {0, 1, 0, 1}},          {"blue", {0, 0, 1, 1}},
+        {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}},    {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},         {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
     };
     auto it = names.find(v);
     if (it == names.end()) return false;
@@ -355,7 +355,8 @@ TextLayout Font::Layout(std::string_view text, float size, const TextLayoutSetti
 }
 
 // Characters with the size and colour their tags give them; tags themselves draw nothing.
-std::vector<Font::LaidChar> Font::ReadChars(std::string_view text, float size, const TextLayoutSettings& settings) const {
+std::vector<Font::LaidChar> Font::ReadChars(std::string_view text, float size,
+                                            const TextLayoutSettings& settings) const {
     std::vector<LaidChar> chars;
     std::vector<float> sizes{size};
     std::vector<Vector4> colors{settings.color};
@@ -372,8 +373,8 @@ std::vector<Font::LaidChar> Font::ReadChars(std::string_view text, float size, c
             continue;
         }
         if (it.cp == '\r') continue;
-        chars.push_back({it.cp, sizes.back(), colors.back(), it.cp == '\n' ? nullptr : Find(it.cp), 0.0f,
-                         colors.size() > 1});
+        chars.push_back(
+            {it.cp, sizes.back(), colors.back(), it.cp == '\n' ? nullptr : Find(it.cp), 0.0f, colors.size() > 1});
     }
     return chars;
 }
@@ -432,7 +433,8 @@ Vector2 Font::MeasureLines(std::vector<LaidChar>& chars, std::vector<LaidLine>& 
             pen += chars[k].adv;
             if (!IsSpace(chars[k].cp)) w = pen;
         }
-        if (biggest == 0) biggest = ln.end < chars.size() ? chars[ln.end].size : ln.begin > 0 ? chars[ln.begin - 1].size : size;
+        if (biggest == 0)
+            biggest = ln.end < chars.size() ? chars[ln.end].size : ln.begin > 0 ? chars[ln.begin - 1].size : size;
         ln.width = w;
         ln.height = LineHeight(biggest) * lineSpacing;
         ln.ascent = Ascent(biggest);

@@ -6,15 +6,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/math/Vector.h"
 #include "engine/gfx/Texture.h"
+#include "engine/math/Vector.h"
 
 namespace eng {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 // One drawn glyph of a laid-out text. Positions are in the units of the requested size (one
@@ -23,7 +29,7 @@ enum class TextAnchor {
 struct GlyphQuad {
     Vector2 min{0.0f}, max{0.0f};
     Vector2 uvMin{0.0f}, uvMax{0.0f};
-    Vector4 color{1.0f};  // vertex colour: the settings' colour, or a <color> tag's
+    Vector4 color{1.0f};    // vertex colour: the settings' colour, or a <color> tag's
     bool colorTag = false;  // the colour comes from a <color> tag
     uint32_t codepoint = 0;
     int line = 0;
@@ -34,8 +40,8 @@ struct TextLayoutSettings {
     // (centred text is centred on the origin), a zero height likewise for y.
     Vector2 box{0.0f};
     TextAnchor alignment = TextAnchor::UpperLeft;
-    bool wrap = true;        // break lines at spaces to fit the box width
-    bool richText = true;    // <size=N>, <color=#RRGGBB[AA]> or <color=name>, <b>, <i>
+    bool wrap = true;      // break lines at spaces to fit the box width
+    bool richText = true;  // <size=N>, <color=#RRGGBB[AA]> or <color=name>, <b>, <i>
     float lineSpacing = 1.0f;
     Vector4 color{1.0f};
 };
@@ -96,8 +102,8 @@ private:
 
     std::string name_, path_;
     std::vector<unsigned char> data_;
-    std::shared_ptr<void> info_;  // stbtt_fontinfo
-    float emScale_ = 0;           // font units -> unit em
+    std::shared_ptr<void> info_;                    // stbtt_fontinfo
+    float emScale_ = 0;                             // font units -> unit em
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // per unit em
     std::unordered_map<uint32_t, Glyph> glyphs_;
     TexturePtr atlas_;

@@ -45,7 +45,8 @@ void Shadow::AppendCopy(UIMesh& mesh, size_t vertexCount, size_t indexCount, Vec
 namespace {
 // Copies are appended, then the original triangles are moved behind them so they draw on top.
 void MoveOriginalLast(UIMesh& mesh, size_t originalIndexCount) {
-    std::vector<uint32_t> idx(mesh.indices.begin() + static_cast<std::ptrdiff_t>(originalIndexCount), mesh.indices.end());
+    std::vector<uint32_t> idx(mesh.indices.begin() + static_cast<std::ptrdiff_t>(originalIndexCount),
+                              mesh.indices.end());
     idx.insert(idx.end(), mesh.indices.begin(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(originalIndexCount));
     mesh.indices.swap(idx);
 }

@@ -4,11 +4,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/UIDraw.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/gfx/Texture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/gfx/UIDraw.h"
 
 namespace eng {
 

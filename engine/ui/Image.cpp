@@ -68,8 +68,7 @@ void Image::BuildMesh(UIMesh& mesh) {
         case Type::Sliced:
             if (s && s->texture && (s->border.x > 0 || s->border.y > 0 || s->border.z > 0 || s->border.w > 0))
                 BuildSliced(mesh, r, *s);
-            else
-                BuildSimple(mesh, r, s.get());
+            else BuildSimple(mesh, r, s.get());
             break;
         case Type::Filled: BuildFilled(mesh, preserveAspect ? FitAspect(r, s.get()) : r, s.get()); break;
         case Type::Simple: BuildSimple(mesh, preserveAspect ? FitAspect(r, s.get()) : r, s.get()); break;
@@ -110,8 +109,10 @@ void Image::BuildSliced(UIMesh& mesh, const Rect& r, const Sprite& s) {
         for (int ix = 0; ix < 3; ++ix) {
             if (ix == 1 && iy == 1 && !fillCenter) continue;
             if (xs[ix + 1] - xs[ix] <= 0 || ys[iy + 1] - ys[iy] <= 0) continue;
-            const Vector2 pos[4] = {{xs[ix], ys[iy]}, {xs[ix], ys[iy + 1]}, {xs[ix + 1], ys[iy + 1]}, {xs[ix + 1], ys[iy]}};
-            const Vector2 uv[4] = {{us[ix], vs[iy]}, {us[ix], vs[iy + 1]}, {us[ix + 1], vs[iy + 1]}, {us[ix + 1], vs[iy]}};
+            const Vector2 pos[4] = {
+                {xs[ix], ys[iy]}, {xs[ix], ys[iy + 1]}, {xs[ix + 1], ys[iy + 1]}, {xs[ix + 1], ys[iy]}};
+            const Vector2 uv[4] = {
+                {us[ix], vs[iy]}, {us[ix], vs[iy + 1]}, {us[ix + 1], vs[iy + 1]}, {us[ix + 1], vs[iy]}};
             mesh.AddQuad(pos, uv, color);
         }
 }

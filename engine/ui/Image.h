@@ -16,10 +16,10 @@ public:
 
     SpritePtr sprite;
     Type type = Type::Simple;
-    bool preserveAspect = false;     // Simple and Filled: fit the sprite's aspect inside the rect
-    bool fillCenter = true;          // Sliced: draw the middle
+    bool preserveAspect = false;  // Simple and Filled: fit the sprite's aspect inside the rect
+    bool fillCenter = true;       // Sliced: draw the middle
     FillMethod fillMethod = FillMethod::Radial360;
-    float fillAmount = 1.0f;         // 0..1
+    float fillAmount = 1.0f;  // 0..1
     bool fillClockwise = true;
     int fillOrigin = 0;
     float pixelsPerUnitMultiplier = 1.0f;  // Sliced: larger values make the borders thinner

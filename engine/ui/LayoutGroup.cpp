@@ -129,8 +129,10 @@ void GridLayoutGroup::Rebuild() {
         if (fromRight) col = usedCols - 1 - col;
         if (fromBottom) row = usedRows - 1 - row;
         RectTransform* c = children[static_cast<size_t>(i)];
-        c->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, start.x + col * (cellSize.x + spacing.x), cellSize.x);
-        c->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, start.y + row * (cellSize.y + spacing.y), cellSize.y);
+        c->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, start.x + col * (cellSize.x + spacing.x),
+                                         cellSize.x);
+        c->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, start.y + row * (cellSize.y + spacing.y),
+                                         cellSize.y);
     }
 }
 

@@ -36,7 +36,7 @@ void Selectable::RefreshVisual() {
     State s = currentState();
     switch (transition) {
         case Transition::ColorTint: {
-            Color c = s == State::Pressed ? colors.pressedColor
+            Color c = s == State::Pressed    ? colors.pressedColor
                       : s == State::Disabled ? colors.disabledColor
                                              : colors.normalColor;
             g->tint = c * colors.colorMultiplier;

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Object.h"
-#include "engine/math/Color.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/math/Color.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UIEvents.h"
 

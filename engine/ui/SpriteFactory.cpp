@@ -10,8 +10,8 @@
 namespace eng {
 namespace {
 
-using Shape = std::function<float(Vector2)>;     // signed distance in pixels, negative inside
-using Paint = std::function<Vector4(Vector2)>;   // straight RGBA at a point
+using Shape = std::function<float(Vector2)>;    // signed distance in pixels, negative inside
+using Paint = std::function<Vector4(Vector2)>;  // straight RGBA at a point
 
 // A float RGBA picture drawn with anti-aliased signed-distance shapes, y down. Drawing is only
 // recorded: the shapes are rendered when the texture is first read (most often by the renderer
@@ -61,7 +61,8 @@ struct Pixmap {
             tex.pixels.resize(static_cast<size_t>(w) * h * 4);
             for (size_t i = 0; i < px.size(); ++i)
                 for (int c = 0; c < 4; ++c)
-                    tex.pixels[i * 4 + c] = static_cast<uint8_t>(std::lround(std::clamp(px[i][c], 0.0f, 1.0f) * 255.0f));
+                    tex.pixels[i * 4 + c] =
+                        static_cast<uint8_t>(std::lround(std::clamp(px[i][c], 0.0f, 1.0f) * 255.0f));
         };
         return t;
     }
@@ -98,7 +99,7 @@ Shape Polygon(std::vector<Vector2> v) {
             Vector2 e = v[j] - v[i], w = p - v[i];
             Vector2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
             d = std::min(d, glm::dot(b, b));
-            bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
         }
         return s * std::sqrt(d);
@@ -274,12 +275,11 @@ SpritePtr SpriteFactory::PointingHand() {
     return Cached("PointingHand", [] {
         Pixmap pm(128, 160);
         Shape hand = Union({
-            Capsule({56, 22}, {56, 92}, 13),                // index finger, pointing up
-            RoundRect(40, 80, 104, 146, 18),                // palm
-            Capsule({74, 86}, {74, 96}, 12),                // curled fingers
-            Capsule({90, 90}, {90, 100}, 11),
-            Capsule({104, 98}, {104, 106}, 9),
-            Capsule({44, 112}, {26, 92}, 11),               // thumb
+            Capsule({56, 22}, {56, 92}, 13),  // index finger, pointing up
+            RoundRect(40, 80, 104, 146, 18),  // palm
+            Capsule({74, 86}, {74, 96}, 12),  // curled fingers
+            Capsule({90, 90}, {90, 100}, 11), Capsule({104, 98}, {104, 106}, 9),
+            Capsule({44, 112}, {26, 92}, 11),  // thumb
         });
         pm.Draw(Grow(hand, 5), Vector4(0.14f, 0.15f, 0.22f, 1));
         pm.Draw(hand, VerticalGradient({1, 1, 1, 1}, {0.88f, 0.90f, 0.95f, 1}, 10, 150));
@@ -318,18 +318,14 @@ SpritePtr SpriteFactory::Icon(Symbol symbol) {
     return Cached(name, [&] {
         Shape shape;
         switch (symbol) {
-            case Symbol::Bolt:
-                shape = Polygon({{76, 8}, {30, 72}, {60, 72}, {48, 120}, {98, 52}, {68, 52}});
-                break;
+            case Symbol::Bolt: shape = Polygon({{76, 8}, {30, 72}, {60, 72}, {48, 120}, {98, 52}, {68, 52}}); break;
             case Symbol::Magnet: {
                 Shape ring = Ring(Circle({64, 58}, 34), 12);
                 Shape arch = [ring](Vector2 p) { return std::max(ring(p), p.y - 58.0f); };  // top half
                 shape = Union({arch, RoundRect(18, 56, 42, 112, 4), RoundRect(86, 56, 110, 112, 4)});
                 break;
             }
-            case Symbol::Shield:
-                shape = Polygon({{64, 8}, {112, 26}, {106, 78}, {64, 120}, {22, 78}, {16, 26}});
-                break;
+            case Symbol::Shield: shape = Polygon({{64, 8}, {112, 26}, {106, 78}, {64, 120}, {22, 78}, {16, 26}}); break;
             case Symbol::Spin: {
                 Shape ring = Ring(Circle({64, 64}, 40), 11);
                 Shape gap = RoundRect(64, 4, 124, 58, 0);

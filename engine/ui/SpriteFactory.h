@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/math/Color.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/math/Color.h"
 
 namespace eng {
 

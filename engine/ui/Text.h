@@ -16,8 +16,8 @@ public:
     enum class Overflow { Wrap, Overflow };
 
     std::string text;
-    FontPtr font;                  // null: Fonts::Default()
-    float fontSize = 40.0f;        // em size in canvas units
+    FontPtr font;            // null: Fonts::Default()
+    float fontSize = 40.0f;  // em size in canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
     Overflow horizontalOverflow = Overflow::Wrap;
     bool supportRichText = true;

@@ -34,8 +34,8 @@ Canvas* UIBuilder::CreateCanvas(const std::string& name, int sortingOrder, Trans
     return c;
 }
 
-RectTransform* UIBuilder::CreateRect(const std::string& name, Transform* parent, Vector2 size,
-                                     Vector2 anchoredPosition, Vector2 anchor) {
+RectTransform* UIBuilder::CreateRect(const std::string& name, Transform* parent, Vector2 size, Vector2 anchoredPosition,
+                                     Vector2 anchor) {
     GameObject* go = NewObject(name, parent);
     if (!go) return nullptr;
     auto* rt = go->AddComponent<RectTransform>();

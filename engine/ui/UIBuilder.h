@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
+#include "engine/gfx/Sprite.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/ui/Font.h"
 
 namespace eng {

@@ -47,7 +47,7 @@ private:
 // The primary pointer as the interface sees it. Positions are screen pixels, origin bottom-left.
 struct PointerEventData {
     Vector2 position{0.0f};
-    Vector2 delta{0.0f};          // since the previous frame
+    Vector2 delta{0.0f};  // since the previous frame
     Vector2 pressPosition{0.0f};
     bool dragging = false;
     Ref<GameObject> pointerPress;  // the object that took the press, if any

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "game/core/The.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/GameSound.h"
-#include "engine/audio/AudioSource.h"
 #include "game/world/World.h"
 
 namespace boatfx {
@@ -32,8 +32,7 @@ GameSound* PlayGroupClipAt(const AudioGroupPtr& group, int index, const eng::Vec
     return PlayClipAt(group->clipList[static_cast<size_t>(std::clamp(index, 0, n - 1))], position, minDistance);
 }
 
-GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance,
-                       float maxDistance) {
+GameSound* PlayGroupAt(const AudioGroupPtr& group, const eng::Vector3& position, float minDistance, float maxDistance) {
     if (ClipCount(group) == 0) return nullptr;
     return PlayClipAt(group->GetClip(), position, minDistance, maxDistance);
 }

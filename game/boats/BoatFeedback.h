@@ -29,7 +29,6 @@ int ClipCount(const AudioGroupPtr& group);
 // An instance of an effect template at a pose, parented when asked, optionally coloured with
 // the level's splash colours. Null when there is no template.
 GameEffect* CreateEffect(const GameEffect* effectTemplate, const eng::Vector3& position,
-                         const eng::Quaternion& rotation, eng::Transform* parent = nullptr,
-                         bool levelColours = false);
+                         const eng::Quaternion& rotation, eng::Transform* parent = nullptr, bool levelColours = false);
 
 }  // namespace boatfx

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
@@ -14,8 +14,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/sequence/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
@@ -27,10 +27,10 @@
 #include "game/world/LevelData.h"
 #include "game/world/World.h"
 
+using eng::Vector3;
 using eng::Mathf::Clamp;
 using eng::Mathf::Clamp01;
 using eng::Mathf::Lerp;
-using eng::Vector3;
 
 namespace {
 
@@ -48,8 +48,9 @@ const std::string& BotBoat::PlaceText(int place) {
     static std::map<int, std::string> texts;
     auto it = texts.find(place);
     if (it == texts.end())
-        it = texts.emplace(place, Nubo::Math::Math::ExpandPluralization("{0}[0;11-13=th,*1=st,*2=nd,*3=rd;th]",
-                                                                        std::to_string(place)))
+        it = texts
+                 .emplace(place, Nubo::Math::Math::ExpandPluralization("{0}[0;11-13=th,*1=st,*2=nd,*3=rd;th]",
+                                                                       std::to_string(place)))
                  .first;
     return it->second;
 }
@@ -375,7 +376,8 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const 
         float otherHalf = 0.0f;
         const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, otherHalf));
         if (theirs.z <= cam.nearClipPlane) continue;
-        if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight) return true;
+        if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight)
+            return true;
     }
     return false;
 }

@@ -8,7 +8,7 @@
 namespace eng {
 class WorldText;
 class Camera;
-}
+}  // namespace eng
 
 // A computer-driven racer: always on the throttle, wandering between the sides of the track,
 // flipping now and then in the air, with a floating place label. The last bot of a race is the

@@ -10,8 +10,8 @@ class Rigidbody;
 class CrashDebris : public eng::Component {
     ENG_COMPONENT(CrashDebris)
 public:
-    float kick = 4.0f;      // sideways and upward speed added, at most
-    float spin = 6.0f;      // radians per second, at most
+    float kick = 4.0f;       // sideways and upward speed added, at most
+    float spin = 6.0f;       // radians per second, at most
     float keepSpeed = 0.6f;  // share of the boat's velocity the piece keeps
 
     void OnEnable() override;

@@ -31,7 +31,8 @@ void ExtendedRigidbody::OnCollisionEnter(const eng::Collision& collision) {
             if (!ImpactForceWithinRange(band, force)) continue;
             lastBand = static_cast<int>(i);
             if (!band.sounds.empty()) {
-                const auto& clip = band.sounds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(band.sounds.size())))];
+                const auto& clip =
+                    band.sounds[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(band.sounds.size())))];
                 if (GameSound* sound = boatfx::PlayClipAt(clip, contact.point, 4.0f))
                     if (eng::AudioSource* src = sound->source()) {
                         sound->volume = force * band.volume;  // the sound applies it every frame
@@ -42,8 +43,8 @@ void ExtendedRigidbody::OnCollisionEnter(const eng::Collision& collision) {
             }
             lastEffect = nullptr;
             if (!band.effectTemplates.empty()) {
-                const auto& tmpl =
-                    band.effectTemplates[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(band.effectTemplates.size())))];
+                const auto& tmpl = band.effectTemplates[static_cast<size_t>(
+                    eng::Random::Range(0, static_cast<int>(band.effectTemplates.size())))];
                 GameEffect* fx = boatfx::CreateEffect(tmpl.get(), contact.point, eng::IdentityQuat());
                 if (fx && band.alignEffectToSurface) {
                     eng::Vector3 fwd = fx->transform()->forward();

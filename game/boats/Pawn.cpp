@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -23,7 +24,6 @@
 #include "game/presentation/GameCamera.h"
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/GameSound.h"
-#include "engine/audio/AudioSource.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
 #include "game/world/JumpRamp.h"
@@ -32,12 +32,12 @@
 #include "game/world/TrackPieceCollider.h"
 #include "game/world/World.h"
 
+using eng::Quaternion;
+using eng::Vector3;
 using eng::Mathf::Clamp;
 using eng::Mathf::Clamp01;
 using eng::Mathf::InverseLerp;
 using eng::Mathf::Lerp;
-using eng::Quaternion;
-using eng::Vector3;
 
 namespace {
 
@@ -269,7 +269,8 @@ void Pawn::MaintainFrontWave(bool bowOnWater) {
         eng::ParticleSystem* ps = ref.get();
         if (!ps) continue;
         if (ps->isPlaying())
-            ps->emission.rateOverTime = h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
+            ps->emission.rateOverTime =
+                h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
         else ps->Play();
     }
 }
@@ -523,7 +524,8 @@ void Pawn::OnCollisionEnter(const eng::Collision& collision) {
     const float m = eng::Magnitude(collision.relativeVelocity);
     const std::string& tag = otherObject->tag;
 
-    if (canMove && tag == "Obstacle" && m > 3.0f) ObstacleCollision(collision, otherObject->GetComponentInParent<Obstacle>());
+    if (canMove && tag == "Obstacle" && m > 3.0f)
+        ObstacleCollision(collision, otherObject->GetComponentInParent<Obstacle>());
 
     TrackPiece* piece = GetTrackPiece(otherObject);
     Pawn* other = otherObject->GetComponent<Pawn>();
@@ -620,8 +622,8 @@ void Pawn::TouchDown(const eng::Collision& collision, float m) {
     if (IsPlayer() && m > 0.5f)
         if (ResourceManager* res = The::resources.get())
             for (const eng::ContactPoint& cp : collision.contacts)
-                boatfx::CreateEffect(res->effects.waterSplashSmall.get(), cp.point, eng::LookRotation(cp.normal), nullptr,
-                                     true);
+                boatfx::CreateEffect(res->effects.waterSplashSmall.get(), cp.point, eng::LookRotation(cp.normal),
+                                     nullptr, true);
 }
 
 void Pawn::ObstacleCollision(const eng::Collision& collision, Obstacle* obstacle) {
@@ -720,7 +722,8 @@ void Pawn::SetWaterCollisions(bool ignore) {
         TrackPiece* piece = ref.get();
         if (!piece || !piece->meshCollider) continue;
         for (eng::Collider* c : own)
-            if (ignore ? c->isActiveAndEnabled() : true) eng::Physics::IgnoreCollision(c, piece->meshCollider.get(), ignore);
+            if (ignore ? c->isActiveAndEnabled() : true)
+                eng::Physics::IgnoreCollision(c, piece->meshCollider.get(), ignore);
     }
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -35,8 +35,8 @@
 #include "game/ui/Tutorial.h"
 #include "game/world/World.h"
 
-using eng::Mathf::Lerp;
 using eng::Vector3;
+using eng::Mathf::Lerp;
 
 namespace {
 
@@ -88,7 +88,8 @@ void PlayerControl::Start() {
         for (auto& ref : logic->shipSkins) {
             ShipSkin* s = ref.get();
             if (!s) continue;
-            if (s->name() == Var::tempSelectedShip || (Var::tempSelectedShip.empty() && s->name() == Var::selectedShipName)) {
+            if (s->name() == Var::tempSelectedShip ||
+                (Var::tempSelectedShip.empty() && s->name() == Var::selectedShipName)) {
                 chosen = s;
                 break;
             }
@@ -98,7 +99,8 @@ void PlayerControl::Start() {
             // model and without its probe points: race the default boat instead.
             chosen = logic->GetSkinByName(Var::defaultAndroidShip);
             if (!chosen) chosen = logic->shipSkins.front().get();
-            eng::Log::Error("Selected boat '" + (Var::tempSelectedShip.empty() ? Var::selectedShipName : Var::tempSelectedShip) +
+            eng::Log::Error("Selected boat '" +
+                            (Var::tempSelectedShip.empty() ? Var::selectedShipName : Var::tempSelectedShip) +
                             "' is not in the catalogue; racing '" + (chosen ? chosen->name() : std::string()) + "'");
         }
         if (chosen) logic->SwitchSkin(chosen);
@@ -153,9 +155,7 @@ void PlayerControl::FixedUpdate() {
 
     if (!body) return;
     switch (state) {
-        case GameState::Gameplay:
-            GameplayStep(dt);
-            return;
+        case GameState::Gameplay: GameplayStep(dt); return;
         case GameState::GameOver: {
             accelerating = false;
             autoAlignDirection = true;
@@ -171,9 +171,10 @@ void PlayerControl::FixedUpdate() {
                 body->SetVelocity(v - Vector3(v.x, 0.0f, 0.0f) * fade);
             }
             // The result shows the place; the crown would hang in front of the close finish view.
-            if (RewardObject* crown = rewardObject.get(); crown && crown->gameObject()->activeSelf() && !rewardDisableSequence)
-                if (GameLogic* logic = The::gameLogic.get();
-                    logic && (logic->gameOverType == GameOverType::WinRace || logic->gameOverType == GameOverType::LoseRace))
+            if (RewardObject* crown = rewardObject.get();
+                crown && crown->gameObject()->activeSelf() && !rewardDisableSequence)
+                if (GameLogic* logic = The::gameLogic.get(); logic && (logic->gameOverType == GameOverType::WinRace ||
+                                                                       logic->gameOverType == GameOverType::LoseRace))
                     ToggleRewardObject(false);
             break;
         }
@@ -182,8 +183,7 @@ void PlayerControl::FixedUpdate() {
             autoAlignDirection = true;
             StopEngineSound();
             break;
-        case GameState::MainMenu:
-            break;
+        case GameState::MainMenu: break;
     }
     CommonTail(dt);
 }
@@ -234,7 +234,8 @@ void PlayerControl::GameplayStep(float dt) {
                 autoAlignDirection = !pointerHeld;
             }
             if (pointerHeld) {
-                float aspect = static_cast<float>(eng::Screen::width) / static_cast<float>(std::max(1, eng::Screen::height));
+                float aspect =
+                    static_cast<float>(eng::Screen::width) / static_cast<float>(std::max(1, eng::Screen::height));
                 eng::Vector2 d = (touchPos - oldTouchPos) * PointerScale() * aspect * dt;
                 touchDelta = d;
                 float sensitivity = inAir ? Var::airControlSensitivity : Var::controlSensitivity;
@@ -258,7 +259,8 @@ void PlayerControl::GameplayStep(float dt) {
         if (transform()->forward().y > 0.0f && !completingFlip) {
             completingFlip = true;
             Tutorial* tutorial = The::tutorial.get();
-            if (!Var::tutorialCompleted && tutorial && tutorial->jumpsFailed > 2 && action) tutorial->EnableJumpTutorial();
+            if (!Var::tutorialCompleted && tutorial && tutorial->jumpsFailed > 2 && action)
+                tutorial->EnableJumpTutorial();
         }
     }
 
@@ -275,7 +277,8 @@ void PlayerControl::GameplayStep(float dt) {
         float pace = eng::Mathf::Clamp01(std::sqrt(v.x * v.x + v.z * v.z) / 35.0f);
         float scale = eng::Time::timeScale();
         DriveVolume(engineGameSound, std::min(engineVolume, 1.0f) * 0.6f * scale);
-        src->pitch = (enginePitchMinimum * (0.5f + 0.5f * std::max(enginePitch, 0.0f)) + enginePitchIncrease * pace) * scale;
+        src->pitch =
+            (enginePitchMinimum * (0.5f + 0.5f * std::max(enginePitch, 0.0f)) + enginePitchIncrease * pace) * scale;
     }
     DetectCeiling();
 }
@@ -290,10 +293,13 @@ void PlayerControl::CountFlips() {
     Var::scoreInRun += c;
     Var::Raise(Var::coinsFromFlips, c);
     Var::Raise(Var::coinsFromFlipsTotal, c);
-    if (InGameScreen* display = InRaceDisplay()) display->ShowActionMessage(InGameScreen::ActionMessageType::FlipCount, c * flipCount);
+    if (InGameScreen* display = InRaceDisplay())
+        display->ShowActionMessage(InGameScreen::ActionMessageType::FlipCount, c * flipCount);
     if (ResourceManager* res = The::resources.get()) {
         int n = boatfx::ClipCount(res->sounds.flipping);
-        if (n > 0) Audio::PlayClip(res->sounds.flipping->clipList[static_cast<size_t>(std::min(flipCount, n - 1))], 1.0f, false);
+        if (n > 0)
+            Audio::PlayClip(res->sounds.flipping->clipList[static_cast<size_t>(std::min(flipCount, n - 1))], 1.0f,
+                            false);
     }
     completingFlip = false;
 }
@@ -303,9 +309,11 @@ void PlayerControl::CommonTail(float dt) {
     GameLogic* logic = The::gameLogic.get();
     GameState state = logic ? logic->gameState : GameState::MainMenu;
     if (crashed || state == GameState::GameOver || state == GameState::GameOverCoinsCollected) {
-        bool finishedByLine = logic && (logic->gameOverType == GameOverType::LoseRace || logic->gameOverType == GameOverType::WinRace);
+        bool finishedByLine =
+            logic && (logic->gameOverType == GameOverType::LoseRace || logic->gameOverType == GameOverType::WinRace);
         FinishLine* line = The::finishline.get();
-        bool coastingOverLine = finishedByLine && line && transform()->position().z < line->transform()->position().z + 20.0f;
+        bool coastingOverLine =
+            finishedByLine && line && transform()->position().z < line->transform()->position().z + 20.0f;
         if (!coastingOverLine) {
             StopEngineSound();
             if (crashType != CrashType::Generic) {
@@ -472,10 +480,14 @@ void PlayerControl::Crash(CrashType targetType, bool modifyCrashType) {
     if (crashed) {
         Var::sinkInARow = 0;
     } else if (targetType == CrashType::Sinking) {
-        if (logic) logic->initialCrashType = preCrashFlipCount > 0 ? SpecificCrashType::Sinking : SpecificCrashType::ObstacleCrash;
+        if (logic)
+            logic->initialCrashType =
+                preCrashFlipCount > 0 ? SpecificCrashType::Sinking : SpecificCrashType::ObstacleCrash;
         Var::Raise(Var::sinkInARow);
     } else {
-        if (logic) logic->initialCrashType = targetType == CrashType::Generic ? SpecificCrashType::SolidCrash : SpecificCrashType::None;
+        if (logic)
+            logic->initialCrashType =
+                targetType == CrashType::Generic ? SpecificCrashType::SolidCrash : SpecificCrashType::None;
         Var::sinkInARow = 0;
     }
 
@@ -561,7 +573,8 @@ void PlayerControl::Update() {
     if (currencyStreakTimer > 0.0f) return;
     currencyStreakTimer = 0.0f;
     if (currencyStreak > 0) {
-        if (InGameScreen* display = InRaceDisplay()) display->CreateCurrencyAddEffect(currencyStreak, currencyStreakType);
+        if (InGameScreen* display = InRaceDisplay())
+            display->CreateCurrencyAddEffect(currencyStreak, currencyStreakType);
         Var::Raise(Var::coinsCollectedOnTrack, currencyStreak);
         Var::Raise(Var::coinsCollectedOnTrackTotal, currencyStreak);
     }

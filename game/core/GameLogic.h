@@ -23,7 +23,7 @@ public:
     std::vector<float> placeBonuses;
     std::vector<eng::Ref<Pawn>> pawns;
     bool allCoinsCollected = true;
-    int waterLayer = 0;    // layer masks
+    int waterLayer = 0;  // layer masks
     int groundLayers = 0;
     int solidLayers = 0;
     std::vector<eng::Ref<ShipSkin>> shipSkins;

@@ -26,7 +26,8 @@ void RacingControl::GenerateRacer(const eng::Vector3& spawnPosition) {
     eng::RaycastHit hit;
     GameLogic* logic = The::gameLogic.get();
     int waterMask = logic ? logic->waterLayer : 0;
-    if (eng::Physics::Raycast(spawnPosition + eng::Vector3(0.0f, 1000.0f, 0.0f), eng::vec3::down, hit, 3000.0f, waterMask))
+    if (eng::Physics::Raycast(spawnPosition + eng::Vector3(0.0f, 1000.0f, 0.0f), eng::vec3::down, hit, 3000.0f,
+                              waterMask))
         y = hit.point.y + 1.0f;
 
     BotBoat* bot = eng::Instantiate(botTemplate, eng::Vector3(spawnPosition.x, y, spawnPosition.z), eng::IdentityQuat(),

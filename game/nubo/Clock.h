@@ -41,7 +41,9 @@ public:
     explicit FakeClock(DateTime now) : now_(now) {}
     DateTime Now() const override { return now_; }
     void Set(DateTime now) { now_ = now; }
-    void Advance(double seconds) { now_.ticks += static_cast<int64_t>(seconds * static_cast<double>(DateTime::TicksPerSecond)); }
+    void Advance(double seconds) {
+        now_.ticks += static_cast<int64_t>(seconds * static_cast<double>(DateTime::TicksPerSecond));
+    }
 
 private:
     DateTime now_;

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string_view>
 
+#include "engine/core/Time.h"
 #include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
-#include "engine/core/Time.h"
 #include "game/nubo/NumberFormat.h"
 
 namespace Nubo::Math {
@@ -142,8 +142,8 @@ bool formatOne(const std::string& format, const std::string& arg, std::string& o
 const std::array<std::string, 10> Math::smallSuffixes = {"", "u", "d", "t", "q", "Q", "s", "S", "o", "n"};
 const std::array<std::string, 10> Math::bigSuffixes = {"", "D", "V", "T", "q", "Q", "s", "S", "O", "N"};
 
-std::string Math::GetNumberWithSuffix(double num, int maxPrecision, bool useSpace, float suffixSize,
-                                      bool smallSuffix, RoundingType rounding) {
+std::string Math::GetNumberWithSuffix(double num, int maxPrecision, bool useSpace, float suffixSize, bool smallSuffix,
+                                      RoundingType rounding) {
     // Magnitude group, the division in float as the labels always did it.
     double lg = std::log10(num);
     long long e = 0;
@@ -163,8 +163,8 @@ std::string Math::GetNumberWithSuffix(double num, int maxPrecision, bool useSpac
         if (useSpace) letters.insert(0, 1, ' ');
     }
 
-    double value = validGroup ? num / std::pow(10.0, static_cast<double>(3 * e))
-                              : std::numeric_limits<double>::infinity();
+    double value =
+        validGroup ? num / std::pow(10.0, static_cast<double>(3 * e)) : std::numeric_limits<double>::infinity();
     if (std::fabs(value) < 1e16) value = std::nearbyint(value * 1000.0) / 1000.0;  // 3 decimals, ties to even
     value = std::max(0.0, value);
     if (std::isinf(value)) value = 0;

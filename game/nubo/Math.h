@@ -27,11 +27,9 @@ public:
                                            float suffixSize = -1, bool smallSuffix = false,
                                            RoundingType rounding = RoundingType::Default);
     // Keeps integer arguments from being ambiguous between the two forms above.
-    static std::string GetNumberWithSuffix(int num, int maxPrecision = 1, bool useSpace = false,
-                                           float suffixSize = -1, bool smallSuffix = false,
-                                           RoundingType rounding = RoundingType::Default) {
-        return GetNumberWithSuffix(static_cast<double>(num), maxPrecision, useSpace, suffixSize, smallSuffix,
-                                   rounding);
+    static std::string GetNumberWithSuffix(int num, int maxPrecision = 1, bool useSpace = false, float suffixSize = -1,
+                                           bool smallSuffix = false, RoundingType rounding = RoundingType::Default) {
+        return GetNumberWithSuffix(static_cast<double>(num), maxPrecision, useSpace, suffixSize, smallSuffix, rounding);
     }
 
     // English ordinal ending of a whole number: "st", "nd", "rd" or "th".

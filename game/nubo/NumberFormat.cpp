@@ -183,8 +183,8 @@ std::optional<double> NumberFormat::ParseDouble(std::string_view text) {
     auto r = std::from_chars(clean.data(), clean.data() + clean.size(), v, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large for a double reads as infinity, too small as zero, as the platform parser does.
-        bool tiny = clean.find_first_of("123456789") == std::string::npos ||
-                    clean.find("e-") != std::string::npos || clean.find("E-") != std::string::npos;
+        bool tiny = clean.find_first_of("123456789") == std::string::npos || clean.find("e-") != std::string::npos ||
+                    clean.find("E-") != std::string::npos;
         v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     } else if (r.ec != std::errc() || r.ptr != clean.data() + clean.size()) {
         return std::nullopt;

@@ -1,7 +1,7 @@
 #include "game/nubo/Prefs.h"
 
-#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/log/Log.h"
 #include "game/nubo/NumberFormat.h"
 #include "game/presentation/Audio.h"
 
@@ -23,7 +23,9 @@ double Prefs::GetDouble(const std::string& key, double defaultValue) {
     return defaultValue;
 }
 
-void Prefs::SetDouble(const std::string& key, double d) { PlayerPrefs::SetString(key, Nubo::NumberFormat::RoundTrip(d)); }
+void Prefs::SetDouble(const std::string& key, double d) {
+    PlayerPrefs::SetString(key, Nubo::NumberFormat::RoundTrip(d));
+}
 
 std::string Prefs::CurrentBinaryTimeString() { return std::to_string(Nubo::DateTime::Now().ToBinary()); }
 

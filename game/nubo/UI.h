@@ -24,8 +24,8 @@ public:
     // inside the canvas.
     static eng::Vector2 WorldToCanvas(eng::RectTransform* rect, const eng::Vector3& target,
                                       eng::RectTransform* canvasRect, bool clampInView = false);
-    static eng::Vector2 WorldToCanvas(eng::RectTransform* rect, eng::Transform* target,
-                                      eng::RectTransform* canvasRect, bool clampInView = false);
+    static eng::Vector2 WorldToCanvas(eng::RectTransform* rect, eng::Transform* target, eng::RectTransform* canvasRect,
+                                      bool clampInView = false);
 };
 
 }  // namespace Nubo::UI

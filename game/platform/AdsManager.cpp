@@ -1,7 +1,7 @@
 #include "game/platform/AdsManager.h"
 
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "game/platform/NullAdsBridge.h"
 
 std::unique_ptr<AdsManager> AdsManager::instance;

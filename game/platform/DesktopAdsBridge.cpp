@@ -4,8 +4,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -1,7 +1,7 @@
 #include "game/platform/ExternalMessage.h"
 
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "game/platform/AdsManager.h"
 
 // Every new scene holds interstitials back again.

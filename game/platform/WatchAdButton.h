@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Object.h"
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/ui/RectTransform.h"
 
 // A watch-video button that comes in a text variant and an icon variant: it shows the text

@@ -1,7 +1,7 @@
 #include "game/presentation/AnimatorEvents.h"
 
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "game/core/The.h"
 #include "game/presentation/Audio.h"
 
@@ -23,7 +23,9 @@ void AnimatorEvents::PlaySoundFromArray(int id) {
 }
 void AnimatorEvents::PlaySpecificAudioClip(const eng::AudioClipPtr& clip) { Audio::PlayClip(clip, 1.0f, false); }
 void AnimatorEvents::PlaySoundHere() { Audio::PlayClipAt(audioClip, transform()->position(), 1.0f, 1.0f, true, false); }
-void AnimatorEvents::PlayRandomSoundHere() { Audio::PlayClipAt(audioClips, transform()->position(), 1.0f, 1.0f, false); }
+void AnimatorEvents::PlayRandomSoundHere() {
+    Audio::PlayClipAt(audioClips, transform()->position(), 1.0f, 1.0f, false);
+}
 void AnimatorEvents::PlaySoundHereFromArray(int id) {
     if (const auto* c = At(audioClips, id)) Audio::PlayClipAt(*c, transform()->position(), 1.0f, 1.0f, true, false);
 }

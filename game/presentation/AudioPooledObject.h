@@ -12,8 +12,12 @@ public:
         bool loop = false;
         PooledObjectAudioSettings(const eng::Vector3& position, bool enabled, float spatialBlend, bool loop,
                                   const GameSound::AudioSettings& audioSettings)
-            : PooledObjectSettings(position, enabled), audioSettings(audioSettings), spatialBlend(spatialBlend), loop(loop) {}
-        PooledObjectAudioSettings(bool enabled, float spatialBlend, bool loop, const GameSound::AudioSettings& audioSettings)
+            : PooledObjectSettings(position, enabled),
+              audioSettings(audioSettings),
+              spatialBlend(spatialBlend),
+              loop(loop) {}
+        PooledObjectAudioSettings(bool enabled, float spatialBlend, bool loop,
+                                  const GameSound::AudioSettings& audioSettings)
             : PooledObjectSettings(enabled), audioSettings(audioSettings), spatialBlend(spatialBlend), loop(loop) {}
     };
 

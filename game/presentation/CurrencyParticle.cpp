@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
-#include "engine/anim/Animator.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/core/ResourceManager.h"
@@ -71,8 +71,7 @@ void CurrencyParticle::LateUpdate() {
 }
 
 void CurrencyParticle::Kill() {
-    if (addsScore)
-    {
+    if (addsScore) {
         if (ResourceManager* res = The::resources.get()) Audio::PlayClip(res->sounds.coinCount, 1.0f, false);
         if (type == CurrencyType::Primary)
             if (GuiControl* ui = The::gameUI.get(); ui && ui->primaryCurrencyAnimator)

@@ -73,9 +73,7 @@ void GameCamera::FixedUpdate() {
             if (!lockPoints.empty()) target.z = std::min(target.z, lockPoints.front());
             break;
         case GameState::GameOver:
-        case GameState::GameOverCoinsCollected:
-            GameOverState();
-            break;
+        case GameState::GameOverCoinsCollected: GameOverState(); break;
     }
 
     rotation = eng::Mathf::Lerp(rotation, targetRotation, dt * 5.0f);
@@ -139,8 +137,7 @@ void GameCamera::GameOverState() {
             targetDistance = 10.0f;
             targetSpeed = 4.0f;
             break;
-        case GameOverType::None:
-            break;
+        case GameOverType::None: break;
     }
 }
 

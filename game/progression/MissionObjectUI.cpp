@@ -75,15 +75,16 @@ MissionSaveData MissionObjectUI::SaveData() const {
 void MissionObjectUI::Setup(int /*id*/, bool animate) {
     float f = static_cast<float>(challangeOldValue / challangeCompleteValue);
     if (distanceSlider) distanceSlider->fillAmount = f;
-    if (completionPercent) completionPercent->text = wholeText(challangeOldValue) + "/" + wholeText(challangeCompleteValue);
+    if (completionPercent)
+        completionPercent->text = wholeText(challangeOldValue) + "/" + wholeText(challangeCompleteValue);
     if (rewardText) rewardText->text = std::to_string(reward);
     challangeCurrentValue = ProgressNow();
     if (maximumSlider) maximumSlider->fillAmount = f;
     if (challangeOldValue >= challangeCompleteValue) complete = true;  // done before this race: paid then
     if (animate) AnimateBar();
     SetCompletionState();
-    std::string text = The::challanges ? The::challanges->GetDescription(challenge, challangeCompleteValue)
-                                       : std::string();
+    std::string text =
+        The::challanges ? The::challanges->GetDescription(challenge, challangeCompleteValue) : std::string();
     if (missionDescription) missionDescription->text = text;
     if (missionDescriptionComplete) missionDescriptionComplete->text = text;
 }

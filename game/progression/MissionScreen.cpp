@@ -94,7 +94,7 @@ void MissionScreen::SetMissions(bool save) {
     GameLogic* logic = The::gameLogic.get();
     if (logic) {
         const std::vector<std::shared_ptr<MissionData>>* pools[3] = {&logic->easyMissions, &logic->mediumMissions,
-                                                                      &logic->hardMissions};
+                                                                     &logic->hardMissions};
         for (size_t i = 0; i < 3 && i < missions.size(); ++i) {
             const auto& pool = *pools[i];
             MissionObjectUI* card = missions[i].get();

@@ -486,8 +486,7 @@ private:
             if (!Claim(id)) return false;
         } else {
             ClassMeta meta;
-            meta.system =
-                t == RecordType::SystemClassWithMembers || t == RecordType::SystemClassWithMembersAndTypes;
+            meta.system = t == RecordType::SystemClassWithMembers || t == RecordType::SystemClassWithMembersAndTypes;
             meta.hasTypes =
                 t == RecordType::ClassWithMembersAndTypes || t == RecordType::SystemClassWithMembersAndTypes;
             int32_t count;
@@ -730,8 +729,6 @@ std::string ToValidUtf8(std::string_view text, bool* replaced) {
     return out;
 }
 
-ParseResult Parse(std::span<const uint8_t> bytes, ClassFilter acceptClass) {
-    return Parser(bytes, acceptClass).Run();
-}
+ParseResult Parse(std::span<const uint8_t> bytes, ClassFilter acceptClass) { return Parser(bytes, acceptClass).Run(); }
 
 }  // namespace Nrbf

@@ -10,7 +10,6 @@ using Nrbf::BinaryType;
 using Nrbf::MemberInfo;
 using Nrbf::PrimitiveType;
 
-
 namespace {
 
 constexpr int32_t kRootId = 1;
@@ -156,8 +155,8 @@ public:
     // The values of these members, in the order asked for. Members the file has beyond them are
     // skipped. Of a class of ours a missing member is null in `out` (its fresh value stays) and
     // noted; of a system class every member must be there.
-    bool Members(const Nrbf::Object& o, std::initializer_list<const char*> names,
-                 std::vector<const Nrbf::Value*>& out, bool ours = true) {
+    bool Members(const Nrbf::Object& o, std::initializer_list<const char*> names, std::vector<const Nrbf::Value*>& out,
+                 bool ours = true) {
         const Nrbf::ClassMeta& meta = d_.MetaOf(o);
         out.clear();
         std::string missing;
@@ -199,7 +198,8 @@ public:
     bool Int(const Nrbf::Value& v, int32_t& out, const char* what) {
         auto x = v.AsInteger();
         if (!x) return Fail(std::string(what) + " has the wrong type");
-        if (*x < INT32_MIN || *x > INT32_MAX) return Fail(std::string(what) + " " + std::to_string(*x) + " does not fit");
+        if (*x < INT32_MIN || *x > INT32_MAX)
+            return Fail(std::string(what) + " " + std::to_string(*x) + " does not fit");
         out = static_cast<int32_t>(*x);
         return true;
     }
@@ -335,11 +335,11 @@ std::vector<uint8_t> SaveFileFormat::Write(const CurrentMissions& data) {
         const MissionSaveData& m = data.missions[static_cast<std::size_t>(i)];
         const int32_t enumId = -(nextId++);
         if (i == 0) {
-            w.ClassWithMembersAndTypes(firstMission, "MissionSaveData",
-                                       {challenge, primitiveMember("challangeCompleteValue", PrimitiveType::Double),
-                                        primitiveMember("complete", PrimitiveType::Boolean),
-                                        primitiveMember("reward", PrimitiveType::Int32)},
-                                       kLibraryId);
+            w.ClassWithMembersAndTypes(
+                firstMission, "MissionSaveData",
+                {challenge, primitiveMember("challangeCompleteValue", PrimitiveType::Double),
+                 primitiveMember("complete", PrimitiveType::Boolean), primitiveMember("reward", PrimitiveType::Int32)},
+                kLibraryId);
             w.ClassWithMembersAndTypes(enumId, "ChallengeType", {primitiveMember("value__", PrimitiveType::Int32)},
                                        kLibraryId);
             enumMetaId = enumId;
@@ -364,8 +364,8 @@ std::optional<SaveData> SaveFileFormat::ReadSaveData(std::span<const uint8_t> by
     const Nrbf::Document& doc = *parsed.document;
     Binder b(doc);
     b.notes = notes;
-    const Nrbf::Object* root =
-        b.ClassOf(rootValue(doc), [](std::string_view n) { return n == "SaveData"; }, "the root");
+    const Nrbf::Object* root = b.ClassOf(
+        rootValue(doc), [](std::string_view n) { return n == "SaveData"; }, "the root");
     if (!root) return failWith<SaveData>(error, b.error);
     const Nrbf::ClassMeta& meta = doc.MetaOf(*root);
     SaveData out;
@@ -406,8 +406,8 @@ std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> by
     auto fail = [&] { return failWith<ShopData>(error, b.error); };
 
     std::vector<const Nrbf::Value*> m;
-    const Nrbf::Object* root = b.ClassOf(rootValue(doc),
-                                         [](std::string_view n) { return n == "ShopData"; }, "the root");
+    const Nrbf::Object* root = b.ClassOf(
+        rootValue(doc), [](std::string_view n) { return n == "ShopData"; }, "the root");
     if (!root || !b.Members(*root, {"boughtShips"}, m)) return fail();
     ShopData out;
     if (!m[0] || m[0]->isNull()) return out;
@@ -425,11 +425,11 @@ std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> by
         return out;
     }
     const Nrbf::Object* items = doc.Resolve(*m[0]);
-    bool stringArray = items && items->kind == Nrbf::Object::Kind::Array &&
-                       (items->arrayKind == Nrbf::Object::ArrayKind::Strings ||
-                        items->arrayKind == Nrbf::Object::ArrayKind::Objects ||
-                        (items->arrayKind == Nrbf::Object::ArrayKind::Binary &&
-                         (items->element.type == BinaryType::String || items->element.type == BinaryType::Object)));
+    bool stringArray =
+        items && items->kind == Nrbf::Object::Kind::Array &&
+        (items->arrayKind == Nrbf::Object::ArrayKind::Strings || items->arrayKind == Nrbf::Object::ArrayKind::Objects ||
+         (items->arrayKind == Nrbf::Object::ArrayKind::Binary &&
+          (items->element.type == BinaryType::String || items->element.type == BinaryType::Object)));
     if (!stringArray) {
         b.Fail("_items is not an array of texts");
         return fail();
@@ -447,8 +447,7 @@ std::optional<ShopData> SaveFileFormat::ReadShopData(std::span<const uint8_t> by
     return out;
 }
 
-std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<const uint8_t> bytes,
-                                                                   std::string* error,
+std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<const uint8_t> bytes, std::string* error,
                                                                    std::vector<std::string>* notes) {
     auto parsed = Nrbf::Parse(bytes, anyClass);
     if (!parsed.document) return failWith<CurrentMissions>(error, parsed.error);
@@ -458,8 +457,8 @@ std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<con
     auto fail = [&] { return failWith<CurrentMissions>(error, b.error); };
 
     std::vector<const Nrbf::Value*> m;
-    const Nrbf::Object* root = b.ClassOf(rootValue(doc),
-                                         [](std::string_view n) { return n == "CurrentMissions"; }, "the root");
+    const Nrbf::Object* root = b.ClassOf(
+        rootValue(doc), [](std::string_view n) { return n == "CurrentMissions"; }, "the root");
     if (!root || !b.Members(*root, {"missions"}, m)) return fail();
     if (!m[0]) return CurrentMissions();
     const Nrbf::Object* array = doc.Resolve(*m[0]);
@@ -477,8 +476,8 @@ std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<con
     }
     CurrentMissions out;
     for (const auto& slot : array->slots) {
-        const Nrbf::Object* mission =
-            b.ClassOf(slot.second, [](std::string_view n) { return n == "MissionSaveData"; }, "a mission");
+        const Nrbf::Object* mission = b.ClassOf(
+            slot.second, [](std::string_view n) { return n == "MissionSaveData"; }, "a mission");
         if (!mission || !b.Members(*mission, {"challenge", "challangeCompleteValue", "complete", "reward"}, m)) {
             return fail();
         }
@@ -491,8 +490,8 @@ std::optional<CurrentMissions> SaveFileFormat::ReadCurrentMissions(std::span<con
         int32_t reward = md.reward, kind = static_cast<int32_t>(md.challenge);
         if (m[3] && !b.Int(*m[3], reward, "reward")) return fail();
         if (challengeValue) {
-            const Nrbf::Object* e =
-                b.ClassOf(*challengeValue, [](std::string_view n) { return n == "ChallengeType"; }, "challenge");
+            const Nrbf::Object* e = b.ClassOf(
+                *challengeValue, [](std::string_view n) { return n == "ChallengeType"; }, "challenge");
             if (!e || !b.Members(*e, {"value__"}, m, false) || !b.Int(*m[0], kind, "value__")) return fail();
         }
         md.reward = reward;

@@ -17,8 +17,7 @@
 class SaveFileFormat {
 public:
     // The library every game class is said to live in, and the list class of the boat list.
-    static constexpr std::string_view libraryName =
-        "FlipTide, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
+    static constexpr std::string_view libraryName = "FlipTide, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr std::string_view stringListName =
         "System.Collections.Generic.List`1[[System.String, mscorlib, Version=4.0.0.0, Culture=neutral, "
         "PublicKeyToken=b77a5c561934e089]]";

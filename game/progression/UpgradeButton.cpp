@@ -78,7 +78,8 @@ void UpgradeButton::BuyUpgrade() {
     if (gui) eng::StartRoutine(this, gui->TempDisableInteractivity(0.25f));
     // The level goes up inside the payment, so the one save holds both. The kinds that raise no
     // level take no coins: paying for nothing would only lose them.
-    if (type == UpgradeType::FlipBoost || type == UpgradeType::Earnings) Ledger::Spend(price_, [this] { AddUpgrade(); });
+    if (type == UpgradeType::FlipBoost || type == UpgradeType::Earnings)
+        Ledger::Spend(price_, [this] { AddUpgrade(); });
     if (gui) gui->Refresh();
 }
 

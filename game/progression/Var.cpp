@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <span>
 #include <sstream>
-#include <type_traits>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
-#include "engine/log/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/log/Log.h"
 #include "game/nubo/Prefs.h"
 #include "game/progression/SaveFileFormat.h"
 
@@ -294,14 +294,17 @@ void Var::ClampSavedValues() {
         {"interstitialCount", &interstitialCount, 0, kAny, 0},
 #define VAR_COUNTER(name) {#name, &name, 0, kAny, 0},
         VAR_COUNTER(timesWon) VAR_COUNTER(timesWonTotal) VAR_COUNTER(timesFinished) VAR_COUNTER(timesFinishedTotal)
-        VAR_COUNTER(timesCrashed) VAR_COUNTER(timesCrashedTotal) VAR_COUNTER(flipCount) VAR_COUNTER(totalFlips)
-        VAR_COUNTER(doubleFlips) VAR_COUNTER(doubleFlipsTotal) VAR_COUNTER(tripleFlips) VAR_COUNTER(tripleFlipsTotal)
-        VAR_COUNTER(jumps) VAR_COUNTER(jumpsTotal) VAR_COUNTER(rampJumps) VAR_COUNTER(rampJumpsTotal)
-        VAR_COUNTER(waveJumps) VAR_COUNTER(waveJumpsTotal) VAR_COUNTER(overtakes) VAR_COUNTER(overtakesTotal)
-        VAR_COUNTER(timesBumpedOppenent) VAR_COUNTER(timesBumpedOppenentTotal) VAR_COUNTER(coinsEarned)
-        VAR_COUNTER(coinsEarnedTotal) VAR_COUNTER(coinsCollectedOnTrack) VAR_COUNTER(coinsCollectedOnTrackTotal)
-        VAR_COUNTER(coinsFromFlips) VAR_COUNTER(coinsFromFlipsTotal) VAR_COUNTER(crownRecievedTimes)
-        VAR_COUNTER(crownRecievedTotal) VAR_COUNTER(luckyFindCount) VAR_COUNTER(luckyFindCountTotal)
+            VAR_COUNTER(timesCrashed) VAR_COUNTER(timesCrashedTotal) VAR_COUNTER(flipCount) VAR_COUNTER(totalFlips)
+                VAR_COUNTER(doubleFlips) VAR_COUNTER(doubleFlipsTotal) VAR_COUNTER(tripleFlips)
+                    VAR_COUNTER(tripleFlipsTotal) VAR_COUNTER(jumps) VAR_COUNTER(jumpsTotal) VAR_COUNTER(rampJumps)
+                        VAR_COUNTER(rampJumpsTotal) VAR_COUNTER(waveJumps) VAR_COUNTER(waveJumpsTotal)
+                            VAR_COUNTER(overtakes) VAR_COUNTER(overtakesTotal) VAR_COUNTER(timesBumpedOppenent)
+                                VAR_COUNTER(timesBumpedOppenentTotal) VAR_COUNTER(coinsEarned)
+                                    VAR_COUNTER(coinsEarnedTotal) VAR_COUNTER(coinsCollectedOnTrack)
+                                        VAR_COUNTER(coinsCollectedOnTrackTotal) VAR_COUNTER(coinsFromFlips)
+                                            VAR_COUNTER(coinsFromFlipsTotal) VAR_COUNTER(crownRecievedTimes)
+                                                VAR_COUNTER(crownRecievedTotal) VAR_COUNTER(luckyFindCount)
+                                                    VAR_COUNTER(luckyFindCountTotal)
 #undef VAR_COUNTER
     };
     for (const auto& f : ints) clampField(f.name, *f.value, f.lo, f.hi, f.fallback);

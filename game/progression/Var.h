@@ -9,104 +9,104 @@
 // Every game variable, as (type, name, value at launch). Read by everything, on the main thread.
 // The list is written once here so that declaring the fields and restoring their launch values
 // (ResetToInitialValues) can never drift apart. Fields marked "saved" travel in the save file.
-#define VAR_FIELDS(X)                                                                                   \
-    /* coins and earnings */                                                                           \
-    X(double, totalScore, 0)   /* saved: the balance */                                                \
-    X(double, scoreInRun, 5)   /* coins of the race being run */                                       \
-    X(float, coinsPerFlip, 10) /* before the earnings multiplier */                                    \
-    X(int, gemsInRun, 0)                                                                               \
-    X(float, suffixSize, 50) /* text size of the magnitude letters in coin labels */                   \
-    /* upgrade levels (saved) */                                                                       \
-    X(int, speedLevel, 1)                                                                              \
-    X(int, boostLevel, 1)                                                                              \
-    X(int, earningLevel, 1)                                                                            \
-    X(int, timesUpgradedInLevel, 0)                                                                    \
-    /* level and race progress */                                                                      \
-    X(int, startingLevel, 0) /* saved: the level the player is on */                                   \
-    X(double, levelCompleteDistance, 0)                                                                \
-    X(float, levelDistanceStart, 0)                                                                    \
-    X(double, bestTravelDistance, 0) /* saved */                                                       \
-    X(int, bestRacePosition, 1000)   /* 1000: none yet */                                              \
-    X(bool, lastRaceWasLost, false)                                                                    \
-    X(int, lostRaceCount, 0)                                                                           \
-    /* records and history (saved, except firstRunInSession) */                                        \
-    X(double, bestDistance, 0)                                                                         \
-    X(double, totalDistance, 0)                                                                        \
-    X(int, bestFlipsInRun, 0)                                                                          \
-    X(double, bestEndOfRunScore, 0)                                                                    \
-    X(int, perfectLandingStreak, 0)                                                                    \
-    X(int, sinkInARow, 0)                                                                              \
-    X(int, gameCount, 0)                                                                               \
-    X(int, missionsSeen, 0)                                                                            \
-    X(int, missionDate, 500) /* day of the year; 500: never */                                         \
-    X(int, lastDay, 0)                                                                                 \
-    X(int, daysInARow, 0)                                                                              \
-    X(int, currentYear, 2018)                                                                          \
-    X(int, currentTokens, 0)                                                                           \
-    X(bool, tutorialCompleted, false)                                                                  \
-    X(bool, firstRunEver, true)                                                                        \
-    X(bool, firstRunInSession, true)                                                                   \
-    X(bool, recievedUpdate2, false) /* the second version's boat-list reset has run */                 \
-    /* mission counters (saved): the period ones are reset with each new mission set */                \
-    X(int, timesWon, 0)                                                                                \
-    X(int, timesWonTotal, 0)                                                                           \
-    X(int, timesFinished, 0)                                                                           \
-    X(int, timesFinishedTotal, 0)                                                                      \
-    X(int, timesCrashed, 0)                                                                            \
-    X(int, timesCrashedTotal, 0)                                                                       \
-    X(int, flipCount, 0)                                                                               \
-    X(int, totalFlips, 0)                                                                              \
-    X(int, doubleFlips, 0)                                                                             \
-    X(int, doubleFlipsTotal, 0)                                                                        \
-    X(int, tripleFlips, 0)                                                                             \
-    X(int, tripleFlipsTotal, 0)                                                                        \
-    X(int, jumps, 0)                                                                                   \
-    X(int, jumpsTotal, 0)                                                                              \
-    X(int, rampJumps, 0)                                                                               \
-    X(int, rampJumpsTotal, 0)                                                                          \
-    X(int, waveJumps, 0)                                                                               \
-    X(int, waveJumpsTotal, 0)                                                                          \
-    X(int, overtakes, 0)                                                                               \
-    X(int, overtakesTotal, 0)                                                                          \
-    X(int, timesBumpedOppenent, 0)                                                                     \
-    X(int, timesBumpedOppenentTotal, 0)                                                                \
-    X(int, coinsEarned, 0)                                                                             \
-    X(int, coinsEarnedTotal, 0)                                                                        \
-    X(int, coinsCollectedOnTrack, 0)                                                                   \
-    X(int, coinsCollectedOnTrackTotal, 0)                                                              \
-    X(int, coinsFromFlips, 0)                                                                          \
-    X(int, coinsFromFlipsTotal, 0)                                                                     \
-    X(int, crownRecievedTimes, 0)                                                                      \
-    X(int, crownRecievedTotal, 0)                                                                      \
-    X(int, luckyFindCount, 0)                                                                          \
-    X(int, luckyFindCountTotal, 0)                                                                     \
-    /* boat selection; an empty name means none */                                                     \
-    X(std::string, defaultAndroidShip, "SnowMobile2")                                                  \
-    X(std::string, selectedShipName, "SnowMobile2") /* saved */                                        \
-    X(std::string, tempSelectedShip, "")            /* saved: a boat tried without owning it */        \
-    /* owned boats, from the shop file; null until that is read or ClearShips runs */                  \
-    X(std::optional<std::vector<std::string>>, boughtShips, std::nullopt)                              \
-    /* interstitial advertising */                                                                     \
-    X(bool, adsEnabled, true)     /* saved */                                                          \
-    X(int, interstitialCount, 0)  /* saved */                                                          \
-    X(int, interstitialFrequency, 6)                                                                   \
-    X(int, interstitialGain0to20, 3)                                                                   \
-    X(int, intersitialGain20to40, 3)                                                                   \
-    X(int, interstitialGain40to60, 7)                                                                  \
-    X(int, interstitialGain60to80, 7)                                                                  \
-    X(int, interstitialGain80to100, 7)                                                                 \
-    X(int, interstitialGain100, 5)                                                                     \
-    X(float, interstitialTimeFrequency, 0)                                                             \
-    /* tuning and settings */                                                                          \
-    X(float, trackWidth, 14)                                                                           \
-    X(float, tileLength, 28)                                                                           \
-    X(int, rampSpawnGap, 7)                                                                            \
-    X(float, boostTime, 4)                                                                             \
-    X(float, controlSensitivity, 3300) /* saved; a stored 0 reads as 3300 */                           \
-    X(float, airControlSensitivity, 1000)                                                              \
-    X(bool, unsinkableActive, false)                                                                   \
-    /* file names, appended to the data folder */                                                      \
-    X(std::string, shopSaveString, "/ShopData.dat")                                                    \
+#define VAR_FIELDS(X)                                                                           \
+    /* coins and earnings */                                                                    \
+    X(double, totalScore, 0)   /* saved: the balance */                                         \
+    X(double, scoreInRun, 5)   /* coins of the race being run */                                \
+    X(float, coinsPerFlip, 10) /* before the earnings multiplier */                             \
+    X(int, gemsInRun, 0)                                                                        \
+    X(float, suffixSize, 50) /* text size of the magnitude letters in coin labels */            \
+    /* upgrade levels (saved) */                                                                \
+    X(int, speedLevel, 1)                                                                       \
+    X(int, boostLevel, 1)                                                                       \
+    X(int, earningLevel, 1)                                                                     \
+    X(int, timesUpgradedInLevel, 0)                                                             \
+    /* level and race progress */                                                               \
+    X(int, startingLevel, 0) /* saved: the level the player is on */                            \
+    X(double, levelCompleteDistance, 0)                                                         \
+    X(float, levelDistanceStart, 0)                                                             \
+    X(double, bestTravelDistance, 0) /* saved */                                                \
+    X(int, bestRacePosition, 1000)   /* 1000: none yet */                                       \
+    X(bool, lastRaceWasLost, false)                                                             \
+    X(int, lostRaceCount, 0)                                                                    \
+    /* records and history (saved, except firstRunInSession) */                                 \
+    X(double, bestDistance, 0)                                                                  \
+    X(double, totalDistance, 0)                                                                 \
+    X(int, bestFlipsInRun, 0)                                                                   \
+    X(double, bestEndOfRunScore, 0)                                                             \
+    X(int, perfectLandingStreak, 0)                                                             \
+    X(int, sinkInARow, 0)                                                                       \
+    X(int, gameCount, 0)                                                                        \
+    X(int, missionsSeen, 0)                                                                     \
+    X(int, missionDate, 500) /* day of the year; 500: never */                                  \
+    X(int, lastDay, 0)                                                                          \
+    X(int, daysInARow, 0)                                                                       \
+    X(int, currentYear, 2018)                                                                   \
+    X(int, currentTokens, 0)                                                                    \
+    X(bool, tutorialCompleted, false)                                                           \
+    X(bool, firstRunEver, true)                                                                 \
+    X(bool, firstRunInSession, true)                                                            \
+    X(bool, recievedUpdate2, false) /* the second version's boat-list reset has run */          \
+    /* mission counters (saved): the period ones are reset with each new mission set */         \
+    X(int, timesWon, 0)                                                                         \
+    X(int, timesWonTotal, 0)                                                                    \
+    X(int, timesFinished, 0)                                                                    \
+    X(int, timesFinishedTotal, 0)                                                               \
+    X(int, timesCrashed, 0)                                                                     \
+    X(int, timesCrashedTotal, 0)                                                                \
+    X(int, flipCount, 0)                                                                        \
+    X(int, totalFlips, 0)                                                                       \
+    X(int, doubleFlips, 0)                                                                      \
+    X(int, doubleFlipsTotal, 0)                                                                 \
+    X(int, tripleFlips, 0)                                                                      \
+    X(int, tripleFlipsTotal, 0)                                                                 \
+    X(int, jumps, 0)                                                                            \
+    X(int, jumpsTotal, 0)                                                                       \
+    X(int, rampJumps, 0)                                                                        \
+    X(int, rampJumpsTotal, 0)                                                                   \
+    X(int, waveJumps, 0)                                                                        \
+    X(int, waveJumpsTotal, 0)                                                                   \
+    X(int, overtakes, 0)                                                                        \
+    X(int, overtakesTotal, 0)                                                                   \
+    X(int, timesBumpedOppenent, 0)                                                              \
+    X(int, timesBumpedOppenentTotal, 0)                                                         \
+    X(int, coinsEarned, 0)                                                                      \
+    X(int, coinsEarnedTotal, 0)                                                                 \
+    X(int, coinsCollectedOnTrack, 0)                                                            \
+    X(int, coinsCollectedOnTrackTotal, 0)                                                       \
+    X(int, coinsFromFlips, 0)                                                                   \
+    X(int, coinsFromFlipsTotal, 0)                                                              \
+    X(int, crownRecievedTimes, 0)                                                               \
+    X(int, crownRecievedTotal, 0)                                                               \
+    X(int, luckyFindCount, 0)                                                                   \
+    X(int, luckyFindCountTotal, 0)                                                              \
+    /* boat selection; an empty name means none */                                              \
+    X(std::string, defaultAndroidShip, "SnowMobile2")                                           \
+    X(std::string, selectedShipName, "SnowMobile2") /* saved */                                 \
+    X(std::string, tempSelectedShip, "")            /* saved: a boat tried without owning it */ \
+    /* owned boats, from the shop file; null until that is read or ClearShips runs */           \
+    X(std::optional<std::vector<std::string>>, boughtShips, std::nullopt)                       \
+    /* interstitial advertising */                                                              \
+    X(bool, adsEnabled, true)    /* saved */                                                    \
+    X(int, interstitialCount, 0) /* saved */                                                    \
+    X(int, interstitialFrequency, 6)                                                            \
+    X(int, interstitialGain0to20, 3)                                                            \
+    X(int, intersitialGain20to40, 3)                                                            \
+    X(int, interstitialGain40to60, 7)                                                           \
+    X(int, interstitialGain60to80, 7)                                                           \
+    X(int, interstitialGain80to100, 7)                                                          \
+    X(int, interstitialGain100, 5)                                                              \
+    X(float, interstitialTimeFrequency, 0)                                                      \
+    /* tuning and settings */                                                                   \
+    X(float, trackWidth, 14)                                                                    \
+    X(float, tileLength, 28)                                                                    \
+    X(int, rampSpawnGap, 7)                                                                     \
+    X(float, boostTime, 4)                                                                      \
+    X(float, controlSensitivity, 3300) /* saved; a stored 0 reads as 3300 */                    \
+    X(float, airControlSensitivity, 1000)                                                       \
+    X(bool, unsinkableActive, false)                                                            \
+    /* file names, appended to the data folder */                                               \
+    X(std::string, shopSaveString, "/ShopData.dat")                                             \
     X(std::string, missionSaveString, "/MissionData.dat")
 
 // The game's variables, counters, tuning values and progression formulas, and the operations

@@ -13,7 +13,15 @@ class Text;
 // A boat's special power as a record with its description; no boat carries one yet and no rule
 // applies them.
 struct BoatPower {
-    enum class Type : int32_t { None = 0, Coins = 1, SpinSpeed = 2, Boost = 3, CoinMagnet = 4, Unsinkable = 5, HeadStart = 6 };
+    enum class Type : int32_t {
+        None = 0,
+        Coins = 1,
+        SpinSpeed = 2,
+        Boost = 3,
+        CoinMagnet = 4,
+        Unsinkable = 5,
+        HeadStart = 6
+    };
     enum class ValueModifier : int32_t { Multiply = 0, Add = 1, Divide = 2, Set = 3 };
 
     std::string Name;

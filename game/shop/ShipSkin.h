@@ -9,7 +9,7 @@
 namespace eng {
 class ParticleSystem;
 class Animator;
-}
+}  // namespace eng
 
 // A boat skin: the visual model with its racing details and price. Identified by its
 // object name everywhere.

@@ -61,10 +61,10 @@ void UseSkinButton::Update() {
 }
 
 std::string UseSkinButton::GetBtnText() {
-    std::string text = skin ? Nubo::Math::Math::GetNumberWithSuffix(static_cast<double>(skin->price), 1, false,
-                                                                     Var::suffixSize, false,
-                                                                     Nubo::Math::RoundingType::Up)
-                            : std::string();
+    std::string text = skin
+                           ? Nubo::Math::Math::GetNumberWithSuffix(static_cast<double>(skin->price), 1, false,
+                                                                   Var::suffixSize, false, Nubo::Math::RoundingType::Up)
+                           : std::string();
     if (priceText) priceText->text = text;
     return text;
 }
@@ -117,9 +117,11 @@ void UseSkinButton::Click() {
             notice->color.a = 1.0f;
             eng::Ref<eng::Text> label(notice);
             eng::Tween::Cancel(notice->gameObject());
-            eng::Tween::Value(notice->gameObject(), 1.0f, 0.0f, 1.5f).SetIgnoreTimeScale(true).SetOnUpdate([label](float a) {
-                if (label) label->color.a = a;
-            });
+            eng::Tween::Value(notice->gameObject(), 1.0f, 0.0f, 1.5f)
+                .SetIgnoreTimeScale(true)
+                .SetOnUpdate([label](float a) {
+                    if (label) label->color.a = a;
+                });
         }
         return;
     }

@@ -6,9 +6,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -64,7 +64,7 @@ int GameOverScreen::InterstitialGain(float b, GameOverType type) {
     if (b < 0.8f) return Var::interstitialGain60to80;
     if (b < 1.0f) return Var::interstitialGain80to100;
     return type == GameOverType::LoseRace || type == GameOverType::WinRace ? Var::interstitialGain100
-                                                                          : Var::interstitialGain0to20;
+                                                                           : Var::interstitialGain0to20;
 }
 
 bool GameOverScreen::InterstitialDue(GameOverType type) const {
@@ -128,8 +128,8 @@ void GameOverScreen::ShowGameOver(GameOverType type, bool showInt) {
 
     if (eng::Animator* a = GetComponent<eng::Animator>()) {
         float z = player ? player->transform()->position().z : 0.0f;
-        float progress = std::clamp((z - Var::levelDistanceStart) / static_cast<float>(Var::levelCompleteDistance),
-                                    0.0f, 1.0f);
+        float progress =
+            std::clamp((z - Var::levelDistanceStart) / static_cast<float>(Var::levelCompleteDistance), 0.0f, 1.0f);
         bool instant = !Var::tutorialCompleted || !Var::adsEnabled || Var::startingLevel < 3 || progress < 0.2f;
         a->SetBool("Instant", instant);
         a->SetBool("FirstPlace", type == GameOverType::WinRace);
@@ -178,8 +178,7 @@ void GameOverScreen::ShowGameOver(GameOverType type, bool showInt) {
                 Show(dragCrashDesc, false);
                 Show(avoidCrashDesc, false);
                 break;
-            case Pawn::SpecificCrashType::None:
-                break;
+            case Pawn::SpecificCrashType::None: break;
         }
     }
 
@@ -239,7 +238,8 @@ eng::Routine GameOverScreen::CoinPouring() {
     while (t < 1.0f) {
         if (ui && cupCenter) {
             eng::Transform* target = totalScoreText ? totalScoreText->transform() : nullptr;
-            if (CurrencyParticle* p = ui->CreateCurrencyParticle(cupCenter->position(), target, CurrencyType::Primary)) {
+            if (CurrencyParticle* p =
+                    ui->CreateCurrencyParticle(cupCenter->position(), target, CurrencyType::Primary)) {
                 p->pauseBeforeMovement = false;
                 p->targetSpeed = 3.0f;
                 const int n = eng::Random::Range(1, 6);
@@ -263,7 +263,8 @@ eng::Routine GameOverScreen::RevealDouble() {
 
 void GameOverScreen::SetTotalScoreText(double value) {
     if (totalScoreText)
-        totalScoreText->text = Math::GetNumberWithSuffix(value, 2, false, Var::suffixSize, false, RoundingType::Default);
+        totalScoreText->text =
+            Math::GetNumberWithSuffix(value, 2, false, Var::suffixSize, false, RoundingType::Default);
 }
 
 float GameOverScreen::GetDoubleScoreAmount() const {

@@ -8,9 +8,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Application.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/sequence/Tween.h"
@@ -27,10 +27,10 @@
 #include "game/core/ResourceManager.h"
 #include "game/core/The.h"
 #include "game/nubo/Math.h"
+#include "game/platform/AdsManager.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/CurrencyParticle.h"
 #include "game/progression/MissionScreen.h"
-#include "game/platform/AdsManager.h"
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
@@ -55,7 +55,8 @@ void Trigger(const eng::Ref<eng::Animator>& a, const char* name) {
 }
 
 bool Owns(const std::string& name) {
-    return Var::boughtShips && std::find(Var::boughtShips->begin(), Var::boughtShips->end(), name) != Var::boughtShips->end();
+    return Var::boughtShips &&
+           std::find(Var::boughtShips->begin(), Var::boughtShips->end(), name) != Var::boughtShips->end();
 }
 
 // A direction spread evenly over the sphere, from two draws made one at a time.
@@ -170,7 +171,8 @@ void GuiControl::Update() {
         SetProgressFill(1.0f);
     }
 
-    bool racingView = (menu && menu->open) || (inGame && inGame->open) || (tutorialUI && tutorialUI->activeInHierarchy());
+    bool racingView =
+        (menu && menu->open) || (inGame && inGame->open) || (tutorialUI && tutorialUI->activeInHierarchy());
     bool gameOverOpen = gameOverScreen && gameOverScreen->open;
     if (racingView && !gameOverOpen) HideBackgroundFade();
     else ShowBackgroundFade();
@@ -273,7 +275,8 @@ void GuiControl::ResetProgress() {
 // ---------------------------------------------------------------- balance, level, progress
 
 std::string GuiControl::FormatBalance(double value) {
-    return Nubo::Math::Math::GetNumberWithSuffix(value, 2, false, Var::suffixSize, false, Nubo::Math::RoundingType::Down);
+    return Nubo::Math::Math::GetNumberWithSuffix(value, 2, false, Var::suffixSize, false,
+                                                 Nubo::Math::RoundingType::Down);
 }
 
 void GuiControl::ShowBalance(double value) {
@@ -317,8 +320,8 @@ void GuiControl::RefreshBestDistance() {
     eng::RectTransform* area = distanceFillArea.get();
     if (!marker || !area) return;
     marker->gameObject()->SetActive(true);
-    float fraction = eng::Mathf::Clamp01(static_cast<float>((Var::bestTravelDistance - Var::levelDistanceStart) /
-                                                            Var::levelCompleteDistance));
+    float fraction = eng::Mathf::Clamp01(
+        static_cast<float>((Var::bestTravelDistance - Var::levelDistanceStart) / Var::levelCompleteDistance));
     float w = area->width();
     eng::Vector2 p = marker->anchoredPosition();
     marker->SetAnchoredPosition(eng::Vector2(eng::Mathf::Lerp(-w * 0.5f, w * 0.5f, fraction), p.y));
@@ -440,7 +443,8 @@ eng::Routine GuiControl::LoadingScreenSequence(float loadingTime) {
 
 // ---------------------------------------------------------------- coins
 
-CurrencyParticle* GuiControl::CreateCurrencyParticle(const eng::Vector3& pos, eng::Transform* target, CurrencyType type) {
+CurrencyParticle* GuiControl::CreateCurrencyParticle(const eng::Vector3& pos, eng::Transform* target,
+                                                     CurrencyType type) {
     CurrencyParticle* original = currencyParticle.get();
     if (!original) {
         eng::Log::Error("No coin particle template to fly coins with");

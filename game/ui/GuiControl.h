@@ -5,8 +5,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
-#include "engine/math/Vector.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/math/Vector.h"
 #include "engine/sequence/Routine.h"
 #include "game/boats/CurrencyType.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
 #include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -42,9 +42,7 @@ void InGameScreen::ShowActionMessage(ActionMessageType message, int value) {
             if (!Var::tutorialCompleted) return;
             text = "FLIP BOOST";
             break;
-        case ActionMessageType::LandingPerfect:
-            text = "SUPER FLIP \nBOOST";
-            break;
+        case ActionMessageType::LandingPerfect: text = "SUPER FLIP \nBOOST"; break;
         case ActionMessageType::FlipCount:
             if (value > 0) CreateCurrencyAddEffect(value, CurrencyType::Primary);
             return;

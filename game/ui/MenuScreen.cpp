@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Selectable.h"
 #include "game/core/The.h"
@@ -81,7 +81,8 @@ void MenuScreen::SetCurrent(MenuScreen* targetMenu) { activeScreen = targetMenu;
 // ---------------------------------------------------------------- the scene's screens
 
 bool MenuScreen::Listed(const MenuScreen* s) {
-    return s && std::any_of(screens.begin(), screens.end(), [s](const eng::Ref<MenuScreen>& r) { return r.get() == s; });
+    return s &&
+           std::any_of(screens.begin(), screens.end(), [s](const eng::Ref<MenuScreen>& r) { return r.get() == s; });
 }
 
 void MenuScreen::SetupMenuScreens(eng::Transform* menuParent) {

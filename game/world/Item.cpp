@@ -4,8 +4,8 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/boats/BoatFeedback.h"
 #include "game/boats/PlayerControl.h"
@@ -64,7 +64,8 @@ void CurrencyItem::OnDestroy() {
     GameLogic* logic = The::gameLogic.get();
     if (logic) {
         auto& coins = logic->generatedCoins;
-        coins.erase(std::remove_if(coins.begin(), coins.end(), [this](const eng::Ref<CurrencyItem>& c) { return !c || c.get() == this; }),
+        coins.erase(std::remove_if(coins.begin(), coins.end(),
+                                   [this](const eng::Ref<CurrencyItem>& c) { return !c || c.get() == this; }),
                     coins.end());
     }
     // Quitting the game is not missing a coin.

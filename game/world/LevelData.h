@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
 #include "engine/core/MeshData.h"
+#include "engine/core/Object.h"
 #include "engine/math/Color.h"
 #include "engine/render/Material.h"
 

@@ -1,8 +1,8 @@
 #include "game/world/Obstacle.h"
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -87,7 +87,8 @@ void ThrowableObstacle::FixedUpdate() {
     const int mask = logic ? logic->waterLayer : 0;
     const eng::Vector3 p = transform()->position();
     eng::RaycastHit hit;
-    if (!eng::Physics::Raycast(p + eng::Vector3(0.0f, 100.0f, 0.0f), eng::Vector3(0.0f, -1.0f, 0.0f), hit, 100.0f, mask))
+    if (!eng::Physics::Raycast(p + eng::Vector3(0.0f, 100.0f, 0.0f), eng::Vector3(0.0f, -1.0f, 0.0f), hit, 100.0f,
+                               mask))
         return;
     thrown = false;
     if (eng::Rigidbody* b = body.get()) {

@@ -59,7 +59,8 @@ void TrackPiece::Kill() {
     gameObject()->SetActive(false);
     if (World* world = The::world.get()) {
         auto& w = world->waterPieces;
-        w.erase(std::remove_if(w.begin(), w.end(), [this](const eng::Ref<TrackPiece>& r) { return r.get() == this || !r; }),
-                w.end());
+        w.erase(
+            std::remove_if(w.begin(), w.end(), [this](const eng::Ref<TrackPiece>& r) { return r.get() == this || !r; }),
+            w.end());
     }
 }

@@ -26,9 +26,9 @@ public:
     eng::Ref<eng::MeshRenderer> rend;          // water surface: level material and wave height
     eng::Ref<eng::MeshCollider> meshCollider;  // wave collider, scaled vertically with the wave
     bool batchMeshes = true;
-    bool canHaveRacer = false;  // run time, set by the generator
-    bool killed = false;        // run time
-    bool shown = false;         // run time
+    bool canHaveRacer = false;                        // run time, set by the generator
+    bool killed = false;                              // run time
+    bool shown = false;                               // run time
     std::vector<eng::Ref<eng::Transform>> endPoints;  // run time: bodies pushed off the piece
     bool lowerWave = false;
 

@@ -74,7 +74,8 @@ void World::Start() {
     if (level.type == LevelData::Type::Normal) {
         for (float s : {1.0f, -1.0f, 1.0f}) {
             GeneratePiece(flatPiece.get(), false);
-            Vector3 at = endPoint / 2.5f + Vector3(-Var::trackWidth * s * 0.25f, 3.0f, eng::Random::Range(-3.0f, -0.5f));
+            Vector3 at =
+                endPoint / 2.5f + Vector3(-Var::trackWidth * s * 0.25f, 3.0f, eng::Random::Range(-3.0f, -0.5f));
             RequestRacer(at);
         }
         if (Var::tutorialCompleted) GenerateTrackPieces();
@@ -84,7 +85,8 @@ void World::Start() {
     }
 
     if (!level.clouds.empty()) {
-        bool any = std::any_of(level.clouds.begin(), level.clouds.end(), [](const eng::Ref<Cloud>& c) { return bool(c); });
+        bool any =
+            std::any_of(level.clouds.begin(), level.clouds.end(), [](const eng::Ref<Cloud>& c) { return bool(c); });
         if (!any) {
             eng::Log::Error("World: level " + level.name + " lists clouds but none of them exists; no clouds");
         } else {
@@ -262,8 +264,8 @@ void World::GenerateCloud() {
     float side = eng::Random::value() > 0.5f ? -1.0f : 1.0f;
     int dx = eng::Random::Range(20, 40);
     int height = eng::Random::Range(40, 60);
-    Cloud* cloud = eng::Instantiate(tmpl, Vector3(side * static_cast<float>(dx), static_cast<float>(height), cloudTrigger),
-                                    eng::IdentityQuat());
+    Cloud* cloud = eng::Instantiate(
+        tmpl, Vector3(side * static_cast<float>(dx), static_cast<float>(height), cloudTrigger), eng::IdentityQuat());
     if (!cloud) return;
     clouds.push_back(cloud);
     if (cloudParent) cloud->transform()->SetParent(cloudParent.get(), true);

@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/AnimationCurve.h"
-#include "game/world/ParticleGradient.h"
 #include "game/world/LevelData.h"
+#include "game/world/ParticleGradient.h"
 #include "game/world/TrackPiece.h"
 
 class Cloud;

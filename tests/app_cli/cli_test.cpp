@@ -19,18 +19,12 @@ int Parse(std::vector<std::string> args, LaunchOptions& out) {
 
 TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--frame-time", "nan"},
-        {"--frame-time", "inf"},
-        {"--frame-time", "-inf"},
-        {"--frame-time", "NaN"},
-        {"--frame-time", "0"},
-        {"--data-dir", ""},
-        {"--data-dir="},
-        {"--seed", ""},
-        {"--seed", "-1"},
-        {"--level", "2000000"},
-        {"--frames", "-3"},
-        {"--headless", "--report", "json"},  // nothing would press play
+        {"--frame-time", "nan"},  {"--frame-time", "inf"},
+        {"--frame-time", "-inf"}, {"--frame-time", "NaN"},
+        {"--frame-time", "0"},    {"--data-dir", ""},
+        {"--data-dir="},          {"--seed", ""},
+        {"--seed", "-1"},         {"--level", "2000000"},
+        {"--frames", "-3"},       {"--headless", "--report", "json"},  // nothing would press play
     };
     for (const auto& args : refused) {
         LaunchOptions o;
@@ -42,8 +36,8 @@ TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
 
 TEST(CommandLine, GoodValuesGoOn) {
     LaunchOptions o;
-    ASSERT_EQ(Parse({"--headless", "--autopilot", "--report", "json", "--seed", "7", "--frame-time", "0.02",
-                     "--level", "3", "--data-dir", "/tmp/x"},
+    ASSERT_EQ(Parse({"--headless", "--autopilot", "--report", "json", "--seed", "7", "--frame-time", "0.02", "--level",
+                     "3", "--data-dir", "/tmp/x"},
                     o),
               -1);
     EXPECT_TRUE(o.seedGiven);

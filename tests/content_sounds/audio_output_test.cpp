@@ -104,7 +104,8 @@ TEST_F(AudioTest, LoopbackOutputIsThePlayedClip) {
     int sideways = 0;
     for (size_t i = 0; i < out.left.size(); ++i) sideways = std::max(sideways, std::abs(out.left[i] - out.right[i]));
     EXPECT_LE(sideways, 2 * kDither) << "a flat sound sits in the middle";
-    EXPECT_LE(PeakOf({out.left.begin() + static_cast<long>(n) + 64, out.left.end()}), kDither) << "silent after the clip";
+    EXPECT_LE(PeakOf({out.left.begin() + static_cast<long>(n) + 64, out.left.end()}), kDither)
+        << "silent after the clip";
 }
 
 TEST_F(AudioTest, MasterVolumeZeroSilencesTheOutput) {

@@ -58,9 +58,9 @@ TEST(SoundBank, EverySoundOfTheGameIsThere) {
 
     ResourceManager::Sounds r;
     content::FillResourceSounds(s, r);
-    for (const AudioClipPtr& c : {r.perfectSound, r.midAir, r.upgrade, r.jumpRamp, r.getCrown, r.loseCrown,
-                                  r.coinCollect, r.confettiBurst, r.coinExplosion, r.click, r.popup, r.coinCount,
-                                  r.shopClick, r.shopBuySkin})
+    for (const AudioClipPtr& c :
+         {r.perfectSound, r.midAir, r.upgrade, r.jumpRamp, r.getCrown, r.loseCrown, r.coinCollect, r.confettiBurst,
+          r.coinExplosion, r.click, r.popup, r.coinCount, r.shopClick, r.shopBuySkin})
         EXPECT_NE(c, nullptr);
     for (const AudioGroupPtr& g : {r.flipping, r.boostStart, r.impactPawn, r.impactOtherPawn, r.crashing}) {
         ASSERT_NE(g, nullptr);

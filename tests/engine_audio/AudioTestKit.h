@@ -21,7 +21,8 @@ inline eng::AudioClipPtr Tone(float seconds, float freq = 440.0f, float amplitud
     c->name = std::move(name);
     c->samples.resize(static_cast<size_t>(std::lround(seconds * c->sampleRate)));
     for (size_t i = 0; i < c->samples.size(); ++i)
-        c->samples[i] = static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(6.283185307 * freq * i / c->sampleRate)));
+        c->samples[i] =
+            static_cast<int16_t>(std::lround(amplitude * 32767.0 * std::sin(6.283185307 * freq * i / c->sampleRate)));
     return c;
 }
 

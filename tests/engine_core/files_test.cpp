@@ -54,7 +54,8 @@ TEST(AtomicWrites, EveryWriteHasItsOwnTemporaryFileAndLeftoversAreCleared) {
 
     // What a writer killed half-way leaves, and names that only look alike.
     const char* stale[] = {"saveData.bin.tmp-123-0123456789abcdef", "prefs.json.tmp-9-fedcba9876543210"};
-    const char* others[] = {"saveData.bin.tmp", "notes.tmp-12-xyz", "a.tmp-1-0123456789ABCDEF", "saveData.bin.corrupt-1"};
+    const char* others[] = {"saveData.bin.tmp", "notes.tmp-12-xyz", "a.tmp-1-0123456789ABCDEF",
+                            "saveData.bin.corrupt-1"};
     for (const char* n : stale) put(dir.file(n), "half");
     for (const char* n : others) put(dir.file(n), "keep");
     EXPECT_EQ(eng::RemoveStaleTempFiles(dir.path()), 2);
@@ -80,8 +81,10 @@ TEST(Reading, OnlyRegularFilesAreReadAndNothingBlocks) {
     fs::create_directory(dir.file("folder"));
     put(dir.file("big"), std::string(100, 'x'));
     put(dir.file("ok"), "hello");
-    const std::pair<const char*, const char*> refused[] = {
-        {"pipe", "not a regular file"}, {"folder", "not a regular file"}, {"big", "too large"}, {"missing", "cannot be opened"}};
+    const std::pair<const char*, const char*> refused[] = {{"pipe", "not a regular file"},
+                                                           {"folder", "not a regular file"},
+                                                           {"big", "too large"},
+                                                           {"missing", "cannot be opened"}};
     for (auto [name, why] : refused) {
         std::string error;
         EXPECT_FALSE(eng::ReadWholeFile(dir.file(name), 50, &error)) << name;

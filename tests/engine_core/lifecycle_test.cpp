@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 
 using namespace eng;
 
@@ -290,7 +290,7 @@ TEST(FixedStep, StepsPerFrameFollowTheAccumulator) {
         {{0.02f, 0.02f, 0.02f}, {1, 1, 1}},
         {{0.01f, 0.01f, 0.01f, 0.01f}, {0, 1, 0, 1}},
         {{0.05f, 0.05f}, {2, 3}},
-        {{1.0f}, {8}},  // the frame is clamped to a third of a second and catch-up is bounded
+        {{1.0f}, {8}},            // the frame is clamped to a third of a second and catch-up is bounded
         {{1.0f, 0.02f}, {8, 1}},  // the steps it could not catch up are dropped, not carried over
         {{0.0f, 0.019f, 0.001f}, {0, 0, 1}},
     };

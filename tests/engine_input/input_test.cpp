@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/input/Screen.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/log/Log.h"
 
 using namespace eng;
 
@@ -28,7 +28,9 @@ struct Edges {
     bool held, down, up;
     bool operator==(const Edges&) const = default;
 };
-void PrintTo(const Edges& e, std::ostream* os) { *os << "{held " << e.held << ", down " << e.down << ", up " << e.up << "}"; }
+void PrintTo(const Edges& e, std::ostream* os) {
+    *os << "{held " << e.held << ", down " << e.down << ", up " << e.up << "}";
+}
 
 Edges keyEdges(KeyCode k) { return {Input::GetKey(k), Input::GetKeyDown(k), Input::GetKeyUp(k)}; }
 Edges pointerEdges() { return {Input::GetMouseButton(0), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0)}; }
@@ -44,7 +46,8 @@ TEST_F(InputTest, DownAndUpLastExactlyOneFrame) {
     std::vector<Case> cases = {
         {"key", [&](bool on) { on ? scripted->PressKey(KeyCode::UpArrow) : scripted->ReleaseKey(KeyCode::UpArrow); },
          [] { return keyEdges(KeyCode::UpArrow); }},
-        {"joystick button", [&](bool on) { on ? scripted->PressKey(JoystickButton(7)) : scripted->ReleaseKey(JoystickButton(7)); },
+        {"joystick button",
+         [&](bool on) { on ? scripted->PressKey(JoystickButton(7)) : scripted->ReleaseKey(JoystickButton(7)); },
          [] { return keyEdges(KeyCode::JoystickButton7); }},
         {"pointer", [&](bool on) { on ? scripted->HoldPointer(100, 200) : scripted->ReleasePointer(); },
          [] { return pointerEdges(); }},
@@ -140,13 +143,14 @@ TEST_F(InputTest, PointerAlsoReportsATouchWithPhases) {
 }
 
 TEST_F(InputTest, ScriptedTimelineFollowsTheUnscaledClockByDefault) {
-    ASSERT_TRUE(scripted->LoadScript("# tutorial flip\n"
-                                     "0.2 hold 540 960\n"
-                                     "0.2 key UpArrow down\n"
-                                     "0.4 release\n"
-                                     "0.4 tap Escape\n"
-                                     "0.5 axis Horizontal -0.5\n"
-                                     "0.5 key UpArrow up\n"));
+    ASSERT_TRUE(
+        scripted->LoadScript("# tutorial flip\n"
+                             "0.2 hold 540 960\n"
+                             "0.2 key UpArrow down\n"
+                             "0.4 release\n"
+                             "0.4 tap Escape\n"
+                             "0.5 axis Horizontal -0.5\n"
+                             "0.5 key UpArrow up\n"));
     engine.SetTimeScale(0.0f);  // the game is paused: a script must still be able to let go
     std::vector<std::string> seen;
     for (int i = 0; i < 6; ++i) {
@@ -173,15 +177,16 @@ TEST_F(InputTest, ScriptedTimelineOnTheScaledClockWaitsWhilePaused) {
 
 TEST_F(InputTest, BadScriptLinesAreLoggedAndSkipped) {
     Log::StartCapture();
-    EXPECT_FALSE(scripted->LoadScript("0.1 key D down\n"
-                                      "soon hold 1 2\n"
-                                      "0.1 hold 1\n"
-                                      "0.1 key Hyperspace down\n"
-                                      "0.1 key D sideways\n"
-                                      "0.1 axis Horizontal 2\n"
-                                      "-1 release\n"
-                                      "0.1 jump\n",
-                                      "race.input"));
+    EXPECT_FALSE(
+        scripted->LoadScript("0.1 key D down\n"
+                             "soon hold 1 2\n"
+                             "0.1 hold 1\n"
+                             "0.1 key Hyperspace down\n"
+                             "0.1 key D sideways\n"
+                             "0.1 axis Horizontal 2\n"
+                             "-1 release\n"
+                             "0.1 jump\n",
+                             "race.input"));
     for (const char* line : {"race.input line 2: the time must be a number", "race.input line 3: hold needs two",
                              "race.input line 4: unknown key 'Hyperspace'", "race.input line 5: a key goes down or up",
                              "race.input line 6: axis needs a name and a value from -1 to 1",

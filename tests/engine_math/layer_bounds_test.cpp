@@ -26,7 +26,7 @@ TEST_F(LayerNames, BuiltInNamesAndUnknownNames) {
         int layer;
     };
     const Case cases[] = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4},
-                          {"UI", 5},      {"water", -1},        {"Track", -1},        {"", -1}};
+                          {"UI", 5},      {"water", -1},        {"Track", -1},         {"", -1}};
     for (const Case& c : cases) EXPECT_EQ(LayerMask::NameToLayer(c.name), c.layer) << c.name;
     EXPECT_EQ(LayerMask::LayerToName(4), "Water");
     EXPECT_EQ(LayerMask::LayerToName(3), "");
@@ -123,7 +123,7 @@ TEST(Frustum, PlanesFromAPerspectiveViewProjection) {
     // A camera at the origin looking along -z (the view convention of the projection matrix).
     Matrix4x4 proj = glm::perspective(glm::radians(60.0f), 1.0f, 0.5f, 100.0f);
     FrustumPlanes planes = CalculateFrustumPlanes(proj);
-    EXPECT_NEAR(planes[4].GetDistanceToPoint(Vector3(0, 0, -0.5f)), 0.0f, 1e-3f);  // near
+    EXPECT_NEAR(planes[4].GetDistanceToPoint(Vector3(0, 0, -0.5f)), 0.0f, 1e-3f);    // near
     EXPECT_NEAR(planes[5].GetDistanceToPoint(Vector3(0, 0, -100.0f)), 0.0f, 1e-2f);  // far
     for (const Plane& p : planes) {
         EXPECT_NEAR(Magnitude(p.normal), 1.0f, 1e-5f);

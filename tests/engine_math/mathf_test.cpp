@@ -12,9 +12,9 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
         float in;
         int expected;
     };
-    const Case cases[] = {{0.5f, 0},   {1.5f, 2},   {2.5f, 2},   {3.5f, 4},   {-0.5f, 0},   {-1.5f, -2},
-                          {-2.5f, -2}, {2.49f, 2},  {2.51f, 3},  {-2.51f, -3}, {7.0f, 7},   {0.0f, 0},
-                          {1e7f, 10000000}, {8388609.0f, 8388609}};
+    const Case cases[] = {
+        {0.5f, 0},  {1.5f, 2},  {2.5f, 2},    {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2},      {-2.5f, -2},
+        {2.49f, 2}, {2.51f, 3}, {-2.51f, -3}, {7.0f, 7}, {0.0f, 0},  {1e7f, 10000000}, {8388609.0f, 8388609}};
     for (const Case& c : cases) {
         EXPECT_EQ(Mathf::RoundToInt(c.in), c.expected) << c.in;
         EXPECT_EQ(Mathf::Round(c.in), static_cast<float>(c.expected)) << c.in;

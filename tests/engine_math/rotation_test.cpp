@@ -11,8 +11,8 @@ namespace {
 
 ::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected, float tol = 1e-5f) {
     if (Distance(actual, expected) <= tol) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << ToString(actual) << " (" << actual.x << ", " << actual.y << ", "
-                                         << actual.z << ") is not " << ToString(expected);
+    return ::testing::AssertionFailure() << ToString(actual) << " (" << actual.x << ", " << actual.y << ", " << actual.z
+                                         << ") is not " << ToString(expected);
 }
 
 // Compares where the two rotations send the axes: finer than the angle between them, which
@@ -47,9 +47,8 @@ TEST(Euler, KnownRotationsApplyZThenXThenY) {
 }
 
 TEST(Euler, EulerAnglesRoundTrip) {
-    const Vector3 angles[] = {{0, 0, 0},        {10, 20, 30},      {45, 300, 170}, {330, 200, 315},
-                              {80, 10, 350},    {89.5f, 45, 30},   {89.9f, 40, 25}, {270.1f, 40, 25},
-                              {270.5f, 120, 60}, {5, 359, 1}};
+    const Vector3 angles[] = {{0, 0, 0},       {10, 20, 30},    {45, 300, 170},   {330, 200, 315},   {80, 10, 350},
+                              {89.5f, 45, 30}, {89.9f, 40, 25}, {270.1f, 40, 25}, {270.5f, 120, 60}, {5, 359, 1}};
     for (const Vector3& e : angles) {
         Vector3 back = EulerAngles(Euler(e));
         for (int i = 0; i < 3; ++i) {
@@ -61,7 +60,7 @@ TEST(Euler, EulerAnglesRoundTrip) {
 }
 
 TEST(Euler, EulerAnglesGiveTheSameRotationOutsideTheCanonicalRange) {
-    const Vector3 angles[] = {{120, 0, 0},  {-100, 30, 40},   {90, 30, 0},       {90, 30, 20},
+    const Vector3 angles[] = {{120, 0, 0},   {-100, 30, 40},   {90, 30, 0},       {90, 30, 20},
                               {-90, 10, 50}, {89.99f, 40, 25}, {-89.99f, 40, 25}, {200, 200, 200}};
     for (const Vector3& e : angles) {
         Quaternion q = Euler(e);

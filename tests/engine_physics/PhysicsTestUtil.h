@@ -69,8 +69,7 @@ inline GameObject* StaticMesh(Engine& e, const std::string& name, const MeshPtr&
     return g;
 }
 
-inline Rigidbody* Ball(Engine& e, const std::string& name, const Vector3& pos, float radius = 0.5f,
-                       float mass = 1.0f) {
+inline Rigidbody* Ball(Engine& e, const std::string& name, const Vector3& pos, float radius = 0.5f, float mass = 1.0f) {
     GameObject* g = e.CreateObject(name);
     g->transform()->SetPosition(pos);
     g->AddComponent<SphereCollider>()->radius = radius;

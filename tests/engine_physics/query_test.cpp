@@ -26,12 +26,8 @@ TEST_F(QueryTest, RaysHitOnlyLayersInTheMaskAndTheNearestFirst) {
         float y;
     };
     const Case cases[] = {
-        {Physics::AllLayers, "top", 6.5f},
-        {1 << 5, "middle", 3.5f},
-        {(1 << 5) | (1 << 8), "middle", 3.5f},
-        {1 << 8, "bottom", 0.5f},
-        {1 << 4, nullptr, 0},
-        {0, nullptr, 0},
+        {Physics::AllLayers, "top", 6.5f}, {1 << 5, "middle", 3.5f}, {(1 << 5) | (1 << 8), "middle", 3.5f},
+        {1 << 8, "bottom", 0.5f},          {1 << 4, nullptr, 0},     {0, nullptr, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);

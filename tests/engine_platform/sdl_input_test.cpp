@@ -39,8 +39,13 @@ TEST_F(SdlInputTest, HorizontalAxisFromArrowsAndLetters) {
         float horizontal, vertical;
     };
     const Case cases[] = {
-        {{}, 0, 0}, {{SDLK_a}, -1, 0}, {{SDLK_RIGHT}, 1, 0}, {{SDLK_LEFT, SDLK_d}, 0, 0},
-        {{SDLK_LEFT, SDLK_a}, -1, 0}, {{SDLK_UP, SDLK_d}, 1, 1}, {{SDLK_s}, 0, -1},
+        {{}, 0, 0},
+        {{SDLK_a}, -1, 0},
+        {{SDLK_RIGHT}, 1, 0},
+        {{SDLK_LEFT, SDLK_d}, 0, 0},
+        {{SDLK_LEFT, SDLK_a}, -1, 0},
+        {{SDLK_UP, SDLK_d}, 1, 1},
+        {{SDLK_s}, 0, -1},
     };
     for (const Case& c : cases) {
         for (SDL_Keycode k : c.held) key(k, true);

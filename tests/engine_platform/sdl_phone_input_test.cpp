@@ -152,7 +152,8 @@ TEST_F(SdlInputTest, FirstPadButtonsAndHorizontalAxis) {
         float horizontal;
     };
     // Outside the dead zone the stick's travel is rescaled to start at 0.
-    const Stick sticks[] = {{-32768, -1}, {32767, 1}, {0, 0}, {6000, 0}, {-6000, 0}, {16384, 0.375f}, {-16384, -0.375f}};
+    const Stick sticks[] = {{-32768, -1}, {32767, 1},      {0, 0},           {6000, 0},
+                            {-6000, 0},   {16384, 0.375f}, {-16384, -0.375f}};
     for (const Stick& s : sticks) {
         SCOPED_TRACE(s.raw);
         SDL_JoystickSetVirtualAxis(first->joy, SDL_CONTROLLER_AXIS_LEFTX, s.raw);

@@ -135,7 +135,8 @@ TEST_F(RenderFrames, StaticBatchingCombinesNeighboursIntoOneDraw) {
     GameObject* root = engine.CreateObject("track");
     std::vector<MeshRenderer*> rs40;
     for (int i = 0; i < 40; ++i) {
-        MeshRenderer* r = cube({static_cast<float>(i % 5) - 2.0f, 0.0f, 5.0f + static_cast<float>(i)}, root->transform());
+        MeshRenderer* r =
+            cube({static_cast<float>(i % 5) - 2.0f, 0.0f, 5.0f + static_cast<float>(i)}, root->transform());
         r->gameObject()->isStatic = true;
         rs40.push_back(r);
     }

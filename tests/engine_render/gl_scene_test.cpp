@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/input/Screen.h"
+#include "engine/log/Log.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
@@ -57,7 +57,7 @@ float distance(const Color& a, const Color& b) {
     return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
 }
 
-#define EXPECT_COLOR_NEAR(actual, expected, tol)                                                          \
+#define EXPECT_COLOR_NEAR(actual, expected, tol) \
     EXPECT_LT(distance(actual, expected), tol) << "got " << (actual).ToHex() << ", wanted " << (expected).ToHex()
 
 // A small race-like scene: a background camera with the sky gradient on its own layer, the
@@ -215,7 +215,8 @@ TEST_F(GLScene, StaticBatchingDrawsTheSamePictureWithFewerCalls) {
     for (int i = 0; i < 30; ++i) {
         GameObject* go = engine->CreateObject("post", root->transform());
         go->isStatic = true;
-        go->transform()->SetPosition(Vector3(static_cast<float>(i % 2) * 8.0f - 4.0f, 1.0f, 5.0f + 6.0f * static_cast<float>(i / 2)));
+        go->transform()->SetPosition(
+            Vector3(static_cast<float>(i % 2) * 8.0f - 4.0f, 1.0f, 5.0f + 6.0f * static_cast<float>(i / 2)));
         go->transform()->SetRotation(Euler(0, static_cast<float>(i) * 17.0f, 0));
         go->AddComponent<MeshFilter>(meshes::Cylinder(0.6f, 2.0f, 6, Vector4(0.9f, 0.4f, 0.1f, 1.0f)));
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create("Standard"));
@@ -393,7 +394,8 @@ TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
     std::string why;
     std::shared_ptr<Window> w = glWindow(&why);
     if (!w) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL context: " << why);
-    const char* names[] = {"Standard", "Standard Transparent", "Unlit", "Unlit Transparent", "Water", "Sky", "Particles", "UI"};
+    const char* names[] = {
+        "Standard", "Standard Transparent", "Unlit", "Unlit Transparent", "Water", "Sky", "Particles", "UI"};
     auto check = [&](GLRenderBackend& gl) {
         for (const char* n : names) {
             std::string log;
@@ -418,7 +420,8 @@ TEST(GLShaders, EveryBuiltinCompilesForDesktopAndPhones) {
 
     // A broken shader of our own is refused with the compiler's words.
     Shader::Options opts;
-    ShaderPtr bad = Shader::Create("Broken", "void main() { gl_Position = nope; }", "out vec4 o; void main() { o = vec4(1); }", opts);
+    ShaderPtr bad = Shader::Create("Broken", "void main() { gl_Position = nope; }",
+                                   "out vec4 o; void main() { o = vec4(1); }", opts);
     std::string log;
     EXPECT_FALSE(desktop->CompileShader(*bad, &log));
     EXPECT_FALSE(log.empty());

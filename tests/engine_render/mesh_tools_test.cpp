@@ -51,7 +51,8 @@ TEST(MeshTools, PlaneGridFacesUpWithUvAcrossAndAlong) {
     EXPECT_EQ(g->positions.size(), 20u);
     EXPECT_EQ(g->triangleCount(), 24u);
     for (size_t i = 0; i < g->indices.size(); i += 3) {
-        Vector3 a = g->positions[g->indices[i]], b = g->positions[g->indices[i + 1]], c = g->positions[g->indices[i + 2]];
+        Vector3 a = g->positions[g->indices[i]], b = g->positions[g->indices[i + 1]],
+                c = g->positions[g->indices[i + 2]];
         EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f);
     }
     EXPECT_EQ(g->uv.front(), Vector2(0, 0));

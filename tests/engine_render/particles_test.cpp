@@ -159,7 +159,8 @@ TEST_F(ParticleSim, SameSeedSameParticles) {
         });
         frames(30);
         std::vector<float> out;
-        for (const Particle& q : ps->particles()) out.insert(out.end(), {q.position.x, q.position.y, q.position.z, q.size});
+        for (const Particle& q : ps->particles())
+            out.insert(out.end(), {q.position.x, q.position.y, q.position.z, q.size});
         Destroy(ps->gameObject());
         frames(1);
         return out;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/sequence/Routine.h"
 #include "support/CaseName.h"
 
@@ -117,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"ZeroSecondsStillWaitsAFrame", 0, 0.0f, 0.1f, 1.0f, 1},
                       WaitCase{"NegativeSecondsActLikeZero", 0, -5.0f, 0.1f, 1.0f, 1},
                       WaitCase{"NextFrame", 2, 0.0f, 0.1f, 1.0f, 1},
-                      WaitCase{"NextFramePaused", 2, 0.0f, 0.1f, 0.0f, 1},
-                      WaitCase{"Until", 3, 0.0f, 0.1f, 1.0f, 4}),
+                      WaitCase{"NextFramePaused", 2, 0.0f, 0.1f, 0.0f, 1}, WaitCase{"Until", 3, 0.0f, 0.1f, 1.0f, 4}),
     testsupport::CaseName());
 
 TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWaitThenBetweenUpdateAndLateUpdate) {
@@ -237,7 +236,7 @@ TEST_F(RoutineTest, StopByHandleLeavesTheOthersRunning) {
     RoutineHandle a = StartRoutine(host, LogEveryFrame("a", &freedA));
     RoutineHandle b = StartRoutine(host, LogEveryFrame("b", &freedB));
     StopRoutine(a);
-    StopRoutine(a);              // twice: nothing more
+    StopRoutine(a);                // twice: nothing more
     StopRoutine(RoutineHandle{});  // empty: nothing
     EXPECT_EQ(freedA, 1);
     g_log.clear();

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/sequence/Tween.h"
 #include "support/CaseName.h"
 
@@ -171,7 +171,9 @@ TEST_F(TweenTest, DestroyedOwnerTweenNeverCallsBack) {
     std::vector<std::string> fired;
     // The callbacks touch their owners: ASan catches any call after the destroy.
     Tween::DelayedCall(go, 0.3f, [&fired, go] { fired.push_back("object " + go->name); });
-    Tween::Value(part, 0.0f, 1.0f, 0.3f).SetOnUpdate([&fired, part](float) { fired.push_back("part " + part->name()); });
+    Tween::Value(part, 0.0f, 1.0f, 0.3f).SetOnUpdate([&fired, part](float) {
+        fired.push_back("part " + part->name());
+    });
     Destroy(part);
     Frames(1);  // the component goes at the end of this frame; its tween has had one update
     EXPECT_EQ(fired, (std::vector<std::string>{"part boat"}));

@@ -5,8 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/input/Screen.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"

@@ -42,9 +42,9 @@ TEST_F(CanvasTest, ScalesFromTheReferenceResolution) {
     const Case cases[] = {
         {540, 960, 0.0f, 0.5f, {1080, 1920}},
         {1080, 1920, 0.0f, 1.0f, {1080, 1920}},
-        {1920, 1080, 0.0f, 1920.0f / 1080.0f, {1080, 607.5f}},   // landscape, matching width
+        {1920, 1080, 0.0f, 1920.0f / 1080.0f, {1080, 607.5f}},    // landscape, matching width
         {1920, 1080, 1.0f, 1080.0f / 1920.0f, {3413.33f, 1920}},  // landscape, matching height
-        {1920, 1080, 0.5f, 1.0f, {1920, 1080}},                    // halfway in log space
+        {1920, 1080, 0.5f, 1.0f, {1920, 1080}},                   // halfway in log space
     };
     for (const Case& c : cases) {
         Screen::SetSize(c.w, c.h);

@@ -22,8 +22,9 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         canvas = UIBuilder::CreateCanvas("Canvas");
-        button = UIBuilder::CreateButton("Play", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
-                                         SpriteFactory::Button(SpriteFactory::ButtonColor::Green, true), {300, 120}, "PLAY");
+        button = UIBuilder::CreateButton(
+            "Play", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
+            SpriteFactory::Button(SpriteFactory::ButtonColor::Green, true), {300, 120}, "PLAY");
         button->onClick.AddListener([this] { ++clicks; });
     }
     std::vector<std::string> HitNames(Vector2 at) {
@@ -55,7 +56,8 @@ TEST_F(EventsTest, RaycastFindsTargetsTopmostFirst) {
         {"inactive object", [&](bool m) { over->gameObject()->SetActive(!m); }},
         {"disabled graphic", [&](bool m) { over->SetEnabled(!m); }},
         {"not a raycast target", [&](bool m) { over->raycastTarget = !m; }},
-        {"outside every canvas", [&](bool m) { over->transform()->SetParent(m ? nullptr : canvas->transform(), false); }},
+        {"outside every canvas",
+         [&](bool m) { over->transform()->SetParent(m ? nullptr : canvas->transform(), false); }},
     };
     for (auto& c : cases) {
         c.set(true);

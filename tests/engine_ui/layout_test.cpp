@@ -55,7 +55,8 @@ TEST_F(LayoutTest, HorizontalRowWithPaddingSpacingAndAlignment) {
     h->spacing = 10;
     auto kids = AddChildren(3, {100, 50});
     ui().UpdateLayout();
-    for (int i = 0; i < 3; ++i) ExpectPlaced(kids[i], {20.0f + i * 110.0f, 30, 100, 50}, "upper left " + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        ExpectPlaced(kids[i], {20.0f + i * 110.0f, 30, 100, 50}, "upper left " + std::to_string(i));
 
     h->childAlignment = TextAnchor::MiddleCenter;  // changed at run time: next layout pass
     ui().UpdateLayout();

@@ -35,8 +35,8 @@ protected:
 };
 
 TEST_F(ImageTest, ACloneLeavesTheRuntimeSpriteBehind) {
-    Image* img = UIBuilder::CreateImage("Button", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
-                                        {400, 200});
+    Image* img = UIBuilder::CreateImage("Button", canvas->transform(),
+                                        SpriteFactory::Button(SpriteFactory::ButtonColor::Green), {400, 200});
     img->fillAmount = 0.25f;
     img->overrideSprite = SpriteFactory::Button(SpriteFactory::ButtonColor::Red);
     GameObject* copy = engine.Instantiate(img->gameObject(), canvas->transform());
@@ -115,8 +115,8 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
 }
 
 TEST_F(ImageTest, SlicedKeepsTheBordersAndFillsTheMiddle) {
-    Image* img = UIBuilder::CreateImage("Button", canvas->transform(), SpriteFactory::Button(SpriteFactory::ButtonColor::Green),
-                                        {400, 200});
+    Image* img = UIBuilder::CreateImage("Button", canvas->transform(),
+                                        SpriteFactory::Button(SpriteFactory::ButtonColor::Green), {400, 200});
     ASSERT_EQ(img->type, Image::Type::Sliced);
     UIMesh mesh;
     img->BuildMesh(mesh);
@@ -152,9 +152,10 @@ TEST_F(ImageTest, FilledImagesCoverTheirFillAmount) {
     };
     const Case cases[] = {
         {Image::FillMethod::Horizontal, 0, 0.5f, 10000}, {Image::FillMethod::Horizontal, 1, 0.25f, 5000},
-        {Image::FillMethod::Vertical, 0, 0.3f, 6000},    {Image::FillMethod::Vertical, 1, 0.3f, 6000},    {Image::FillMethod::Radial360, 0, 0.25f, 5000},
-        {Image::FillMethod::Radial360, 2, 0.625f, 12500},  {Image::FillMethod::Radial360, 0, 1.0f, 20000},
-        {Image::FillMethod::Radial360, 0, 0.0f, 0},      {Image::FillMethod::Horizontal, 0, 7.0f, 20000},
+        {Image::FillMethod::Vertical, 0, 0.3f, 6000},    {Image::FillMethod::Vertical, 1, 0.3f, 6000},
+        {Image::FillMethod::Radial360, 0, 0.25f, 5000},  {Image::FillMethod::Radial360, 2, 0.625f, 12500},
+        {Image::FillMethod::Radial360, 0, 1.0f, 20000},  {Image::FillMethod::Radial360, 0, 0.0f, 0},
+        {Image::FillMethod::Horizontal, 0, 7.0f, 20000},
     };
     UIMesh mesh;
     for (const Case& c : cases) {

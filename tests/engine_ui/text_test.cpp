@@ -58,8 +58,8 @@ TEST_F(TextTest, MalformedTagsAreDrawnAsWritten) {
         size_t glyphs;  // every character but spaces drawn
     };
     const Case cases[] = {
-        {"<size=abc>K</size>", 18}, {"<size=50>K", 10}, {"K</size>", 8},        {"<size=50K", 9},
-        {"<size=-5>K</size>", 17},  {"<size=>K</size>", 15}, {"<b>K</i>", 8},  {"<color=#12>K</color>", 20},
+        {"<size=abc>K</size>", 18}, {"<size=50>K", 10},      {"K</size>", 8}, {"<size=50K", 9},
+        {"<size=-5>K</size>", 17},  {"<size=>K</size>", 15}, {"<b>K</i>", 8}, {"<color=#12>K</color>", 20},
     };
     for (const Case& c : cases) {
         TextLayout l = font->Layout(c.text, 30);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/engine_ui/UiTestFixture.h"
 #include "engine/log/Log.h"
 #include "engine/render/Camera.h"
 #include "game/nubo/UI.h"
 #include "game/nubo/WorldToCanvasRect.h"
+#include "tests/engine_ui/UiTestFixture.h"
 
 using namespace eng;
 using Nubo::UI::UI;

@@ -2,8 +2,8 @@
 
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/ui/MenuScreen.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "game/platform/AdsManager.h"
 #include "game/platform/ExternalMessage.h"
 #include "game/platform/NativeMessageQueue.h"

@@ -167,8 +167,10 @@ TEST(WatchAdButton, ShowsTheTextVariantWhenThereIsOne) {
     struct Case {
         bool text, icon;
         bool textShown, iconShown;
-    } cases[] = {
-        {true, true, true, false}, {true, false, true, false}, {false, true, false, true}, {false, false, false, false}};
+    } cases[] = {{true, true, true, false},
+                 {true, false, true, false},
+                 {false, true, false, true},
+                 {false, false, false, false}};
     eng::Engine engine;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "text " << c.text << ", icon " << c.icon);

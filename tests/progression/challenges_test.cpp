@@ -225,11 +225,12 @@ TEST(MissionPools, BadEntriesAreNamedAndLeftOutAndAnEmptyPoolKeepsItsBuiltInMiss
     EXPECT_EQ(pools.easy[0].reward, 30);
     EXPECT_EQ(pools.medium.size(), 1u);
     EXPECT_EQ(pools.hard.size(), 1u);
-    const char* fields[] = {"easy[1].type", "easy[2].type", "easy[3].target", "easy[4].target", "easy[5].reward",
-                            "easy[6].type", "'medium'", "'hard'"};
+    const char* fields[] = {"easy[1].type",   "easy[2].type", "easy[3].target", "easy[4].target",
+                            "easy[5].reward", "easy[6].type", "'medium'",       "'hard'"};
     for (const char* f : fields) {
         bool named = false;
-        for (const auto& l : lines) named = named || (l.find("missions.json") != std::string::npos && l.find(f) != std::string::npos);
+        for (const auto& l : lines)
+            named = named || (l.find("missions.json") != std::string::npos && l.find(f) != std::string::npos);
         EXPECT_TRUE(named) << f;
     }
 }

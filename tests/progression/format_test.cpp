@@ -78,8 +78,7 @@ TEST(NumberWithSuffix, ShortensAndRoundsAsTheLabelsShowThem) {
         {inf, 1, false, -1, false, D, "0.0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Math::GetNumberWithSuffix(c.num, c.precision, c.space, c.size, c.small, c.rounding), c.want)
-            << c.num;
+        EXPECT_EQ(Math::GetNumberWithSuffix(c.num, c.precision, c.space, c.size, c.small, c.rounding), c.want) << c.num;
     }
     EXPECT_EQ(Math::GetNumberWithSuffix(1500.0f), "1.5K");
     EXPECT_EQ(Math::GetNumberWithSuffix(1500), "1.5K");
@@ -87,9 +86,8 @@ TEST(NumberWithSuffix, ShortensAndRoundsAsTheLabelsShowThem) {
 
 TEST(NumberWithSuffix, MagnitudeLettersFollowTheTables) {
     // Group e of 10^(3e): 4 -> t, 5 -> q, ... 11 -> D, 12 -> uD, 21 -> V, 99 -> oN (before casing).
-    const std::pair<int, const char*> groups[] = {{4, "t"},  {5, "q"},  {6, "Q"},  {7, "s"},   {8, "S"},
-                                                  {9, "o"},  {10, "n"}, {11, "D"}, {12, "uD"}, {21, "V"},
-                                                  {55, "qQ"}, {99, "oN"}};
+    const std::pair<int, const char*> groups[] = {{4, "t"},  {5, "q"},  {6, "Q"},   {7, "s"},  {8, "S"},   {9, "o"},
+                                                  {10, "n"}, {11, "D"}, {12, "uD"}, {21, "V"}, {55, "qQ"}, {99, "oN"}};
     for (auto [e, letters] : groups) {
         std::string want = letters;
         for (char& ch : want) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -100,8 +98,8 @@ TEST(NumberWithSuffix, MagnitudeLettersFollowTheTables) {
 }
 
 TEST(Ordinals, EnglishEndings) {
-    const std::pair<int, const char*> cases[] = {{1, "st"},  {2, "nd"},   {3, "rd"},   {4, "th"},  {11, "th"},
-                                                 {12, "th"}, {13, "th"},  {21, "st"},  {22, "nd"}, {101, "st"},
+    const std::pair<int, const char*> cases[] = {{1, "st"},   {2, "nd"},   {3, "rd"},  {4, "th"},  {11, "th"},
+                                                 {12, "th"},  {13, "th"},  {21, "st"}, {22, "nd"}, {101, "st"},
                                                  {111, "th"}, {112, "th"}, {0, "th"},  {-1, "st"}};
     for (auto [n, want] : cases) EXPECT_EQ(Math::GetLastIntegerSuffix(n), want) << n;
 }
@@ -145,7 +143,7 @@ TEST(Pluralization, ExpandsGroupsAndLogsBrokenOnes) {
         {"{0}[0;*2-4=x;y]", "13", "13x", nullptr},
         {"{0}[0;*2-4=x;y]", "15", "15y", nullptr},
         {"Win {0} race[0;1=;s]", "2.5", "Win 2.5 races", nullptr},  // not an integer: counts as 0
-        {"Win {0} race[0; 1 =;s]", "1", "Win 1 race", nullptr},      // blanks around numbers
+        {"Win {0} race[0; 1 =;s]", "1", "Win 1 race", nullptr},     // blanks around numbers
         {"{0} race[0;1=;s], flip[0;1=;s]", "2", "2 races, flips", nullptr},
         {"Earn {0} coins", "500", "Earn 500 coins", nullptr},
         {"{{0}} {0}", "7", "{0} 7", nullptr},
@@ -155,8 +153,8 @@ TEST(Pluralization, ExpandsGroupsAndLogsBrokenOnes) {
         {"x[0;1=a=b;s]", "1", "x", "Failed to parse suffix!"},
         {"x[0;=a;s]", "1", "x", "Failed to parse suffix!"},
         {"x[0;1-2-3=a;s]", "1", "x", "Failed to parse suffix!"},
-        {"x[0;-1=a;s]", "1", "xa", nullptr},  // "-1" splits into "" and "1": the range 0 to 1
-        {"x[1;1=;s]", "1", "x", "Failed to parse suffix!"},   // only one value is passed
+        {"x[0;-1=a;s]", "1", "xa", nullptr},                 // "-1" splits into "" and "1": the range 0 to 1
+        {"x[1;1=;s]", "1", "x", "Failed to parse suffix!"},  // only one value is passed
         {"x[-1;1=;s]", "1", "x", "Failed to parse suffix!"},
         {"x[0;1=;s]", "-1", "x", "Failed to parse suffix!"},
         {"x[0;a;b;c]", "1", "x", "Failed to parse suffix! suffix lenght: 4"},
@@ -285,19 +283,26 @@ TEST(RandomHelpers, DrawsFromTheGameSource) {
 
 TEST(NumberTexts, FixedPointTiesGoAwayFromZero) {
     const std::tuple<double, int, const char*> cases[] = {
-        {0.125, 2, "0.13"},  {2.5, 0, "3"},       {-2.5, 0, "-3"},     {0.5, 0, "1"},
+        {0.125, 2, "0.13"}, {2.5, 0, "3"},         {-2.5, 0, "-3"},     {0.5, 0, "1"},
         {1.005, 2, "1.00"},  // 1.005 is stored just below the tie
-        {9.995, 2, "9.99"},  {9.9999, 2, "10.00"}, {-0.001, 2, "0.00"}, {1e21, 0, "1000000000000000000000"},
-        {1.5, 3, "1.500"},   {123.456, 1, "123.5"},
+        {9.995, 2, "9.99"}, {9.9999, 2, "10.00"},  {-0.001, 2, "0.00"}, {1e21, 0, "1000000000000000000000"},
+        {1.5, 3, "1.500"},  {123.456, 1, "123.5"},
     };
     for (auto [v, d, want] : cases) EXPECT_EQ(NumberFormat::Fixed(v, d), want) << v;
 }
 
 TEST(NumberTexts, RoundTripTextsReadBack) {
     const std::pair<double, const char*> cases[] = {
-        {10, "10"},       {0.1, "0.1"},           {1e15, "1E+15"},     {1e14, "100000000000000"},
-        {0.0001, "0.0001"}, {0.00001, "1E-05"},   {-2.75, "-2.75"},    {1.5e300, "1.5E+300"},
-        {123456789012345680.0, "1.2345678901234568E+17"}, {0, "0"},
+        {10, "10"},
+        {0.1, "0.1"},
+        {1e15, "1E+15"},
+        {1e14, "100000000000000"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {-2.75, "-2.75"},
+        {1.5e300, "1.5E+300"},
+        {123456789012345680.0, "1.2345678901234568E+17"},
+        {0, "0"},
     };
     for (auto [v, want] : cases) {
         EXPECT_EQ(NumberFormat::RoundTrip(v), want);

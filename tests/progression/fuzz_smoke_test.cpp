@@ -26,8 +26,9 @@ std::vector<Bytes> seeds() {
     out.push_back(SaveFileFormat::Write(busy));
     out.push_back(SaveFileFormat::Write(ShopData{std::vector<std::string>{"SnowMobile2", "Racer", "Yacht"}}));
     out.push_back(SaveFileFormat::Write(ShopData{}));
-    out.push_back(SaveFileFormat::Write(CurrentMissions(
-        {{ChallengeType::Wins, 1, false, 10}, {ChallengeType::Jumps, 5, true, 20}, {ChallengeType::None, 9, false, 0}})));
+    out.push_back(SaveFileFormat::Write(CurrentMissions({{ChallengeType::Wins, 1, false, 10},
+                                                         {ChallengeType::Jumps, 5, true, 20},
+                                                         {ChallengeType::None, 9, false, 0}})));
     // A shop file in the shape other writers use (no member types, forward reference, null runs).
     Nrbf::Writer w;
     w.Header(1);
@@ -65,7 +66,8 @@ void feed(const Bytes& input) {
 }
 
 Bytes mutate(const Bytes& seed, std::mt19937& rng) {
-    static const uint8_t interestingBytes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 21, 0x7F, 0x80, 0xFF};
+    static const uint8_t interestingBytes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,    9,    10,
+                                               11, 12, 13, 14, 15, 16, 17, 21, 0x7F, 0x80, 0xFF};
     static const int32_t interestingInts[] = {0, 1, -1, 2, 3, 4, 255, 256, 0x7FFFFFFF, INT32_MIN, -7, 1 << 20};
     Bytes b = seed;
     int edits = 1 + static_cast<int>(rng() % 4);
@@ -77,10 +79,14 @@ Bytes mutate(const Bytes& seed, std::mt19937& rng) {
             case 1: b[at] = interestingBytes[rng() % sizeof interestingBytes]; break;
             case 2: {
                 int32_t v = interestingInts[rng() % (sizeof interestingInts / sizeof(int32_t))];
-                for (int i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+                for (int i = 0; i < 4 && at + i < b.size(); ++i)
+                    b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
                 break;
             }
-            case 3: b.erase(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(std::min(b.size(), at + 1 + rng() % 16))); break;
+            case 3:
+                b.erase(b.begin() + static_cast<long>(at),
+                        b.begin() + static_cast<long>(std::min(b.size(), at + 1 + rng() % 16)));
+                break;
             case 4: {
                 std::size_t len = std::min<std::size_t>(b.size() - at, 1 + rng() % 32);
                 Bytes piece(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + len));

@@ -96,15 +96,20 @@ TEST_F(HostileFiles, EveryUnreadablePreferencesFileIsKept) {
         EXPECT_EQ(std::string(kept.begin(), kept.end()), texts[i]);
     }
     // A value that is not UTF-8 is stored mended instead of failing the whole file.
-    eng::PlayerPrefs::SetString("selectedShipName", "Rac\xFF" "er");
+    eng::PlayerPrefs::SetString("selectedShipName",
+                                "Rac\xFF"
+                                "er");
     eng::PlayerPrefs::Reload();
-    EXPECT_EQ(eng::PlayerPrefs::GetString("selectedShipName"), "Rac\xEF\xBF\xBD" "er");
+    EXPECT_EQ(eng::PlayerPrefs::GetString("selectedShipName"),
+              "Rac\xEF\xBF\xBD"
+              "er");
 }
 
 TEST_F(HostileFiles, ALinkAtTheOldTemporaryNameIsNeverWrittenThrough) {
     const std::string outside = dir.file("outside.txt");
     writeFile(outside, {'k', 'e', 'e', 'p'});
-    for (const char* name : {"saveData.bin.tmp", "ShopData.dat.tmp", "prefs.json.tmp"}) fs::create_symlink(outside, dir.file(name));
+    for (const char* name : {"saveData.bin.tmp", "ShopData.dat.tmp", "prefs.json.tmp"})
+        fs::create_symlink(outside, dir.file(name));
     ASSERT_TRUE(Var::SaveData());
     Var::ClearShips();
     ASSERT_TRUE(Var::SaveShopData());
@@ -205,8 +210,8 @@ TEST(Counters, RaiseStopsAtTheIntLimits) {
 
 TEST_F(HostileFiles, MissionValuesOutOfRangeGiveNewMissionsOrAreBroughtIn) {
     auto load = [&](MissionSaveData bad) {
-        std::vector<MissionSaveData> cards = {{ChallengeType::Jumps, 5, false, 50}, bad,
-                                              {ChallengeType::TotalFlips, 3, true, 10}};
+        std::vector<MissionSaveData> cards = {
+            {ChallengeType::Jumps, 5, false, 50}, bad, {ChallengeType::TotalFlips, 3, true, 10}};
         ASSERT_TRUE(Var::WriteMissionData(CurrentMissions(cards)));
     };
     load({static_cast<ChallengeType>(999), 5, false, 50});

@@ -171,7 +171,7 @@ std::map<std::string, std::string> decodeSaveByHand(const Bytes& b) {
     for (int32_t k = 0; k < count; ++k) types.push_back(byte());
     for (int32_t k = 0; k < count; ++k)
         if (types[static_cast<size_t>(k)] == 0) prims[static_cast<size_t>(k)] = byte();  // 0 Primitive
-        else if (types[static_cast<size_t>(k)] != 1) return fail();                       // 1 String
+        else if (types[static_cast<size_t>(k)] != 1) return fail();                      // 1 String
     if (i32() != 2) return fail();
     for (size_t k = 0; k < names.size() && ok; ++k) {
         std::ostringstream v;
@@ -358,12 +358,13 @@ TEST(OtherBuilds, ListItemsAsObjectOrBinaryArrays) {
         w.Library(2, kOtherLibrary);
         w.ClassWithMembersAndTypes(1, "ShopData", {typed("boughtShips", BinaryType::SystemClass, kList)}, 2);
         // The list written inline, its items array inline too.
-        w.SystemClassWithMembersAndTypes(
-            3, kList,
-            {typed("_items", BinaryType::StringArray), prim("_size", PrimitiveType::Int32),
-             prim("_version", PrimitiveType::Int32)});
+        w.SystemClassWithMembersAndTypes(3, kList,
+                                         {typed("_items", BinaryType::StringArray), prim("_size", PrimitiveType::Int32),
+                                          prim("_version", PrimitiveType::Int32)});
         MemberInfo element = typed("", form == 0 ? BinaryType::String : BinaryType::Object);
-        if (form < 2) w.BinaryArray(4, form == 0 ? Nrbf::BinaryArrayType::Single : Nrbf::BinaryArrayType::SingleOffset, 2, element);
+        if (form < 2)
+            w.BinaryArray(4, form == 0 ? Nrbf::BinaryArrayType::Single : Nrbf::BinaryArrayType::SingleOffset, 2,
+                          element);
         else w.ArraySingleObject(4, 2);
         w.ObjectString(5, "A");
         w.MemberReference(5);  // the same string twice
@@ -443,37 +444,38 @@ TEST(OtherBuilds, MissionsWithInlineRecordsAndForwardReferences) {
 TEST(RecordKinds, EveryKindTheParserKnowsIsRead) {
     // One stream with each record kind at least once; unreferenced extra objects are allowed.
     Writer w;
-    w.Header(1);                                    // 0
-    w.Library(2, "L");                              // 12
-    w.ClassWithMembersAndTypes(1, "A", {typed("s", BinaryType::String), typed("o", BinaryType::Object),
-                                        prim("i", PrimitiveType::Int32), typed("r", BinaryType::Object),
-                                        typed("n", BinaryType::Object)},
-                               2);                  // 5
-    w.ObjectString(3, "text");                      // 6
-    w.PrimitiveTyped(2.5);                          // 8
+    w.Header(1);        // 0
+    w.Library(2, "L");  // 12
+    w.ClassWithMembersAndTypes(
+        1, "A",
+        {typed("s", BinaryType::String), typed("o", BinaryType::Object), prim("i", PrimitiveType::Int32),
+         typed("r", BinaryType::Object), typed("n", BinaryType::Object)},
+        2);                     // 5
+    w.ObjectString(3, "text");  // 6
+    w.PrimitiveTyped(2.5);      // 8
     w.Int32(-9);
-    w.MemberReference(4);                           // 9
-    w.ObjectNull();                                 // 10
-    w.ClassWithMembers(4, "A", {"x"}, 2);           // 3
-    w.ArraySingleString(5, 4);                      // 17
+    w.MemberReference(4);                  // 9
+    w.ObjectNull();                        // 10
+    w.ClassWithMembers(4, "A", {"x"}, 2);  // 3
+    w.ArraySingleString(5, 4);             // 17
     w.ObjectString(6, "a");
-    w.ObjectNullMultiple256(2);                     // 13
+    w.ObjectNullMultiple256(2);  // 13
     w.ObjectNull();
-    w.ClassWithId(7, 1);                            // 1
+    w.ClassWithId(7, 1);  // 1
     w.ObjectNull();
     w.ObjectNull();
     w.Int32(1);
     w.ArraySinglePrimitive(8, 2, PrimitiveType::Int16);  // 15
     w.Byte(1), w.Byte(0), w.Byte(2), w.Byte(0);
     w.ObjectNull();
-    w.SystemClassWithMembers(9, "S", {});           // 2
+    w.SystemClassWithMembers(9, "S", {});                                            // 2
     w.SystemClassWithMembersAndTypes(10, "T", {prim("b", PrimitiveType::Boolean)});  // 4
     w.Boolean(true);
-    w.ArraySingleObject(11, 3);                     // 16
-    w.ObjectNullMultiple(3);                        // 14
+    w.ArraySingleObject(11, 3);                                                            // 16
+    w.ObjectNullMultiple(3);                                                               // 14
     w.BinaryArray(12, Nrbf::BinaryArrayType::Single, 2, prim("", PrimitiveType::Double));  // 7
     w.Double(1), w.Double(2);
-    w.MessageEnd();                                 // 11
+    w.MessageEnd();  // 11
     auto r = Nrbf::Parse(w.bytes, [](std::string_view) { return true; });
     ASSERT_TRUE(r.document) << r.error;
     const auto& d = *r.document;
@@ -700,7 +702,8 @@ TEST(Refusals, WrongTypesInTheSaveAndMissionRecords) {
 }
 
 TEST(Refusals, EveryTruncationOfEveryFileGivesNoRecord) {
-    CurrentMissions missions({{ChallengeType::Wins, 1, false, 10}, {ChallengeType::Jumps, 5, true, 20},
+    CurrentMissions missions({{ChallengeType::Wins, 1, false, 10},
+                              {ChallengeType::Jumps, 5, true, 20},
                               {ChallengeType::TotalFlips, 50, false, 30}});
     const Bytes files[] = {golden(), SaveFileFormat::Write(ShopData{Ships{"SnowMobile2", "Racer"}}),
                            SaveFileFormat::Write(missions), shopWithoutTypes()};

@@ -76,7 +76,7 @@ private:
 };
 
 TEST(BinaryDates, DecodeKindsAndCalendar) {
-    WithZone zone("XYZ-2");  // two hours east of UTC all year
+    WithZone zone("XYZ-2");                      // two hours east of UTC all year
     const int64_t utc2018 = 636503616000000000;  // 1 January 2018, 00:00 UTC
     DateTime d;
     ASSERT_TRUE(DateTime::FromBinary(utc2018 | (int64_t{1} << 62), d));

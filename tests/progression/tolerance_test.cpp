@@ -142,9 +142,8 @@ TEST(SaveFileTolerance, ExtraMembersAndClassesAreSkippedAndMissingMembersKeepFre
         {"boostLevel and tempSelectedShip missing",
          [] {
              auto ms = membersOf(sample());
-             std::erase_if(ms, [](const Member& m) {
-                 return m.info.name == "boostLevel" || m.info.name == "tempSelectedShip";
-             });
+             std::erase_if(
+                 ms, [](const Member& m) { return m.info.name == "boostLevel" || m.info.name == "tempSelectedShip"; });
              return writeSave(ms);
          },
          [](SaveData& d) { d.boostLevel = SaveData().boostLevel; }, true},
@@ -183,11 +182,16 @@ TEST(SaveFileTolerance, IntegersOfAnyWidthLoadWhenTheValueFits) {
         bool loads;
     };
     const Case cases[] = {
-        {PrimitiveType::Byte, 200, true},          {PrimitiveType::SByte, -5, true},
-        {PrimitiveType::Int16, -30000, true},      {PrimitiveType::UInt16, 65000, true},
-        {PrimitiveType::UInt32, INT_MAX, true},    {PrimitiveType::Int64, INT_MIN, true},
-        {PrimitiveType::UInt64, 77, true},         {PrimitiveType::UInt32, int64_t{INT_MAX} + 1, false},
-        {PrimitiveType::Int64, int64_t{1} << 40, false}, {PrimitiveType::Int64, int64_t{INT_MIN} - 1, false},
+        {PrimitiveType::Byte, 200, true},
+        {PrimitiveType::SByte, -5, true},
+        {PrimitiveType::Int16, -30000, true},
+        {PrimitiveType::UInt16, 65000, true},
+        {PrimitiveType::UInt32, INT_MAX, true},
+        {PrimitiveType::Int64, INT_MIN, true},
+        {PrimitiveType::UInt64, 77, true},
+        {PrimitiveType::UInt32, int64_t{INT_MAX} + 1, false},
+        {PrimitiveType::Int64, int64_t{1} << 40, false},
+        {PrimitiveType::Int64, int64_t{INT_MIN} - 1, false},
         {PrimitiveType::UInt64, -1, false},  // 2^64 - 1
     };
     for (const auto& c : cases) {
@@ -274,12 +278,14 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"SnowMobile2", "SnowMobile2"},
         {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\xA4", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\xA4"},
-        {"a\xFF" "b", "a" + R + "b"},
-        {"end\xE2\x82", "end" + R},              // cut short: one replacement
-        {"\xC0\xAF", R + R},                     // overlong form
-        {"\xED\xA0\x80", R + R + R},             // a surrogate
-        {"\xF4\x90\x80\x80", R + R + R + R},     // beyond U+10FFFF
-        {"\x80\x80x", R + R + "x"},              // continuation bytes alone
+        {"a\xFF"
+         "b",
+         "a" + R + "b"},
+        {"end\xE2\x82", "end" + R},           // cut short: one replacement
+        {"\xC0\xAF", R + R},                  // overlong form
+        {"\xED\xA0\x80", R + R + R},          // a surrogate
+        {"\xF4\x90\x80\x80", R + R + R + R},  // beyond U+10FFFF
+        {"\x80\x80x", R + R + "x"},           // continuation bytes alone
         {std::string("nul\0ok", 6), std::string("nul\0ok", 6)},
     };
     for (const auto& [in, want] : cases) {
@@ -293,10 +299,14 @@ class MendedSave : public progtest::FreshGame {};
 
 TEST_F(MendedSave, ABoatNameThatIsNotUtf8IsMendedLoggedAndNeverWrittenBack) {
     SaveData rec = sample();
-    rec.selectedShipName = std::string("Rac\xFF\xFE" "er");
+    rec.selectedShipName = std::string(
+        "Rac\xFF\xFE"
+        "er");
     progtest::writeFile(dir.file("saveData.bin"), SaveFileFormat::Write(rec));
     Var::LoadData();
-    EXPECT_EQ(Var::selectedShipName, "Rac\xEF\xBF\xBD\xEF\xBF\xBD" "er");
+    EXPECT_EQ(Var::selectedShipName,
+              "Rac\xEF\xBF\xBD\xEF\xBF\xBD"
+              "er");
     EXPECT_EQ(Var::totalScore, 4321) << "the rest of the save is kept";
     ASSERT_EQ(eng::Log::Captured().size(), 1u);
     EXPECT_NE(eng::Log::Captured()[0].text.find("selectedShipName"), std::string::npos);

@@ -25,8 +25,8 @@ TEST(Formulas, LevelsToMultipliersAndPrices) {
     const std::pair<int, float> speed[] = {{0, 0.5f}, {1, 1.0f}, {2, 1.183f}, {5, 1.532f}, {10, 1.909f}};
     for (auto [lvl, want] : speed) EXPECT_NEAR(Var::GetSpeedMultiplier(lvl), want, 0.0005) << lvl;
 
-    const std::pair<int, float> boost[] = {{0, 0.0f},     {1, 10.0f},    {2, 11.487f},
-                                           {10, 15.849f}, {49, 21.779f}, {50, 21.782f}, {100, 23.753f}};
+    const std::pair<int, float> boost[] = {{0, 0.0f},     {1, 10.0f},    {2, 11.487f},  {10, 15.849f},
+                                           {49, 21.779f}, {50, 21.782f}, {100, 23.753f}};
     for (auto [lvl, want] : boost) EXPECT_NEAR(Var::GetBoostVal(lvl), want, 0.0005) << lvl;
     EXPECT_LT(Var::GetBoostVal(50) - Var::GetBoostVal(49), 0.01f) << "the second branch joins the first";
 
@@ -139,8 +139,8 @@ TEST_F(VarFiles, SavedFieldsComeBackAndOthersStartOver) {
     Var::timesBumpedOppenentTotal = 77;
     Var::luckyFindCount = 3;
     Var::bestTravelDistance = 431.25;
-    Var::scoreInRun = 99;        // not saved
-    Var::bestRacePosition = 2;   // not saved
+    Var::scoreInRun = 99;       // not saved
+    Var::bestRacePosition = 2;  // not saved
     Var::recievedUpdate2 = true;
     ASSERT_TRUE(Var::SaveData());
 

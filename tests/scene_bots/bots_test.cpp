@@ -86,12 +86,12 @@ TEST_P(BotSpeed, FollowsTheDifficulty) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, BotSpeed,
-    ::testing::Values(SpeedCase{"Level0", 0, 0, false, 0, 0, 35.0f, 41.0f},             // no bonus
-                      SpeedCase{"Level10", 10, 0, false, 10, 10, 38.0f, 44.0f},          // bonus 3
-                      SpeedCase{"Level10Leader", 10, 0, true, 10, 10, 44.5f, 44.5f},     // the leader: 41.5 + 3
-                      SpeedCase{"Level39Leader", 39, 25, true, 39, 39, 53.2f, 53.2f},    // the level wins up to 39
-                      SpeedCase{"Level40Drawn", 40, 0, false, 30, 49, 44.0f, 55.7f},     // drawn from 30..49
-                      SpeedCase{"Level60Kept", 60, 45, true, 45, 45, 55.0f, 55.0f},      // already drawn this race: kept
+    ::testing::Values(SpeedCase{"Level0", 0, 0, false, 0, 0, 35.0f, 41.0f},            // no bonus
+                      SpeedCase{"Level10", 10, 0, false, 10, 10, 38.0f, 44.0f},        // bonus 3
+                      SpeedCase{"Level10Leader", 10, 0, true, 10, 10, 44.5f, 44.5f},   // the leader: 41.5 + 3
+                      SpeedCase{"Level39Leader", 39, 25, true, 39, 39, 53.2f, 53.2f},  // the level wins up to 39
+                      SpeedCase{"Level40Drawn", 40, 0, false, 30, 49, 44.0f, 55.7f},   // drawn from 30..49
+                      SpeedCase{"Level60Kept", 60, 45, true, 45, 45, 55.0f, 55.0f},    // already drawn this race: kept
                       SpeedCase{"Level200Leader", 200, 90, true, 90, 90, 61.5f, 61.5f},  // bonus capped at 20
                       SpeedCase{"Level200", 200, 90, false, 90, 90, 55.0f, 61.0f}),
     testsupport::CaseName());
@@ -141,7 +141,8 @@ TEST_F(Bots, SkinQueueNeverGivesThePlayersSkinNorASailingBoatEarly) {
     LevelData* level = Level();
     ASSERT_NE(level, nullptr);
     level->regularRacers.clear();
-    for (const char* name : {"SnowMobile2", "SailingBoat", "JetSki", "SailingBoatCat", "RubberDuck", "TugBoat", "Bathtub"})
+    for (const char* name :
+         {"SnowMobile2", "SailingBoat", "JetSki", "SailingBoatCat", "RubberDuck", "TugBoat", "Bathtub"})
         for (auto& s : logic->shipSkins)
             if (s && s->name() == name) level->regularRacers.push_back(s);
     ASSERT_EQ(level->regularRacers.size(), 7u);
@@ -317,15 +318,14 @@ TEST_P(BotLabel, OnlyOverTheRace) {
     EXPECT_EQ(bot->labelShown(), c.shown) << c.what;
     ASSERT_TRUE(bot->positionText->gameObject()->activeSelf()) << "hidden without switching the label off";
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, BotLabel,
-    ::testing::Values(LabelCase{"mid-picture", true, {0.5f, 0.5f, 30.0f}, true},
-                      LabelCase{"mid-picture under the menu", false, {0.5f, 0.5f, 30.0f}, false},
-                      LabelCase{"behind the camera", true, {0.5f, 0.5f, -10.0f}, false},
-                      LabelCase{"off the left edge", true, {-0.3f, 0.5f, 20.0f}, false},
-                      LabelCase{"cut by the right edge", true, {0.99f, 0.5f, 20.0f}, false},
-                      LabelCase{"under the top bar", true, {0.5f, 0.93f, 40.0f}, false},
-                      LabelCase{"just below the top bar", true, {0.5f, 0.8f, 40.0f}, true}));
+INSTANTIATE_TEST_SUITE_P(Table, BotLabel,
+                         ::testing::Values(LabelCase{"mid-picture", true, {0.5f, 0.5f, 30.0f}, true},
+                                           LabelCase{"mid-picture under the menu", false, {0.5f, 0.5f, 30.0f}, false},
+                                           LabelCase{"behind the camera", true, {0.5f, 0.5f, -10.0f}, false},
+                                           LabelCase{"off the left edge", true, {-0.3f, 0.5f, 20.0f}, false},
+                                           LabelCase{"cut by the right edge", true, {0.99f, 0.5f, 20.0f}, false},
+                                           LabelCase{"under the top bar", true, {0.5f, 0.93f, 40.0f}, false},
+                                           LabelCase{"just below the top bar", true, {0.5f, 0.8f, 40.0f}, true}));
 
 TEST_F(Bots, PlaceLabelKeepsItsSizeOnScreen) {
     Load();
@@ -380,7 +380,7 @@ TEST_F(Bots, OfTwoLabelsThatWouldRunTogetherTheNearerBotKeepsItsOwn) {
 }
 
 TEST(BotPlaceText, Ordinals) {
-    const std::pair<int, const char*> cases[] = {{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},  {4, "4th"},
+    const std::pair<int, const char*> cases[] = {{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},
                                                  {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}};
     for (const auto& [place, text] : cases) EXPECT_EQ(BotBoat::PlaceText(place), text);
 }

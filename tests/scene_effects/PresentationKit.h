@@ -1,7 +1,7 @@
 #pragma once
 // A small scene for the presentation tests: an engine, its pool and a clock the test drives.
-#include "engine/log/Log.h"
 #include "engine/core/Time.h"
+#include "engine/log/Log.h"
 #include "game/presentation/Audio.h"
 #include "game/presentation/AudioPooledObject.h"
 #include "game/presentation/ObjectPooling.h"

@@ -1,5 +1,4 @@
 #include "PresentationKit.h"
-#include "support/CaseName.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -7,6 +6,7 @@
 #include "game/presentation/CurrencyParticle.h"
 #include "game/presentation/EffectParts.h"
 #include "game/presentation/GameEffect.h"
+#include "support/CaseName.h"
 
 namespace {
 struct LifetimeCase {
@@ -37,8 +37,10 @@ TEST_P(EffectLifetime, EndsInTheFrameItsTimeReachesTheLifetime) {
     else EXPECT_EQ(frames, static_cast<int>(c.framesToEnd));
 }
 INSTANTIATE_TEST_SUITE_P(Clocks, EffectLifetime,
-                         ::testing::Values(LifetimeCase{"GameTime", false, 1.0f, 4}, LifetimeCase{"SlowMotion", false, 0.5f, 8},
-                                           LifetimeCase{"Paused", false, 0.0f, 0}, LifetimeCase{"RealTimePaused", true, 0.0f, 4},
+                         ::testing::Values(LifetimeCase{"GameTime", false, 1.0f, 4},
+                                           LifetimeCase{"SlowMotion", false, 0.5f, 8},
+                                           LifetimeCase{"Paused", false, 0.0f, 0},
+                                           LifetimeCase{"RealTimePaused", true, 0.0f, 4},
                                            LifetimeCase{"RealTimeFast", true, 2.0f, 4}),
                          testsupport::CaseName());
 

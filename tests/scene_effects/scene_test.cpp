@@ -1,4 +1,6 @@
 // The real scene: its pool, its effect templates, and a race start that makes no sound objects.
+#include "engine/audio/AudioSource.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/ResourceManager.h"
 #include "game/core/The.h"
@@ -6,9 +8,7 @@
 #include "game/presentation/GameCamera.h"
 #include "game/presentation/GameEffect.h"
 #include "game/presentation/GameSound.h"
-#include "engine/audio/AudioSource.h"
 #include "game/presentation/ObjectPooling.h"
-#include "engine/render/ParticleSystem.h"
 #include "tests/scene_race/RaceFixture.h"
 
 class EffectsScene : public RaceFixture {};
@@ -22,10 +22,10 @@ TEST_F(EffectsScene, ThePoolIsFilledBeforeTheFirstFrameAndEveryEffectIsAuthored)
     ASSERT_TRUE(fx.frontWave);
     EXPECT_EQ(fx.frontWave->destroy, GameEffect::DestroyType::Manually) << "the boat ends its bow wave";
     EXPECT_TRUE(fx.frontWave->leftParticles && fx.frontWave->rightParticles && fx.frontWave->middleParticles);
-    for (GameEffect* e : std::initializer_list<GameEffect*>{fx.frontWave.get(), fx.waterSplashSmall.get(),
-                                fx.waterSplashBig.get(), fx.waterSplashPerfect.get(), fx.unsinkWater.get(),
-                                fx.explosion.get(), fx.obstacleExplosion.get(), fx.impactSmokeSmall.get(),
-                                fx.impactSmokeMid.get(), fx.impactSmokeLarge.get()}) {
+    for (GameEffect* e : std::initializer_list<GameEffect*>{
+             fx.frontWave.get(), fx.waterSplashSmall.get(), fx.waterSplashBig.get(), fx.waterSplashPerfect.get(),
+             fx.unsinkWater.get(), fx.explosion.get(), fx.obstacleExplosion.get(), fx.impactSmokeSmall.get(),
+             fx.impactSmokeMid.get(), fx.impactSmokeLarge.get()}) {
         ASSERT_NE(e, nullptr);
         ASSERT_FALSE(e->particleSystems.empty()) << e->gameObject()->name;
         for (auto& ps : e->particleSystems) EXPECT_TRUE(ps) << e->gameObject()->name;

@@ -47,7 +47,8 @@ TEST_F(ItemsTest, RampLaunchesEachBoatOnceAndAimsByOffset) {
     struct Case {
         float offset;
         float aim;
-    } cases[] = {{0.0f, 1.0f}, {0.2f * width, 0.65f}, {-0.2f * width, 0.65f}, {0.4f * width, 0.3f}, {0.9f * width, 0.3f}};
+    } cases[] = {
+        {0.0f, 1.0f}, {0.2f * width, 0.65f}, {-0.2f * width, 0.65f}, {0.4f * width, 0.3f}, {0.9f * width, 0.3f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         JumpRamp* ramp = Ramp(30.0f, width, push);
@@ -132,9 +133,12 @@ TEST_F(ItemsTest, ObstacleKindsTakeTheirOwnLevelEntry) {
     struct Case {
         T type;
         LevelData::ObstacleData* entry;
-    } cases[] = {{T::Barrel, &level.obstacles.barrel},        {T::BigBouy, &level.obstacles.bigBouy},
-                 {T::Pole, &level.obstacles.pole},            {T::Net, &level.obstacles.net},
-                 {T::SmallTriangleBouy, &level.obstacles.smallBouy1}, {T::SmallRoundBouy, &level.obstacles.smallBouy2}};
+    } cases[] = {{T::Barrel, &level.obstacles.barrel},
+                 {T::BigBouy, &level.obstacles.bigBouy},
+                 {T::Pole, &level.obstacles.pole},
+                 {T::Net, &level.obstacles.net},
+                 {T::SmallTriangleBouy, &level.obstacles.smallBouy1},
+                 {T::SmallRoundBouy, &level.obstacles.smallBouy2}};
     for (auto& c : cases) {
         c.entry->replaceType = LevelData::ObstacleData::ReplaceType::Mesh;
         c.entry->mesh = eng::meshes::Box(eng::Vector3(1.0f + static_cast<float>(c.type)));

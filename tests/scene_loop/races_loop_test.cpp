@@ -71,8 +71,7 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
             if (screens.size() == 4u)
                 EXPECT_EQ(screens, nlohmann::json::array({"InGame", "MissionScreen", "GameOver", "MainScreen"}))
                     << r.dump();
-            else
-                EXPECT_EQ(screens, nlohmann::json::array({"InGame", "GameOver", "MainScreen"})) << r.dump();
+            else EXPECT_EQ(screens, nlohmann::json::array({"InGame", "GameOver", "MainScreen"})) << r.dump();
             EXPECT_TRUE(rewards == 0.0 || screens.size() == 4u) << "paid only on the missions screen: " << r.dump();
             balance = r["balance_after"].get<double>();
         }

@@ -76,10 +76,14 @@ TEST_F(Cards, UnlockingKeepsTheShadersOfParticlesAndShowsTheBoatOwned) {
 
 TEST(BoatPowers, DescriptionsAndValueModifiers) {
     const std::pair<BoatPower::Type, const char*> names[] = {
-        {BoatPower::Type::None, ""},           {BoatPower::Type::Coins, "Coins"},
-        {BoatPower::Type::SpinSpeed, "SpinSpeed"}, {BoatPower::Type::Boost, "Mega Flip Boost"},
-        {BoatPower::Type::CoinMagnet, "Coin Magnet"}, {BoatPower::Type::Unsinkable, "Does Not Sink"},
-        {BoatPower::Type::HeadStart, "Head Start"}, {static_cast<BoatPower::Type>(9), ""},
+        {BoatPower::Type::None, ""},
+        {BoatPower::Type::Coins, "Coins"},
+        {BoatPower::Type::SpinSpeed, "SpinSpeed"},
+        {BoatPower::Type::Boost, "Mega Flip Boost"},
+        {BoatPower::Type::CoinMagnet, "Coin Magnet"},
+        {BoatPower::Type::Unsinkable, "Does Not Sink"},
+        {BoatPower::Type::HeadStart, "Head Start"},
+        {static_cast<BoatPower::Type>(9), ""},
     };
     for (auto [type, text] : names) {
         BoatPower p;
@@ -87,8 +91,8 @@ TEST(BoatPowers, DescriptionsAndValueModifiers) {
         EXPECT_EQ(p.GetDescription(), text) << static_cast<int>(type);
     }
     const std::pair<BoatPower::ValueModifier, float> mods[] = {
-        {BoatPower::ValueModifier::Multiply, 8.0f}, {BoatPower::ValueModifier::Add, 6.0f},
-        {BoatPower::ValueModifier::Divide, 2.0f},   {BoatPower::ValueModifier::Set, 2.0f},
+        {BoatPower::ValueModifier::Multiply, 8.0f},       {BoatPower::ValueModifier::Add, 6.0f},
+        {BoatPower::ValueModifier::Divide, 2.0f},         {BoatPower::ValueModifier::Set, 2.0f},
         {static_cast<BoatPower::ValueModifier>(7), 4.0f},
     };
     for (auto [mod, want] : mods) {

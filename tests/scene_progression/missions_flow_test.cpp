@@ -22,8 +22,8 @@ TEST_F(Missions, EachDayTakesTheNextOfEveryPoolThenDrawsAndTheSameDayKeepsItsSet
     ASSERT_GE(logic->easyMissions.size(), 2u);
     // the pools of the scene now loaded
     auto pools = [this] {
-        return std::vector<const std::vector<std::shared_ptr<MissionData>>*>{&logic->easyMissions, &logic->mediumMissions,
-                                                                             &logic->hardMissions};
+        return std::vector<const std::vector<std::shared_ptr<MissionData>>*>{
+            &logic->easyMissions, &logic->mediumMissions, &logic->hardMissions};
     };
     int i = 0;
     for (const auto* pool : pools()) EXPECT_TRUE(Same(Card(i++), *(*pool)[0]));
@@ -56,8 +56,8 @@ TEST_F(Missions, EachDayTakesTheNextOfEveryPoolThenDrawsAndTheSameDayKeepsItsSet
     EXPECT_EQ(Var::totalFlips, 50);
 
     // once a pool is used up, a day draws any of its entries
-    Var::missionsSeen = static_cast<int>(std::max({logic->easyMissions.size(), logic->mediumMissions.size(),
-                                                   logic->hardMissions.size()}));
+    Var::missionsSeen = static_cast<int>(
+        std::max({logic->easyMissions.size(), logic->mediumMissions.size(), logic->hardMissions.size()}));
     Var::SaveData();
     for (int day = 12; day < 18; ++day) {
         clock->Set(At(2026, 3, day, 9));

@@ -49,8 +49,8 @@ TEST_F(AutopilotRace, PlaysOneRaceToItsEndAndReplaysItExactly) {
     EXPECT_EQ(j["level"], 0);
     EXPECT_EQ(j["type"], "WinRace") << "seed 6 on the first course: the autopilot wins";
     EXPECT_EQ(j["place"], 1);
-    for (const char* key : {"place", "racers", "bots_spawned", "game_time", "flips", "jumps", "ramp_jumps",
-                            "coins_in_run", "distance"})
+    for (const char* key :
+         {"place", "racers", "bots_spawned", "game_time", "flips", "jumps", "ramp_jumps", "coins_in_run", "distance"})
         EXPECT_TRUE(j.contains(key) && j[key].is_number()) << key;
     EXPECT_GT(j["game_time"].get<double>(), 5.0);
     EXPECT_GT(j["distance"].get<double>(), 100.0);

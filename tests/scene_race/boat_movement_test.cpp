@@ -96,7 +96,8 @@ TEST_P(TakeOff, OnlyAFastRiseLetsTheBoatRoll) {
     EXPECT_EQ(Var::jumps, 1);
 }
 INSTANTIATE_TEST_SUITE_P(Speeds, TakeOff,
-                         ::testing::Values(TakeOffCase{"RisingAt3", 3.0f, false}, TakeOffCase{"RisingAt3_5", 3.5f, true}),
+                         ::testing::Values(TakeOffCase{"RisingAt3", 3.0f, false},
+                                           TakeOffCase{"RisingAt3_5", 3.5f, true}),
                          testsupport::CaseName());
 
 TEST_F(BoatMovement, CrownComesWithFirstPlaceAndGoesOnlyDuringTheRace) {
@@ -115,7 +116,7 @@ TEST_F(BoatMovement, CrownComesWithFirstPlaceAndGoesOnlyDuringTheRace) {
     player->SetPosition(2);
     EXPECT_EQ(crown->firedTriggers.back(), "Disable");
     logic->gameState = GameState::MainMenu;  // no ranking over the positions set here
-    Frames(12);  // 0.2 s
+    Frames(12);                              // 0.2 s
     EXPECT_TRUE(crown->gameObject()->activeSelf());
     Frames(6);
     EXPECT_FALSE(crown->gameObject()->activeSelf());

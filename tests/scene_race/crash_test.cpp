@@ -3,18 +3,18 @@
 #include "RaceFixture.h"
 #include "engine/math/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Text.h"
 #include "game/boats/ExtendedRigidbody.h"
 #include "game/presentation/Audio.h"
-#include "engine/render/MeshRenderer.h"
 #include "game/presentation/GameCamera.h"
 #include "game/presentation/GameEffect.h"
 #include "game/shop/ShipSkin.h"
-#include "engine/ui/Text.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/Tutorial.h"
-#include "support/CaseName.h"
 #include "game/world/Obstacle.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -50,7 +50,8 @@ protected:
 
 TEST_F(CrashTest, TouchingSolidGroundEndsTheRaceAsACrashAndTheScreenFollowsLater) {
     Place(onWater, {0.0f, 0.0f, 12.0f});
-    Box("trackTop", eng::LayerMask::NameToLayer("Ground"), onWater + eng::Vector3(0.0f, 0.0f, 4.0f), {4.0f, 2.0f, 1.0f});
+    Box("trackTop", eng::LayerMask::NameToLayer("Ground"), onWater + eng::Vector3(0.0f, 0.0f, 4.0f),
+        {4.0f, 2.0f, 1.0f});
     for (int i = 0; i < 50 && !player->crashed; ++i) Steps(1);
     ASSERT_TRUE(player->crashed);
     EXPECT_EQ(player->crashType, Pawn::CrashType::Generic);
@@ -157,15 +158,18 @@ TEST_P(SideWall, AHitAboveFiveSlowsTheBoatAndPushesItBackToTheMiddle) {
     EXPECT_NEAR(rb->velocity().x, 2.0f - 30.0f * kStep / rb->mass, 1e-3f) << "pushed towards the middle";
 }
 INSTANTIATE_TEST_SUITE_P(Impacts, SideWall,
-                         ::testing::Values(WallCase{"At5", 5.0f, false, ""}, WallCase{"JustAbove5", 5.01f, true, "other2"},
-                                           WallCase{"At32_5", 32.5f, true, "other1"}, WallCase{"At80", 80.0f, true, "other0"}),
+                         ::testing::Values(WallCase{"At5", 5.0f, false, ""},
+                                           WallCase{"JustAbove5", 5.01f, true, "other2"},
+                                           WallCase{"At32_5", 32.5f, true, "other1"},
+                                           WallCase{"At80", 80.0f, true, "other0"}),
                          testsupport::CaseName());
 
 TEST_F(CrashTest, ImpactClipsGoFromSoftestToHardest) {
     struct {
         float maxPower, m;
         const char* clip;
-    } cases[] = {{30, 17.5f, "other1"}, {30, 30, "other0"}, {30, 45, "other0"}, {30, 5, "other2"}, {60, 18.75f, "other2"}};
+    } cases[] = {
+        {30, 17.5f, "other1"}, {30, 30, "other0"}, {30, 45, "other0"}, {30, 5, "other2"}, {60, 18.75f, "other2"}};
     for (auto& c : cases) {
         Audio::played.clear();
         player->PlayOtherImpactSound(0.0f, c.maxPower, c.m);
@@ -182,10 +186,12 @@ TESTSUPPORT_PRINT_CASE_NAME(PushCase)
 class ObstaclePush : public CrashTest, public ::testing::WithParamInterface<PushCase> {};
 
 TEST_P(ObstaclePush, AnObstacleStopsTheBoatAndPushesItAwayFlat) {
-    eng::GameObject* buoy = Box("Obstacle", eng::LayerMask::NameToLayer("Obstacle"), onWater + eng::Vector3(0, 0, 3), eng::Vector3(1.0f));
+    eng::GameObject* buoy =
+        Box("Obstacle", eng::LayerMask::NameToLayer("Obstacle"), onWater + eng::Vector3(0, 0, 3), eng::Vector3(1.0f));
     buoy->AddComponent<Obstacle>()->pushPawnsOnCollision = true;
     Place(onWater, {0.0f, 0.0f, 15.0f});
-    player->OnCollisionEnter(Hit(buoy->GetComponent<eng::Collider>(), {0.0f, 0.0f, -GetParam().m}, {0.6f, 0.5f, -0.8f}));
+    player->OnCollisionEnter(
+        Hit(buoy->GetComponent<eng::Collider>(), {0.0f, 0.0f, -GetParam().m}, {0.6f, 0.5f, -0.8f}));
     EXPECT_EQ(rb->velocity(), eng::Vector3(0.0f));
     PhysicsStepOnly();
     float dv = 2.25f * GetParam().strength * kStep / rb->mass;

@@ -3,8 +3,8 @@
 #include <stdlib.h>
 
 #include <climits>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 

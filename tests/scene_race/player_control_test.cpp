@@ -2,18 +2,18 @@
 #include <cmath>
 
 #include "RaceFixture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/sequence/Tween.h"
-#include "game/core/Cheats.h"
-#include "game/presentation/GameSound.h"
-#include "game/presentation/Audio.h"
-#include "engine/audio/AudioSource.h"
-#include "game/presentation/GameCamera.h"
-#include "game/ui/GuiControl.h"
-#include "game/presentation/EffectParts.h"
-#include "game/ui/InGameScreen.h"
 #include "engine/ui/Text.h"
+#include "game/core/Cheats.h"
+#include "game/presentation/Audio.h"
+#include "game/presentation/EffectParts.h"
+#include "game/presentation/GameCamera.h"
+#include "game/presentation/GameSound.h"
+#include "game/ui/GuiControl.h"
+#include "game/ui/InGameScreen.h"
 #include "support/CaseName.h"
 
 namespace {
@@ -181,7 +181,6 @@ TEST_F(PlayerControlTest, NoBoostWithoutFlipsAndABackwardsLandingIsNotPerfect) {
     UntilLanded();
     EXPECT_FLOAT_EQ(player->perfectBoost, 0.0f);
 
-
     // facing back along the course: boosted, but not perfect
     Airborne(1, eng::Euler(0.0f, 180.0f, 0.0f));
     UntilLanded();
@@ -217,7 +216,7 @@ TEST_P(LandingAttitude, OnlyAnUprightLandingBoosts) {
 }
 INSTANTIATE_TEST_SUITE_P(Attitudes, LandingAttitude,
                          ::testing::Values(AttitudeCase{"Upright", 0.0f, 0.0f, true, false},
-                                           AttitudeCase{"Leaning", 0.0f, 80.0f, true, false},     // up.y 0.17
+                                           AttitudeCase{"Leaning", 0.0f, 80.0f, true, false},           // up.y 0.17
                                            AttitudeCase{"NearlyOnItsSide", 0.0f, 85.0f, false, false},  // up.y 0.09
                                            AttitudeCase{"PastItsSide", 0.0f, 95.0f, false, false},
                                            AttitudeCase{"NoseFirst", 90.0f, 0.0f, false, false},

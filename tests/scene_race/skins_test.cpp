@@ -6,10 +6,10 @@
 
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
-#include "engine/render/MeshTools.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshTools.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
 #include "game/shop/ShipSkin.h"

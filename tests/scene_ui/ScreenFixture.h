@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/anim/Animator.h"
-#include "engine/log/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/log/Log.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -17,8 +17,8 @@
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/InGameScreen.h"
-#include "support/GameSceneFixture.h"
 #include "platform/RecordingAdsBridge.h"
+#include "support/GameSceneFixture.h"
 
 // The real game scene with the tutorial done, settled on the main menu.
 class ScreenFixture : public testsupport::GameSceneFixture {

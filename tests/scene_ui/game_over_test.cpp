@@ -2,12 +2,12 @@
 #include <string>
 
 #include "ScreenFixture.h"
-#include "support/CaseName.h"
 #include "engine/core/Time.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "game/shop/ShipSkin.h"
+#include "support/CaseName.h"
 
 namespace {
 
@@ -134,7 +134,9 @@ TEST_F(ResultScreen, CrashAdviceFollowsHowTheBoatCrashed) {
     const struct {
         C crash;
         bool drag, release;
-    } cases[] = {{C::SolidCrash, true, false}, {C::ObstacleCrash, false, true}, {C::Sinking, false, true},
+    } cases[] = {{C::SolidCrash, true, false},
+                 {C::ObstacleCrash, false, true},
+                 {C::Sinking, false, true},
                  {C::None, false, true}};  // None leaves the labels as they were (the sinking's)
     for (const auto& c : cases) {
         logic->initialCrashType = c.crash;
@@ -192,8 +194,8 @@ struct DoubleCase {
 
 TEST_F(ResultScreen, TheDoubleOfferIsTwiceTheRoundedCoinsButNeverBelowFiftyEarnings) {
     const DoubleCase cases[] = {
-        {1, 20, 50}, {1, 30, 60}, {1, 0, 50}, {11, 20, 100}, {11, 70, 140},
-        {1, 26.5, 52}, {1, 27.5, 56},  // halves round to even before doubling
+        {1, 20, 50},   {1, 30, 60},   {1, 0, 50},    {11, 20, 100},
+        {11, 70, 140}, {1, 26.5, 52}, {1, 27.5, 56},  // halves round to even before doubling
         {1, 25.4, 50},
     };
     for (const DoubleCase& c : cases) {

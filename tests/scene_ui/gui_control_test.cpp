@@ -92,7 +92,7 @@ protected:
 
 TEST_F(GuiControlTest, PlayStartsTheRaceAndClearsTheLastRacesCoins) {
     Launch();
-    Seconds(0.3f);  // the start-up input block is over
+    Seconds(0.3f);         // the start-up input block is over
     Var::scoreInRun = 77;  // what the last race left
     gui->StartGame();
     EXPECT_EQ(logic->gameState, GameState::Gameplay);
@@ -142,9 +142,10 @@ TEST_F(GuiControlTest, TheFirstScreenDependsOnTheTutorialAndTheLaunch) {
         const char* open;  // "" for none
         bool tutorialStart, backgroundShown;
     };
-    for (Case c : {Case{false, true, false, "", true, false}, Case{false, false, true, "", true, false},
-                   Case{true, true, true, "MainScreen", false, false}, Case{true, false, false, "MainScreen", false, false},
-                   Case{true, true, false, "MissionScreen", false, true}}) {
+    for (Case c :
+         {Case{false, true, false, "", true, false}, Case{false, false, true, "", true, false},
+          Case{true, true, true, "MainScreen", false, false}, Case{true, false, false, "MainScreen", false, false},
+          Case{true, true, false, "MissionScreen", false, true}}) {
         Launch(c.tutorialDone, c.firstRun, c.missionsDone);
         std::string open;
         for (auto& s : MenuScreen::screens)
@@ -171,10 +172,9 @@ TEST_F(GuiControlTest, TheScreensAreFoundByNameAndTheShopAndMissionsPublished) {
 
 TEST_F(GuiControlTest, PlaceTextsCarryTheirEnglishEndings) {
     std::map<int, std::string> texts = GuiControl::BuildPlaceTexts(22);
-    const std::vector<std::pair<int, std::string>> want{{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},
-                                                         {4, "4th"},   {5, "5th"},   {6, "6th"},   {11, "11th"},
-                                                         {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"},
-                                                         {23, "23rd"}};
+    const std::vector<std::pair<int, std::string>> want{
+        {0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {5, "5th"},  {6, "6th"},
+        {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}};
     for (const auto& [place, text] : want) EXPECT_EQ(texts[place], text) << place;
     EXPECT_EQ(texts.size(), 24u) << "0 to racers + 1";
 
@@ -190,8 +190,9 @@ TEST_F(GuiControlTest, TheBalanceShowsTheCoinsThePlayerHasSeenArrive) {
         GameState state;
         const char* shown;
     };
-    for (Case c : {Case{GameState::MainMenu, "1.29<size=50>K</size>"}, Case{GameState::Gameplay, "1.59<size=50>K</size>"},
-                   Case{GameState::GameOver, "999"}, Case{GameState::GameOverCoinsCollected, "1.29<size=50>K</size>"}}) {
+    for (Case c :
+         {Case{GameState::MainMenu, "1.29<size=50>K</size>"}, Case{GameState::Gameplay, "1.59<size=50>K</size>"},
+          Case{GameState::GameOver, "999"}, Case{GameState::GameOverCoinsCollected, "1.29<size=50>K</size>"}}) {
         logic->gameState = c.state;
         gui->RefreshCurrency();
         EXPECT_EQ(Balance(), c.shown) << static_cast<int>(c.state);

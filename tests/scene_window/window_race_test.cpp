@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +78,9 @@ sleep 0.5
 echo ok
 )SH";
 
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool Have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 TEST(WindowRace, APlayerPlaysARaceAndCollectsExactlyItsCoins) {
     for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {

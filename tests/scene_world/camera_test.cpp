@@ -5,15 +5,15 @@
 #include "MiniWorld.h"
 #include "engine/input/Screen.h"
 #include "engine/math/Mathf.h"
-#include <glm/gtc/matrix_transform.hpp>
 #include "engine/render/Camera.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/presentation/GameCamera.h"
 #include "game/progression/Var.h"
+#include <glm/gtc/matrix_transform.hpp>
 
-using worldtest::MiniWorld;
 using eng::Vector3;
+using worldtest::MiniWorld;
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST_F(CameraTest, ASecondBoostReplacesTheZoomAndTheFirstTimerEndsTheEffect) {
     EXPECT_FALSE(On(2));
     Frames(1);
     EXPECT_GE(lens->fieldOfView, widened);  // the new zoom starts where the old one was
-    Frames(31);  // 1 s after the first boost
+    Frames(31);                             // 1 s after the first boost
     EXPECT_FALSE(On(1) || On(2) || On(3));
     Frames(240);
     EXPECT_EQ(lens->fieldOfView, fov);
@@ -178,7 +178,8 @@ TEST_F(CameraTest, CullsWithAHugeBoxUntilSwitchedOff) {
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(got[c][r], expected[c][r], 1e-6f);
     // A point 2000 behind the camera is still inside the culling box.
-    eng::Vector4 p = got * eng::Vector4(camera->transform()->position() - camera->transform()->forward() * 2000.0f, 1.0f);
+    eng::Vector4 p =
+        got * eng::Vector4(camera->transform()->position() - camera->transform()->forward() * 2000.0f, 1.0f);
     EXPECT_LE(std::abs(p.z / p.w), 1.0f);
     camera->gameObject()->SetActive(false);
     EXPECT_FALSE(lens->hasCustomCullingMatrix());

@@ -132,7 +132,8 @@ TEST_F(WorldScene, TheTutorialCourseCarriesTwoWaves) {
 TEST_F(WorldScene, SameSeedSameCourse) {
     auto layout = [&] {
         std::vector<float> v;
-        for (auto& p : world->generatedPieces) v.push_back(p->transform()->position().z + 1000.0f * static_cast<float>(p->Type));
+        for (auto& p : world->generatedPieces)
+            v.push_back(p->transform()->position().z + 1000.0f * static_cast<float>(p->Type));
         for (auto& c : world->clouds) v.push_back(c->transform()->position().x);
         return v;
     };

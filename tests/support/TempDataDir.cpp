@@ -1,8 +1,8 @@
 #include "support/TempDataDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
-#include <cstdlib>
 
 #include "engine/core/Application.h"
 #include "engine/core/Prefs.h"

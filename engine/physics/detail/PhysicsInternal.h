@@ -1,8 +1,8 @@
 #pragma once
 // Bullet-side records of the physics module and the helpers its files share. Only the physics
 // .cpp files include this.
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <bit>
@@ -141,7 +141,7 @@ struct ColliderRec {
     ShapeSettings applied;
     Vector3 appliedScale{1.0f};
     float volume = 0.0f;
-    uint64_t version = ~0ull;  // world version (static, follower) or version relative to the body (child)
+    uint64_t version = ~0ull;           // world version (static, follower) or version relative to the body (child)
     const Transform* parent = nullptr;  // a re-parent need not change the version sum
     btTransform localInBody = btTransform::getIdentity();  // child: shape pose relative to the body object
     bool warned = false;
@@ -180,10 +180,10 @@ struct BodyRec {
     Vector3 force{0.0f}, accel{0.0f}, torque{0.0f}, angAccel{0.0f};
     bool pendingForces = false;
 
-    Vector3 preVelocity{0.0f};  // what the body carried into the last step
+    Vector3 preVelocity{0.0f};     // what the body carried into the last step
     btVector3 preOrigin{0, 0, 0};  // where it started the last step
-    float sweepRadius = 0.0f;   // continuous detection: radius of the swept sphere
-    bool stepped = false;       // was awake for the last step
+    float sweepRadius = 0.0f;      // continuous detection: radius of the swept sphere
+    bool stepped = false;          // was awake for the last step
     uint64_t trVersion = ~0ull;
     const Transform* parent = nullptr;
     bool hasMoveTarget = false;
@@ -248,8 +248,8 @@ public:
     PhysicsWorld::Stats stats() const;
 
     // Used by the components.
-    void BodyMoved(BodyRec* b);        // the body's transform was set by code: teleport
-    void RebuildBody(BodyRec* b);      // shape, centre of mass and inertia again
+    void BodyMoved(BodyRec* b);    // the body's transform was set by code: teleport
+    void RebuildBody(BodyRec* b);  // shape, centre of mass and inertia again
     void ApplyMass(BodyRec* b);
     Vector3 LinearFactor(const BodyRec* b) const;
     Vector3 AngularFactor(const BodyRec* b) const;
