@@ -79,7 +79,8 @@ eng::AnimatorControllerPtr wreckController() {
         eng::AnimationClip afloat("Afloat");
         afloat.Scale(eng::AnimationCurve::Linear(0.0f, 1.0f, 0.01f, 1.0f), "Model");
         eng::AnimationClip wrecked("Wrecked");
-        wrecked.Scale(eng::AnimationCurve::Linear(0.0f, 0.6f, 0.08f, 0.0f), "Model");
+        // down to a speck, not to nothing: the transforms under it keep finite inverses
+        wrecked.Scale(eng::AnimationCurve::Linear(0.0f, 0.6f, 0.08f, 0.001f), "Model");
         ctl->AddState("Afloat", std::move(afloat));
         ctl->AddState("Wrecked", std::move(wrecked));
         ctl->AddTransition("Afloat", "Wrecked").WhenBool("Crashed", true);

@@ -1,5 +1,7 @@
 #include "engine/render/GLRenderBackend.h"
 
+#include <cmath>
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -487,7 +489,12 @@ struct GLRenderBackend::Impl {
             currentMaterial = &m;
             if (p->model >= 0) glUniformMatrix4fv(p->model, 1, GL_FALSE, &it.model[0][0]);
             if (p->normal >= 0) {
-                glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
+                // The inverse transpose written with cross products: a model flattened to nothing
+                // along one axis (a wrecked hull that gave way to its debris) divides by no zero.
+                const glm::mat3 m3(it.model);
+                glm::mat3 nm(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]), glm::cross(m3[0], m3[1]));
+                const float det = glm::dot(m3[0], nm[0]);
+                if (std::fabs(det) > 1e-20f) nm /= det;
                 glUniformMatrix3fv(p->normal, 1, GL_FALSE, &nm[0][0]);
             }
             const Shader::Options& o = s.options();

@@ -36,9 +36,9 @@ for i in $(seq 1 200); do
 done
 [ -n "$WID" ] || fail "no window"
 green() {  # is the window's pixel at x y the green of a button?
-  import -window "$WID" "$DATA/shot.png" 2>/dev/null || return 1
+  timeout 10 import -window "$WID" "$DATA/shot.png" 2>/dev/null || return 1
   local rgb
-  rgb=$(convert "$DATA/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null) || return 1
+  rgb=$(timeout 10 convert "$DATA/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null) || return 1
   set -- $rgb
   [ "$2" -gt 140 ] && [ "$1" -lt 150 ] && [ "$3" -lt 150 ] && [ $(( $2 - $1 )) -gt 50 ]
 }
