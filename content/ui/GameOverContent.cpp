@@ -194,10 +194,7 @@ void BuildGameOverScreen(GameOverScreen* screen, eng::Transform* canvas) {
     using namespace content::ui;
     if (!screen) return;
     eng::GameObject* root = screen->gameObject();
-    root->AddComponent<eng::RectTransform>();
-    screen->transform()->SetParent(canvas, false);
-    screen->GetComponent<eng::RectTransform>()->Stretch();
-    root->AddComponent<eng::CanvasGroup>();
+    FillCanvas(root, canvas);
     auto ctl =
         std::make_shared<eng::AnimatorController>(*eng::AnimatorPresets::ScreenOpenClose(0.3f, 0.2f, "Contents"));
     ctl->name = "GameOver";

@@ -37,11 +37,8 @@ eng::AnimatorControllerPtr CoinPopController() {
 void BuildInGameScreen(InGameScreen* screen, eng::Transform* canvas) {
     using namespace content::ui;
     if (!screen) return;
-    screen->gameObject()->AddComponent<eng::RectTransform>();
+    FillCanvas(screen->gameObject(), canvas);
     eng::Transform* s = screen->transform();
-    s->SetParent(canvas, false);
-    screen->GetComponent<eng::RectTransform>()->Stretch();
-    screen->gameObject()->AddComponent<eng::CanvasGroup>();
     eng::AttachAnimator(screen->gameObject(), eng::AnimatorPresets::ScreenOpenClose(0.2f, 0.15f));
 
     const Vector2 top(0.5f, 1.0f);

@@ -87,10 +87,7 @@ void BuildMissionScreen(MissionScreen* screen, eng::Transform* canvas) {
     using namespace content::ui;
     if (!screen) return;
     eng::GameObject* root = screen->gameObject();
-    root->AddComponent<eng::RectTransform>();
-    screen->transform()->SetParent(canvas, false);
-    screen->GetComponent<eng::RectTransform>()->Stretch();
-    root->AddComponent<eng::CanvasGroup>();
+    FillCanvas(root, canvas);
     // Opening fades the screen in from nothing.
     eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
                         eng::Animator::UpdateMode::UnscaledTime);

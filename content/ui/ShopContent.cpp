@@ -90,10 +90,7 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     using namespace content::ui;
     if (!shop) return;
     eng::GameObject* root = shop->gameObject();
-    root->AddComponent<eng::RectTransform>();
-    shop->transform()->SetParent(canvas, false);
-    shop->GetComponent<eng::RectTransform>()->Stretch();
-    root->AddComponent<eng::CanvasGroup>();
+    FillCanvas(root, canvas);
     // Opening fades the screen in from nothing.
     eng::AttachAnimator(root, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
                         eng::Animator::UpdateMode::UnscaledTime);

@@ -58,11 +58,17 @@ eng::Button* WithClickSound(eng::Button* b) {
     return b;
 }
 
+void FillCanvas(eng::GameObject* root, eng::Transform* canvas) {
+    root->AddComponent<eng::RectTransform>();
+    root->transform()->SetParent(canvas, false);
+    root->GetComponent<eng::RectTransform>()->Stretch();
+    root->AddComponent<eng::CanvasGroup>();
+}
+
 eng::GameObject* ScreenObject(eng::Engine& e, eng::Transform* canvas, const char* name) {
     eng::GameObject* go = e.CreateObject(name, canvas);
     go->SetActive(false);  // screens start closed
-    go->AddComponent<eng::RectTransform>()->Stretch();
-    go->AddComponent<eng::CanvasGroup>();
+    FillCanvas(go, canvas);
     eng::AttachAnimator(go, eng::AnimatorPresets::ScreenOpenClose(0.25f, 0.2f),
                         eng::Animator::UpdateMode::UnscaledTime);
     return go;

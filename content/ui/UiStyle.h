@@ -47,6 +47,8 @@ eng::Button* WithClickSound(eng::Button* b);
 template <class S>
 S* Screen(eng::Engine& e, eng::Transform* canvas, const char* name);
 eng::GameObject* ScreenObject(eng::Engine& e, eng::Transform* canvas, const char* name);
+// Makes `root` a screen's root under `canvas`: filling it, with the canvas group its fades use.
+void FillCanvas(eng::GameObject* root, eng::Transform* canvas);
 
 }  // namespace content::ui
 
