@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HeadlessLaunch.h"
 #include "app/Cli.h"
 #include "app/Runner.h"
 #include "game/boats/BotBoat.h"
@@ -18,24 +19,7 @@ class RacesLoop : public testsupport::GameSceneFixture {
 protected:
     // `races` races in one process through the menus, as `fliptide --races` plays them.
     std::vector<nlohmann::json> Play(const std::string& folder, int races, bool tutorialDone, int& code) {
-        Var::ResetToInitialValues();
-        BotBoat::started = false;
-        Pawn::baseNormalSpeed = 6.0f;
-        LaunchOptions o;
-        o.headless = true;
-        o.autopilot = true;
-        o.races = races;
-        o.seed = 4;
-        o.seedGiven = true;
-        o.tutorialDone = tutorialDone;
-        o.report = "json";
-        o.dataDir = folder;
-        testing::internal::CaptureStdout();
-        code = RunGame(o);
-        std::istringstream out(testing::internal::GetCapturedStdout());
-        std::vector<nlohmann::json> lines;
-        for (std::string line; std::getline(out, line);) lines.push_back(nlohmann::json::parse(line));
-        return lines;
+        return HeadlessLaunch(folder, 4, races, tutorialDone, code);
     }
 };
 

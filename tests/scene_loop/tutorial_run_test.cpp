@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "HeadlessLaunch.h"
 #include "app/Cli.h"
 #include "app/Runner.h"
 #include "game/boats/BotBoat.h"
@@ -17,22 +18,8 @@ class TutorialRun : public testsupport::GameSceneFixture {
 protected:
     // One autopilot launch on `folder`, as `fliptide --headless --autopilot --report json` runs.
     nlohmann::json Launch(const std::string& folder, uint32_t seed, int& code) {
-        Var::ResetToInitialValues();
-        BotBoat::started = false;
-        Pawn::baseNormalSpeed = 6.0f;
-        LaunchOptions o;
-        o.headless = true;
-        o.autopilot = true;
-        o.seed = seed;
-        o.seedGiven = true;
-        o.report = "json";
-        o.dataDir = folder;
-        testing::internal::CaptureStdout();
-        code = RunGame(o);
-        std::istringstream out(testing::internal::GetCapturedStdout());
-        nlohmann::json last;
-        for (std::string line; std::getline(out, line);) last = nlohmann::json::parse(line);
-        return last;
+        std::vector<nlohmann::json> lines = HeadlessLaunch(folder, seed, 0, false, code);
+        return lines.empty() ? nlohmann::json() : lines.back();
     }
 };
 
