@@ -330,6 +330,12 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     blocks_.clear();
     World* world = The::world.get();
     if (!world) return;
+    // A new course (the scene reloads between races) may put a piece where a gone one was: the
+    // colliders looked up for the old one must not stand for it.
+    if (worldSeen_.get() != world) {
+        pieceColliders_.clear();
+        worldSeen_ = world;
+    }
     for (auto& ref : world->generatedPieces) {
         TrackPiece* piece = ref.get();
         if (!piece || !piece->shown || piece->killed || piece->usageType != TrackPiece::UsageType::Track) continue;

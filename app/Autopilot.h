@@ -17,6 +17,7 @@ class GameObject;
 class GameLogic;
 class ShipSkin;
 class TrackPiece;
+class World;
 
 // Plays a race through the scripted input source, as a player would with the keys: holds the
 // throttle (Up), steers with the horizontal axis clear of obstacles, solid ground and the
@@ -120,7 +121,8 @@ private:
     bool TutorialAsksRelease() const;
 
     std::shared_ptr<eng::ScriptedInput> input_;
-    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;
+    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
+    eng::Ref<World> worldSeen_;
     std::vector<Block> blocks_;
     float targetX_ = 0.0f;
     bool holding_ = false;
