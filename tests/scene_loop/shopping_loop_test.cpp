@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,6 +15,7 @@
 #include "game/progression/SaveFileFormat.h"
 #include "game/progression/Var.h"
 #include "support/GameSceneFixture.h"
+#include "support/NrbfByHand.h"
 #include "support/TempDataDir.h"
 
 namespace {
@@ -122,11 +124,34 @@ TEST_F(ShoppingLoop, TwentyRacesBalanceToTheCoinAndTheFilesKeepEveryPurchase) {
     EXPECT_GE(levels["upgrade:boost"], 3);
     EXPECT_GE(levels["upgrade:earnings"], 3);
 
-    // The files as the next launch reads them.
+    // The files as the next launch reads them, and as an independent reader does.
     auto shop = SaveFileFormat::ReadShopData(ReadBytes(install.file("ShopData.dat")));
     ASSERT_TRUE(shop && shop->boughtShips);
     const std::set<std::string> owned(shop->boughtShips->begin(), shop->boughtShips->end());
     for (const std::string& b : boats) EXPECT_TRUE(owned.count(b)) << b << " missing from the shop file";
+    auto shopByHand = testsupport::nrbf::Decode(ReadBytes(install.file("ShopData.dat")));
+    ASSERT_TRUE(shopByHand && shopByHand->root());
+    EXPECT_EQ(shopByHand->broken, std::vector<std::string>{});
+    const testsupport::nrbf::Record* list = shopByHand->Follow((*shopByHand->root())["boughtShips"]);
+    const testsupport::nrbf::Record* items = list ? shopByHand->Follow((*list)["_items"]) : nullptr;
+    ASSERT_TRUE(items);
+    for (const std::string& b : boats)
+        EXPECT_NE(std::find(items->values.begin(), items->values.end(), "s:" + b), items->values.end()) << b;
+    auto missions = testsupport::nrbf::Decode(ReadBytes(install.file("MissionData.dat")));
+    ASSERT_TRUE(missions && missions->root());
+    EXPECT_EQ(missions->broken, std::vector<std::string>{});
+    const testsupport::nrbf::Record* cards = missions->Follow((*missions->root())["missions"]);
+    ASSERT_TRUE(cards);
+    ASSERT_EQ(cards->values.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        const testsupport::nrbf::Record* m = missions->Follow(cards->values[k]);
+        ASSERT_TRUE(m) << k;
+        // The last line's cards, as the file keeps them.
+        const auto& shown = races.back()["missions"]["cards"][k];
+        EXPECT_EQ((*m)["complete"], shown["done"].get<bool>() ? "b:1" : "b:0") << k;
+        EXPECT_EQ((*m)["reward"], "i:" + shown["reward"].dump()) << k;
+        EXPECT_EQ((*m)["challangeCompleteValue"], "d:" + shown["target"].dump()) << k;
+    }
     auto save = SaveFileFormat::ReadSaveData(ReadBytes(install.file("saveData.bin")));
     ASSERT_TRUE(save);
     EXPECT_NEAR(save->totalScore, balance, 0.005) << "the line shows hundredths";
