@@ -131,6 +131,7 @@ void MissionScreen::Open(bool useAnimation, bool setPreviousMenu) {
     GuiControl* gui = The::gameUI.get();
     if (gui) {
         gui->RefreshCurrency();
+        gui->HideProgressBar();  // it would stand over the title; Close brings it back on the menu
         gui->UnhideCurrency();
     }
     GameLogic* logic = The::gameLogic.get();

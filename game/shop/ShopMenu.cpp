@@ -235,7 +235,10 @@ void ShopMenu::Open(bool useAnimation, bool setPreviousMenu) {
     hasNewShips = false;
     Var::LoadShopData();
     Refresh();
-    if (GuiControl* gui = The::gameUI.get()) gui->UnhideCurrency();
+    if (GuiControl* gui = The::gameUI.get()) {
+        gui->HideProgressBar();  // it would stand over the title
+        gui->UnhideCurrency();
+    }
 }
 
 void ShopMenu::Close(bool useAnimation) {
