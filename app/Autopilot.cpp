@@ -259,8 +259,8 @@ bool Autopilot::DriveShopping(GameLogic* logic) {
             // Bought: the button now says PLAY, and racing the new boat is why it was bought.
             UseSkinButton* play = shop ? shop->useButton.get() : nullptr;
             ShipSkin* boat = wantedBoat_.get();
-            if (boat && Ledger::Owns(boat->name()) && play && play->type == UseSkinButtonType::Play &&
-                settled(1.0) && Tap(play->gameObject())) {
+            if (boat && Ledger::Owns(boat->name()) && play && play->type == UseSkinButtonType::Play && settled(1.0) &&
+                Tap(play->gameObject())) {
                 purchases_.push_back({"boat:" + boat->name(), 0, static_cast<double>(boat->price)});
                 wantedBoat_ = nullptr;
                 next(ShopStep::Menu);

@@ -141,7 +141,7 @@ private:
     Landing predicted_;
     double predictedAt_ = 0.0;
     int framesSincePrediction_ = 0;
-    int lineSide_ = 0;         // the last way the steering line bent
+    int lineSide_ = 0;  // the last way the steering line bent
     // The visit between races: on the menu, in the shop on the way to a boat's card, on its
     // page to buy it, then to race it.
     enum class ShopStep { Menu, ToCard, ToBuy, ToSelect, Leaving };

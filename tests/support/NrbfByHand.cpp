@@ -310,8 +310,7 @@ private:
             const Record* r = s_.Follow(value);
             if (r && r->className != cls)
                 Broke("a value of class " + cls + " is a " + r->className + " (" + value + ")");
-            else if (!r && value.rfind("s:", 0) == 0)
-                Broke("a string where a " + cls + " belongs");
+            else if (!r && value.rfind("s:", 0) == 0) Broke("a string where a " + cls + " belongs");
         }
     }
 
@@ -321,7 +320,7 @@ private:
     Stream s_;
     std::set<int32_t> ids_;
     std::map<int32_t, Shape> shapes_;
-    std::vector<std::pair<size_t, int32_t>> refs_;                // holder's position, the id it names
+    std::vector<std::pair<size_t, int32_t>> refs_;             // holder's position, the id it names
     std::vector<std::pair<std::string, std::string>> expect_;  // a value and the class it must have
 };
 
