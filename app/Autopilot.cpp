@@ -222,7 +222,7 @@ bool Autopilot::DriveShopping(GameLogic* logic) {
             }
             for (auto& ref : logic->shipSkins) {
                 ShipSkin* s = ref.get();
-                // A boat unlocked by a video is not for sale.
+                // A video boat's page offers the video, not its price: it is left out.
                 if (!s || s->IsUnlockFromVideo || Ledger::Owns(s->name()) || !Ledger::CanAfford(s->price)) continue;
                 if ((upgrade.empty() && !boat) || s->price < best) boat = s, upgrade.clear(), best = s->price;
             }

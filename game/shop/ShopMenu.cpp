@@ -109,6 +109,11 @@ void UseSkinButton::Click() {
     ShipSkin* s = skin.get();
     if (!logic || !s) return;
     if (type == UseSkinButtonType::Buy) {
+        // A video boat is not paid for: its card's button leads to the page with the video.
+        if (s->IsUnlockFromVideo) {
+            if (ShopSmallCard* card = UiSkin ? UiSkin->GetComponent<ShopSmallCard>() : nullptr) card->OpenInfoScreen();
+            return;
+        }
         if (Ledger::CanAfford(s->price)) {
             if (UIShipSkin* card = UiSkin.get()) card->Unlock();
             logic->BuySkin(s, true);

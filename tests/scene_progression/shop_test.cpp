@@ -159,6 +159,17 @@ TEST_F(Shop, AVideoAnsweredAfterTheShopClosedStillUnlocksTheBoatItWasFor) {
     }
 }
 
+// A video boat's card in the grid shows its price, yet its button leads to the video, not the coins.
+TEST_F(Shop, AVideoBoatsCardButtonOpensItsPageAndTakesNoCoins) {
+    Var::totalScore = 100000;
+    CardOf(skins[3])->useButton->Click();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 100000);
+    EXPECT_FALSE(Owns(skins[3]));
+    EXPECT_TRUE(shop->infoPage->activeSelf());
+    EXPECT_EQ(shop->currentSkin.get(), skins[3]);
+    EXPECT_TRUE(VideoShown());
+}
+
 // Two taps on the buy button before anything refreshes: the first buys, the second races the boat.
 TEST_F(Shop, ADoubleTapOnBuyPaysOnce) {
     Var::totalScore = 1000;
