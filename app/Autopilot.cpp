@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Screen.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/log/Log.h"
 #include "engine/math/Mathf.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -19,7 +20,12 @@
 #include "game/boats/PlayerControl.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
+#include "game/progression/Ledger.h"
 #include "game/progression/MissionScreen.h"
+#include "game/progression/UpgradeButton.h"
+#include "game/progression/Var.h"
+#include "game/shop/ShipSkin.h"
+#include "game/shop/ShopMenu.h"
 #include "game/ui/GameOverScreen.h"
 #include "game/ui/GuiControl.h"
 #include "game/ui/Tutorial.h"
@@ -99,7 +105,10 @@ Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::Script
 
 std::optional<eng::Vector2> Autopilot::ButtonPosition(const std::string& objectName) {
     eng::Engine* engine = eng::Engine::Current();
-    eng::GameObject* go = engine ? engine->Find(objectName) : nullptr;
+    return ButtonPosition(engine ? engine->Find(objectName) : nullptr);
+}
+
+std::optional<eng::Vector2> Autopilot::ButtonPosition(eng::GameObject* go) {
     if (!go || !go->activeInHierarchy()) return std::nullopt;
     eng::Button* button = go->GetComponent<eng::Button>();
     auto* rect = go->GetComponent<eng::RectTransform>();
@@ -117,11 +126,162 @@ std::optional<eng::Vector2> Autopilot::ButtonPosition(const std::string& objectN
 }
 
 bool Autopilot::Tap(const std::string& objectName) {
-    std::optional<eng::Vector2> at = ButtonPosition(objectName);
+    eng::Engine* engine = eng::Engine::Current();
+    return Tap(engine ? engine->Find(objectName) : nullptr);
+}
+
+bool Autopilot::Tap(eng::GameObject* go) {
+    std::optional<eng::Vector2> at = ButtonPosition(go);
     if (!at) return false;
     input_->ReleaseKey(eng::KeyCode::UpArrow);
     input_->HoldPointer(at->x, at->y);
     tapStage_ = 1;
+    return true;
+}
+
+namespace {
+
+// The main menu's upgrade buttons that sell a level, by object name, with the item's name.
+constexpr std::pair<const char*, const char*> kUpgradeButtons[] = {{"BoostUpgrade", "upgrade:boost"},
+                                                                   {"EarningsUpgrade", "upgrade:earnings"}};
+
+UpgradeButton* FindUpgradeButton(const std::string& objectName) {
+    eng::Engine* engine = eng::Engine::Current();
+    eng::GameObject* go = engine ? engine->Find(objectName) : nullptr;
+    return go ? go->GetComponent<UpgradeButton>() : nullptr;
+}
+
+ShopSmallCard* CardOf(ShopMenu* shop, const ShipSkin* boat) {
+    if (!shop || !boat) return nullptr;
+    for (auto& card : shop->cards())
+        if (card && card->skin.get() == boat) return card.get();
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Autopilot::Purchase> Autopilot::TakePurchases() {
+    std::vector<Purchase> out;
+    out.swap(purchases_);
+    return out;
+}
+
+void Autopilot::StopShopping(const std::string& why) {
+    eng::Log::Error("Autopilot: " + why + "; no more shopping before this race");
+    shopDue_ = false;
+    wantedUpgrade_.clear();
+    wantedBoat_ = nullptr;
+    shopStep_ = ShopStep::Leaving;
+    stepSince_ = eng::Time::time();
+}
+
+bool Autopilot::DriveShopping(GameLogic* logic) {
+    GuiControl* ui = The::gameUI.get();
+    ShopMenu* shop = ui ? ui->shopMenu.get() : nullptr;
+    const double now = eng::Time::time();
+    // A moment on every screen before the finger moves, as a player would look first.
+    auto settled = [&](double seconds) { return now - stepSince_ >= seconds; };
+    auto next = [&](ShopStep step) {
+        shopStep_ = step;
+        stepSince_ = now;
+    };
+    // Any step that waits this long for its button waits for nothing.
+    constexpr double kGiveUp = 10.0;
+    switch (shopStep_) {
+        case ShopStep::Menu: {
+            if (!wantedUpgrade_.empty()) {  // the tap of last time: did the level rise?
+                UpgradeButton* b = FindUpgradeButton(wantedUpgrade_);
+                if (b && b->GetLevel() > upgradeLevelBefore_) {
+                    std::string item;
+                    for (auto [button, name] : kUpgradeButtons)
+                        if (wantedUpgrade_ == button) item = name;
+                    // The price paid is the one shown before the tap; the label has moved on.
+                    purchases_.push_back({item, b->GetLevel(), upgradePrice_});
+                    wantedUpgrade_.clear();
+                } else if (settled(kGiveUp)) {
+                    StopShopping("the upgrade " + wantedUpgrade_ + " did not go up");
+                    return false;
+                } else {
+                    return true;
+                }
+            }
+            if (!shopDue_ || !logic) return false;
+            if (!ButtonPosition(kPlayButtonName)) {  // the menu is still opening
+                stepSince_ = now;
+                return true;
+            }
+            if (!settled(0.5)) return true;
+            // The cheapest thing the balance covers; an upgrade before a boat of the same price.
+            std::string upgrade;
+            ShipSkin* boat = nullptr;
+            double best = 0;
+            for (auto [button, item] : kUpgradeButtons) {
+                UpgradeButton* b = FindUpgradeButton(button);
+                if (!b || !ButtonPosition(button) || !Ledger::CanAfford(b->price())) continue;
+                if (upgrade.empty() || b->price() < best) upgrade = button, best = b->price();
+            }
+            for (auto& ref : logic->shipSkins) {
+                ShipSkin* s = ref.get();
+                // A video boat's page offers the video, not its price: it is left out.
+                if (!s || s->IsUnlockFromVideo || Ledger::Owns(s->name()) || !Ledger::CanAfford(s->price)) continue;
+                if ((upgrade.empty() && !boat) || s->price < best) boat = s, upgrade.clear(), best = s->price;
+            }
+            if (!upgrade.empty()) {
+                UpgradeButton* b = FindUpgradeButton(upgrade);
+                upgradeLevelBefore_ = b->GetLevel();
+                upgradePrice_ = b->price();
+                if (Tap(upgrade)) wantedUpgrade_ = upgrade;
+                stepSince_ = now;
+                return true;
+            }
+            if (boat) {
+                wantedBoat_ = boat;
+                if (Tap("ShopButton")) next(ShopStep::ToCard);
+                return true;
+            }
+            shopDue_ = false;  // nothing more it can afford
+            return false;
+        }
+        case ShopStep::ToCard: {
+            ShopSmallCard* card = CardOf(shop, wantedBoat_.get());
+            if (shop && shop->open && card && settled(0.6) && Tap(card->gameObject())) next(ShopStep::ToBuy);
+            break;
+        }
+        case ShopStep::ToBuy: {
+            UseSkinButton* buy = shop ? shop->useButton.get() : nullptr;
+            bool onPage = shop && shop->infoPage && shop->infoPage->activeInHierarchy() &&
+                          shop->currentSkin.get() == wantedBoat_.get();
+            if (onPage && buy && buy->type == UseSkinButtonType::Buy && settled(0.6) && Tap(buy->gameObject()))
+                next(ShopStep::ToSelect);
+            break;
+        }
+        case ShopStep::ToSelect: {
+            // Bought: the button now says PLAY, and racing the new boat is why it was bought.
+            UseSkinButton* play = shop ? shop->useButton.get() : nullptr;
+            ShipSkin* boat = wantedBoat_.get();
+            if (boat && Ledger::Owns(boat->name()) && play && play->type == UseSkinButtonType::Play && settled(1.0) &&
+                Tap(play->gameObject())) {
+                purchases_.push_back({"boat:" + boat->name(), 0, static_cast<double>(boat->price)});
+                wantedBoat_ = nullptr;
+                next(ShopStep::Menu);
+                return true;
+            }
+            break;
+        }
+        case ShopStep::Leaving: {
+            // Given up inside the shop: back out to the menu, the page first.
+            if (!shop || !shop->open) {
+                next(ShopStep::Menu);
+                return false;
+            }
+            if (settled(0.6)) {
+                if (Tap("InfoBackButton") || Tap("BackButton")) stepSince_ = now;
+                else if (settled(kGiveUp)) next(ShopStep::Menu);
+            }
+            return true;
+        }
+    }
+    if (settled(kGiveUp)) StopShopping("a shop button never became pressable");
     return true;
 }
 
@@ -136,11 +296,16 @@ void Autopilot::DriveScreens() {
         wanted = kMissionsCloseName;
         dwell = 1.0f;
     } else if (logic->gameState == GameState::MainMenu) {
+        if (shops && DriveShopping(logic)) {
+            readySince_ = -1.0;
+            return;
+        }
         wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
     } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
         if (resultOf_.get() != logic) {
             resultOf_ = logic;
             ++results_;
+            shopDue_ = shops;  // back on the menu, the coins of this race may buy something
             resultSince_ = eng::Time::time();
             doubleTried_ = false;
         }
@@ -165,6 +330,12 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     blocks_.clear();
     World* world = The::world.get();
     if (!world) return;
+    // A new course (the scene reloads between races) may put a piece where a gone one was: the
+    // colliders looked up for the old one must not stand for it.
+    if (worldSeen_.get() != world) {
+        pieceColliders_.clear();
+        worldSeen_ = world;
+    }
     for (auto& ref : world->generatedPieces) {
         TrackPiece* piece = ref.get();
         if (!piece || !piece->shown || piece->killed || piece->usageType != TrackPiece::UsageType::Track) continue;
@@ -386,8 +557,27 @@ std::string RaceEndJson(const RaceSummary& s, const LoopFigures* loop) {
     if (loop) {
         j += ",\"balance_before\":" + num(loop->balanceBefore, 2);
         j += ",\"balance_after\":" + num(loop->balanceAfter, 2);
-        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore - loop->missionRewards, 2);
-        j += ",\"missions\":" + num(loop->missionRewards, 2);
+        double spent = 0;
+        for (const auto& b : loop->bought) spent += b.price;
+        j += ",\"coins_credited\":" + num(loop->balanceAfter - loop->balanceBefore - loop->missionRewards + spent, 2);
+        j += ",\"missions\":{\"rewards\":" + num(loop->missionRewards, 2) + ",\"cards\":[";
+        for (size_t i = 0; i < loop->cards.size(); ++i) {
+            const LoopFigures::Card& c = loop->cards[i];
+            j += i ? ",{" : "{";
+            j += "\"type\":\"" + c.type + "\",\"progress\":" + num(c.progress, 2) + ",\"target\":" + num(c.target, 2);
+            j += ",\"reward\":" + num(c.reward, 2);
+            j += std::string(",\"done\":") + (c.done ? "true" : "false") + "}";
+        }
+        j += "]}";
+        j += ",\"bought\":[";
+        for (size_t i = 0; i < loop->bought.size(); ++i) {
+            const Autopilot::Purchase& b = loop->bought[i];
+            j += i ? ",{" : "{";
+            j += "\"item\":\"" + b.item + "\"";
+            if (b.level > 0) j += ",\"level\":" + std::to_string(b.level);
+            j += ",\"price\":" + num(b.price, 2) + "}";
+        }
+        j += "]";
         j += ",\"level_before\":" + std::to_string(loop->levelBefore);
         j += ",\"level_after\":" + std::to_string(loop->levelAfter);
         j += std::string(",\"interstitial\":") + (loop->interstitial ? "true" : "false");

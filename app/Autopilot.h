@@ -12,9 +12,12 @@
 namespace eng {
 class ScriptedInput;
 class Collider;
+class GameObject;
 }  // namespace eng
 class GameLogic;
+class ShipSkin;
 class TrackPiece;
+class World;
 
 // Plays a race through the scripted input source, as a player would with the keys: holds the
 // throttle (Up), steers with the horizontal axis clear of obstacles, solid ground and the
@@ -37,13 +40,31 @@ public:
     bool pressesButtons = true;
     // Off: in a race it keeps its hands off the controls.
     bool drivesRace = true;
+    // On: back on the main menu after a race, it buys the cheapest upgrade or boat the balance
+    // covers, again until nothing is affordable, and races the boat it bought last. All through
+    // the pointer: the upgrade buttons, then SHOP, the boat's card and its buy button.
+    bool shops = false;
+
+    // One purchase as the autopilot saw it go through: the coins went and the level rose or the
+    // boat became owned.
+    struct Purchase {
+        std::string item;  // "upgrade:boost", "upgrade:earnings" or "boat:NAME"
+        int level = 0;     // an upgrade's level after the purchase; 0 for a boat
+        double price = 0;
+    };
+    // Still busy between two races: a purchase under way or more to look at.
+    bool shopping() const { return shopDue_ || shopStep_ != ShopStep::Menu; }
+    // What it bought since the last call.
+    std::vector<Purchase> TakePurchases();
 
     // Where the on-screen button of that object name is (screen pixels, origin bottom-left),
     // when it is shown, can be pressed, and a finger there would reach it.
     static std::optional<eng::Vector2> ButtonPosition(const std::string& objectName);
+    static std::optional<eng::Vector2> ButtonPosition(eng::GameObject* go);
     // Presses the named button with the pointer: down at its position in the coming frame, up
     // in the next. False when the button cannot be pressed now.
     bool Tap(const std::string& objectName);
+    bool Tap(eng::GameObject* go);
     bool tapping() const { return tapStage_ != 0; }
 
     // The x the boat is heading for, for the picture of the last Drive (tests, debugging).
@@ -88,6 +109,9 @@ private:
         bool solid;  // ground: touching it wrecks the boat
     };
     void DriveScreens();
+    // One step of the visit to the upgrades and the shop; false when there is nothing to do.
+    bool DriveShopping(GameLogic* logic);
+    void StopShopping(const std::string& why);
     void GatherBlocks(float z, float ahead);
     float ChooseLane(float x, float z, float ahead) const;
     bool FlipDecision(float timeToLanding);
@@ -97,7 +121,8 @@ private:
     bool TutorialAsksRelease() const;
 
     std::shared_ptr<eng::ScriptedInput> input_;
-    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;
+    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
+    eng::Ref<World> worldSeen_;
     std::vector<Block> blocks_;
     float targetX_ = 0.0f;
     bool holding_ = false;
@@ -116,7 +141,18 @@ private:
     Landing predicted_;
     double predictedAt_ = 0.0;
     int framesSincePrediction_ = 0;
-    int lineSide_ = 0;         // the last way the steering line bent
+    int lineSide_ = 0;  // the last way the steering line bent
+    // The visit between races: on the menu, in the shop on the way to a boat's card, on its
+    // page to buy it, then to race it.
+    enum class ShopStep { Menu, ToCard, ToBuy, ToSelect, Leaving };
+    ShopStep shopStep_ = ShopStep::Menu;
+    bool shopDue_ = false;  // a race ended: look at the prices once back on the menu
+    double stepSince_ = 0.0;
+    eng::Ref<ShipSkin> wantedBoat_;
+    std::string wantedUpgrade_;  // the button tapped, until its level rises
+    int upgradeLevelBefore_ = 0;
+    double upgradePrice_ = 0.0;
+    std::vector<Purchase> purchases_;
     float lineSeenZ_ = -1e9f;  // where the boat was when it last showed
 };
 
@@ -148,6 +184,15 @@ struct RaceSummary {
 struct LoopFigures {
     double balanceBefore = 0, balanceAfter = 0;
     double missionRewards = 0;  // paid by the missions screen after the race, part of the balance's rise
+    // The day's three cards when the line is written: kind, progress (capped at the target), its
+    // reward and whether that was paid.
+    struct Card {
+        std::string type;
+        double progress = 0, target = 0, reward = 0;
+        bool done = false;
+    };
+    std::vector<Card> cards;
+    std::vector<Autopilot::Purchase> bought;  // on the menu after the race, before the line
     int levelBefore = 0, levelAfter = 0;
     bool interstitial = false, doubled = false;
     std::vector<std::string> screens;  // opened from the press of play to the next main menu

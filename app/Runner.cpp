@@ -14,6 +14,7 @@
 #include "app/ScreenStage.h"
 #include "content/DataFiles.h"
 #include "content/GameScene.h"
+#include "content/progression/MissionPools.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -150,11 +151,18 @@ struct RaceWatch {
             loop.doubled = loop.doubled || logic->usedDoubleScore;
         }
     }
-    void Finish() {
+    void Finish(Autopilot* autopilot) {
         loop.balanceAfter = Var::totalScore;
         loop.levelAfter = Var::startingLevel;
         // The day's cards stay the same through the loop: what became done since play was paid.
         loop.missionRewards = RewardsOfDoneMissions() - rewardsDoneAtStart;
+        if (MissionScreen* screen = The::missionScreen.get())
+            for (auto& card : screen->missions)
+                if (card)
+                    loop.cards.push_back({content::ChallengeTypeName(card->challenge), card->ProgressNow(),
+                                          card->challangeCompleteValue, static_cast<double>(card->reward),
+                                          card->complete});
+        if (autopilot) loop.bought = autopilot->TakePurchases();
     }
     static double RewardsOfDoneMissions() {
         double sum = 0;
@@ -393,8 +401,9 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         // The first race is only over once its result has marked the tutorial done and saved.
         if (mode.oneRace && mode.frames < 0 && race.ended && race.summary.tutorial && Var::tutorialCompleted) break;
         if (race.ended) race.WatchResult();
-        if (mode.races > 0 && race.ended && MainMenuShown()) {
-            race.Finish();
+        // The line waits for the autopilot's purchases after the race: they are part of it.
+        if (mode.races > 0 && race.ended && MainMenuShown() && !(autopilot && autopilot->shopping())) {
+            race.Finish(autopilot);
             PrintRace(options, race, true);
             race = RaceWatch();
             lastEvent = eng::Time::time();
@@ -472,6 +481,8 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
         autopilot = std::make_unique<Autopilot>();
         autopilot->pressesButtons =
             options.autopilot || options.screen == "in_race" || options.screen.rfind("tutorial_", 0) == 0;
+        // A loop of races spends what it wins; a single race leaves the shop alone.
+        autopilot->shops = options.autopilot && options.races > 0;
         eng::Input::SetSource(autopilot->input());
     }
     content::RegisterGameScenes(engine);

@@ -6,6 +6,7 @@
 #include "game/progression/Var.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
+#include "game/ui/GuiControl.h"
 
 bool IsStagedScreen(const std::string& name) {
     return name == "result-win" || name == "result-lose" || name == "result-crash" || name == "missions" ||
@@ -50,6 +51,7 @@ void StageShop(const std::string& name) {
     Var::boughtShips = std::vector<std::string>{logic->shipSkins[0]->name(), logic->shipSkins[2]->name()};
     Var::SaveShopData();
     MenuScreen::Open(shop, true);
+    if (GuiControl* gui = The::gameUI.get()) gui->RefreshCurrency();  // the staged balance, not the saved one
     const auto& cards = shop->cards();
     auto cardOf = [&](auto pick) -> ShopSmallCard* {
         for (auto& c : cards)

@@ -95,6 +95,12 @@ std::vector<MissionData> readPool(const nlohmann::json& root, const std::string&
 
 }  // namespace
 
+const char* ChallengeTypeName(ChallengeType type) {
+    for (const auto& [n, t] : kKinds)
+        if (t == type) return n;
+    return "";
+}
+
 bool ChallengeTypeFromName(const std::string& name, ChallengeType& out) {
     for (const auto& [n, t] : kKinds)
         if (name == n) {

@@ -19,5 +19,7 @@ MissionPools LoadMissionPools(const std::string& fileName = "missions.json");
 
 // Kind by its name ("TotalFlips"); false for unknown names.
 bool ChallengeTypeFromName(const std::string& name, ChallengeType& out);
+// The name a kind goes by in the data file ("TotalFlips"); "" for a value out of range.
+const char* ChallengeTypeName(ChallengeType type);
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/ui/UiStyle.h"
+#include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
@@ -22,7 +23,27 @@ using eng::Color;
 using eng::Vector2;
 using SF = eng::SpriteFactory;
 
-const Vector2 kCell(320.0f, 390.0f);
+// Four rows of three fit between the title and the bottom edge with every buy button shown.
+const Vector2 kCell(320.0f, 360.0f);
+
+// An owned card tapped open stands out a little from the grid; an unlocked one gives a punch.
+eng::AnimatorControllerPtr smallCardController() {
+    auto ctl = std::make_shared<eng::AnimatorController>();
+    ctl->name = "ShopSmallCard";
+    eng::AnimationClip open("Open");
+    open.Scale(eng::AnimationCurve::Linear(0.0f, 1.0f, 0.15f, 1.06f));
+    eng::AnimationClip close("Close");
+    close.Scale(eng::AnimationCurve::Linear(0.0f, 1.06f, 0.15f, 1.0f));
+    eng::AnimationClip unlock("Unlock");
+    unlock.Scale(eng::AnimationCurve({{0.0f, 1.0f}, {0.12f, 1.15f}, {0.35f, 1.0f}}));
+    ctl->AddState("Closed").AddState("Open", std::move(open)).AddState("Close", std::move(close));
+    ctl->AddState("Unlock", std::move(unlock));
+    ctl->AddTransition("", "Open").OnTrigger("Open");
+    ctl->AddTransition("", "Close").OnTrigger("Close");
+    ctl->AddTransition("", "Unlock").OnTrigger("Unlock").ToSelf();
+    ctl->AddTransition("Unlock", "Closed").AtEnd();
+    return ctl;
+}
 
 // The buy/play button: the price with a coin, or "PLAY".
 UseSkinButton* UseButton(eng::Transform* parent, const char* name, Vector2 size, Vector2 pos, float textSize) {
@@ -80,7 +101,8 @@ ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
     frontCanvas->sortingOrder = 5;
     card->frontLayerCanvas = frontCanvas;
     card->useButton =
-        UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -135.0f), 52.0f);
+        UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -120.0f), 52.0f);
+    eng::AttachAnimator(go, smallCardController(), eng::Animator::UpdateMode::UnscaledTime);
     return card;
 }
 

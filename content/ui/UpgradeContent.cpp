@@ -58,7 +58,8 @@ UpgradeButton* BuildUpgradeButton(eng::Transform* parent, UpgradeType type, floa
     upgrade->levelText = Label(t, "Level", "100%", 78.0f, Vector2(380.0f, 90.0f), Vector2(0.0f, 5.0f), Vector2(0.5f),
                                eng::TextAnchor::MiddleCenter, kGold);
     Picture(t, "Coin", SF::Coin(), Vector2(70.0f, 70.0f), Vector2(-90.0f, -85.0f));
-    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(260.0f, 80.0f), Vector2(50.0f, -85.0f), Vector2(0.5f),
+    // Left-aligned just clear of the coin.
+    upgrade->priceText = Label(t, "Price", "200", 64.0f, Vector2(250.0f, 80.0f), Vector2(75.0f, -85.0f), Vector2(0.5f),
                                eng::TextAnchor::MiddleLeft, eng::color::white);
     return upgrade;
 }

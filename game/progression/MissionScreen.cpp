@@ -121,6 +121,18 @@ void MissionScreen::LoadMissions(bool firstTime) {
     for (size_t i = 0; i < 3 && i < missions.size(); ++i)
         if (missions[i]) missions[i]->LoadMission(saved->missions[i], firstTime);
     if (!firstTime) return;
+    if (Var::currentYear == kYearUnknown) {
+        // A set handed out by an older build: it wrote every card unpaid and told what it had paid
+        // from the counters alone, so a card reached by now was paid then (or lost with an
+        // unsaved balance, which nothing saved can tell). It is taken as paid; from now on the
+        // file keeps the paid flags, and the year marks the set as ours.
+        for (auto& card : missions)
+            if (card && card->RewardPending()) card->complete = true;
+        Var::currentYear = Nubo::Clock::Current().Now().Year();
+        Var::SaveData();
+        Var::SaveMissionData();
+        return;
+    }
     for (auto& card : missions)
         if (card && card->RewardPending()) card->PayReward();
 }
@@ -131,6 +143,7 @@ void MissionScreen::Open(bool useAnimation, bool setPreviousMenu) {
     GuiControl* gui = The::gameUI.get();
     if (gui) {
         gui->RefreshCurrency();
+        gui->HideProgressBar();  // it would stand over the title; Close brings it back on the menu
         gui->UnhideCurrency();
     }
     GameLogic* logic = The::gameLogic.get();

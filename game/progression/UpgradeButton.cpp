@@ -66,9 +66,11 @@ void UpgradeButton::Refresh() {
         levelText->text = Math::GetNumberWithSuffix(m * 100.0f, 1, false, -1.0f, false, RoundingType::Default) + "%";
     if (priceText)
         priceText->text = Math::GetNumberWithSuffix(price_, 2, false, Var::suffixSize, true, RoundingType::Default);
-    if (button_) button_->interactable = true;
+    // At the last level the save can keep there is nothing more to sell.
+    const bool atTop = GetLevel() >= Var::maxUpgradeLevel;
+    if (button_) button_->interactable = !atTop;
     if (anim_) {
-        anim_->SetBool("Disabled", Var::totalScore < price_);
+        anim_->SetBool("Disabled", atTop || Var::totalScore < price_);
         anim_->SetTrigger("Normal");
     }
 }
@@ -77,8 +79,11 @@ void UpgradeButton::BuyUpgrade() {
     GuiControl* gui = The::gameUI.get();
     if (gui) eng::StartRoutine(this, gui->TempDisableInteractivity(0.25f));
     // The level goes up inside the payment, so the one save holds both. The kinds that raise no
-    // level take no coins: paying for nothing would only lose them.
-    if (type == UpgradeType::FlipBoost || type == UpgradeType::Earnings)
+    // level take no coins, nor does the last level (a higher one would not survive the next
+    // load): paying for nothing would only lose them. The price is the level's now, whatever
+    // the label showed last.
+    price_ = Var::GetUpgradePrice(GetLevel());
+    if ((type == UpgradeType::FlipBoost || type == UpgradeType::Earnings) && GetLevel() < Var::maxUpgradeLevel)
         Ledger::Spend(price_, [this] { AddUpgrade(); });
     if (gui) gui->Refresh();
 }

@@ -109,6 +109,11 @@ void UseSkinButton::Click() {
     ShipSkin* s = skin.get();
     if (!logic || !s) return;
     if (type == UseSkinButtonType::Buy) {
+        // A video boat is not paid for: its card's button leads to the page with the video.
+        if (s->IsUnlockFromVideo) {
+            if (ShopSmallCard* card = UiSkin ? UiSkin->GetComponent<ShopSmallCard>() : nullptr) card->OpenInfoScreen();
+            return;
+        }
         if (Ledger::CanAfford(s->price)) {
             if (UIShipSkin* card = UiSkin.get()) card->Unlock();
             logic->BuySkin(s, true);
@@ -235,7 +240,10 @@ void ShopMenu::Open(bool useAnimation, bool setPreviousMenu) {
     hasNewShips = false;
     Var::LoadShopData();
     Refresh();
-    if (GuiControl* gui = The::gameUI.get()) gui->UnhideCurrency();
+    if (GuiControl* gui = The::gameUI.get()) {
+        gui->HideProgressBar();  // it would stand over the title
+        gui->UnhideCurrency();
+    }
 }
 
 void ShopMenu::Close(bool useAnimation) {
@@ -355,15 +363,25 @@ ShopSmallCard* ShopMenu::CreateShopItem(eng::Transform* parent, ShipSkin* ship, 
 }
 
 void ShopMenu::OnWatchVideoButton() {
-    if (!AdsManager::Instance().IsReadyRewardedVideo()) return;
+    if (!AdsManager::Instance().IsReadyRewardedVideo() || !currentSkin) return;
     eng::Ref<ShopMenu> self(this);
-    AdsManager::Instance().RequestRewardedVideo([self](bool success) {
+    // The boat is the one on the page when the video was asked for: the answer may come after
+    // the page or the shop has closed, or another scene has loaded, and the boat is earned all the same.
+    const std::string boat = currentSkin->name();
+    AdsManager::Instance().RequestRewardedVideo([self, boat](bool success) {
+        if (!success) return;
+        GameLogic* logic = The::gameLogic.get();
+        ShipSkin* skin = logic ? logic->GetSkinByName(boat) : nullptr;
+        if (!skin) {
+            Ledger::AddBoat(boat);
+            return;
+        }
         ShopMenu* menu = self.get();
-        if (!success || !menu) return;
-        if (GuiControl* gui = The::gameUI.get()) gui->ClickFeedback();
-        if (!menu->currentSkin) return;
-        if (menu->currentUISkin) menu->currentUISkin->Unlock();
-        if (GameLogic* logic = The::gameLogic.get()) logic->BuySkin(menu->currentSkin.get(), false);
+        if (menu && menu->open) {
+            if (GuiControl* gui = The::gameUI.get()) gui->ClickFeedback();
+            if (menu->currentSkin.get() == skin && menu->currentUISkin) menu->currentUISkin->Unlock();
+        }
+        logic->BuySkin(skin, false);
     });
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "ProgressionTestUtil.h"
 #include "game/progression/Nrbf.h"
 #include "game/progression/SaveFileFormat.h"
+#include "support/NrbfByHand.h"
 
 using Nrbf::BinaryType;
 using Nrbf::MemberInfo;
@@ -118,80 +120,22 @@ SaveData distinctSave() {
     return d;
 }
 
-// Reads the one shape our save file has, straight from the record layouts and sharing nothing
-// with the game's reader: header, library, one class record with member types, its values with
-// strings inline, the end. Each member comes out as "kind:value". Empty when anything is off.
+// The save file read by the independent hand decoder: one SaveData object whose members are
+// primitives or strings written in place, keeping every rule. Each member comes out as
+// "kind:value". Empty when anything is off.
 std::map<std::string, std::string> decodeSaveByHand(const Bytes& b) {
+    auto stream = testsupport::nrbf::Decode(b);
+    if (!stream || !stream->broken.empty() || stream->libraries.size() != 1 ||
+        stream->libraries.begin()->second != SaveFileFormat::libraryName)
+        return {};
+    const testsupport::nrbf::Record* root = stream->root();
+    if (!root || root->className != "SaveData") return {};
     std::map<std::string, std::string> out;
-    size_t at = 0;
-    bool ok = true;
-    auto need = [&](size_t n) { return ok = ok && at + n <= b.size(); };
-    auto byte = [&]() -> uint8_t { return need(1) ? b[at++] : 0; };
-    auto i32 = [&]() -> int32_t {
-        uint32_t v = 0;
-        if (need(4))
-            for (int k = 0; k < 4; ++k) v |= static_cast<uint32_t>(b[at++]) << (8 * k);
-        return static_cast<int32_t>(v);
-    };
-    auto f64 = [&]() {
-        uint64_t v = 0;
-        if (need(8))
-            for (int k = 0; k < 8; ++k) v |= static_cast<uint64_t>(b[at++]) << (8 * k);
-        double d;
-        std::memcpy(&d, &v, 8);
-        return d;
-    };
-    auto f32 = [&]() {
-        uint32_t v = static_cast<uint32_t>(i32());
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    };
-    auto text = [&]() {
-        uint32_t len = 0;
-        for (int shift = 0; shift < 35; shift += 7) {
-            uint8_t c = byte();
-            len |= static_cast<uint32_t>(c & 0x7f) << shift;
-            if (!(c & 0x80)) break;
-        }
-        std::string t;
-        if (need(len)) t.assign(reinterpret_cast<const char*>(b.data() + at), len), at += len;
-        return t;
-    };
-    auto fail = [&] { return std::map<std::string, std::string>{}; };
-
-    if (byte() != 0 || i32() != 1 || i32() != -1 || i32() != 1 || i32() != 0) return fail();
-    if (byte() != 12 || i32() != 2 || text() != SaveFileFormat::libraryName) return fail();
-    if (byte() != 5 || i32() != 1 || text() != "SaveData") return fail();
-    const int32_t count = i32();
-    if (!ok || count <= 0 || count > 1000) return fail();
-    std::vector<std::string> names;
-    for (int32_t k = 0; k < count; ++k) names.push_back(text());
-    std::vector<uint8_t> types, prims(static_cast<size_t>(count), 0);
-    for (int32_t k = 0; k < count; ++k) types.push_back(byte());
-    for (int32_t k = 0; k < count; ++k)
-        if (types[static_cast<size_t>(k)] == 0) prims[static_cast<size_t>(k)] = byte();  // 0 Primitive
-        else if (types[static_cast<size_t>(k)] != 1) return fail();                      // 1 String
-    if (i32() != 2) return fail();
-    for (size_t k = 0; k < names.size() && ok; ++k) {
-        std::ostringstream v;
-        if (types[k] == 1) {
-            uint8_t record = byte();
-            if (record == 10) v << "null";
-            else if (record == 6 && i32() > 2) v << "s:" << text();
-            else return fail();
-        } else {
-            switch (prims[k]) {
-                case 1: v << "b:" << int(byte()); break;
-                case 6: v << "d:" << f64(); break;
-                case 8: v << "i:" << i32(); break;
-                case 11: v << "f:" << f32(); break;
-                default: return fail();
-            }
-        }
-        out[names[k]] = v.str();
+    for (size_t k = 0; k < root->memberNames.size(); ++k) {
+        if (root->values[k].rfind("ref:", 0) == 0 || root->values[k].rfind("obj:", 0) == 0) return {};
+        out[root->memberNames[k]] = root->values[k];
     }
-    if (byte() != 11 || !ok || at != b.size() || out.size() != names.size()) return fail();
+    if (out.size() != root->memberNames.size()) return {};
     return out;
 }
 
@@ -313,6 +257,117 @@ TEST(MissionFileBytes, MissionsRoundTrip) {
         ASSERT_TRUE(back) << n;
         EXPECT_EQ(*back, d) << n;
     }
+}
+
+// The missions file and the shop list as the independent decoder reads them: every member under
+// its name, each object where the reference serializer puts it.
+TEST(MissionFileBytes, ThreeMissionsAndTheShopListReadByHand) {
+    using testsupport::nrbf::Record;
+    CurrentMissions day({{ChallengeType::TotalFlips, 10, true, 50},
+                         {ChallengeType::CoinsOnTrack, 400.5, false, 130},
+                         {ChallengeType::Wins, 3, false, 300}});
+    auto missions = testsupport::nrbf::Decode(SaveFileFormat::Write(day));
+    ASSERT_TRUE(missions);
+    EXPECT_EQ(missions->broken, std::vector<std::string>{});
+    EXPECT_EQ(missions->libraries, (std::map<int32_t, std::string>{{2, std::string(SaveFileFormat::libraryName)}}));
+    const Record* root = missions->root();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->className, "CurrentMissions");
+    EXPECT_EQ(root->memberNames, std::vector<std::string>{"missions"});
+    const Record* list = missions->Follow((*root)["missions"]);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->className, "MissionSaveData[]");
+    EXPECT_EQ(list->values, (std::vector<std::string>{"ref:4", "ref:5", "ref:6"}));
+    // Kind (an enumeration in place, ids counting down from -7), target, paid, reward.
+    const std::vector<std::vector<std::string>> want = {
+        {"i:1", "d:10", "b:1", "i:50"}, {"i:3", "d:400.5", "b:0", "i:130"}, {"i:0", "d:3", "b:0", "i:300"}};
+    for (size_t k = 0; k < 3; ++k) {
+        const Record* m = missions->Follow(list->values[k]);
+        ASSERT_TRUE(m) << k;
+        EXPECT_EQ(m->className, "MissionSaveData") << k;
+        EXPECT_EQ(m->memberNames,
+                  (std::vector<std::string>{"challenge", "challangeCompleteValue", "complete", "reward"}));
+        EXPECT_EQ(m->values[0], "obj:" + std::to_string(-7 - static_cast<int>(k))) << k;
+        const Record* kind = missions->Follow((*m)["challenge"]);
+        ASSERT_TRUE(kind) << k;
+        EXPECT_EQ(kind->className, "ChallengeType");
+        EXPECT_EQ(kind->memberNames, std::vector<std::string>{"value__"});
+        EXPECT_EQ((std::vector<std::string>{(*kind)["value__"], (*m)["challangeCompleteValue"], (*m)["complete"],
+                                            (*m)["reward"]}),
+                  want[k])
+            << k;
+    }
+
+    ShopData owned;
+    owned.boughtShips = Ships{"SnowMobile2", "SpeedBoat", "JetSki"};
+    auto shop = testsupport::nrbf::Decode(SaveFileFormat::Write(owned));
+    ASSERT_TRUE(shop);
+    EXPECT_EQ(shop->broken, std::vector<std::string>{});
+    ASSERT_TRUE(shop->root());
+    EXPECT_EQ(shop->root()->className, "ShopData");
+    const Record* ships = shop->Follow((*shop->root())["boughtShips"]);
+    ASSERT_TRUE(ships);
+    EXPECT_EQ(ships->className, kList);
+    EXPECT_EQ(ships->libraryId, 0) << "a system class names no library";
+    EXPECT_EQ((*ships)["_size"], "i:3");
+    const Record* items = shop->Follow((*ships)["_items"]);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->values, (std::vector<std::string>{"s:SnowMobile2", "s:SpeedBoat", "s:JetSki", "null"}));
+}
+
+// The hand decoder tells a stream that breaks a rule, so its silence above means something.
+TEST(MissionFileBytes, TheHandDecoderNamesEveryBrokenRule) {
+    const MemberInfo list = typed("missions", BinaryType::Class, "MissionSaveData[]", 2);
+    MemberInfo element = typed("", BinaryType::Class, "MissionSaveData", 2);
+    const MemberInfo kind = typed("challenge", BinaryType::Class, "ChallengeType", 2);
+    // One mission with these ids (root, array, mission, kind), the library and the array first or
+    // not, and the array's slot naming `slot`.
+    auto file = [&](int32_t root, int32_t array, int32_t mission, int32_t kindId, bool libraryFirst, bool arrayFirst,
+                    int32_t slot) {
+        Writer w;
+        w.Header(root);
+        if (libraryFirst) w.Library(2, SaveFileFormat::libraryName);
+        auto writeArray = [&] {
+            w.BinaryArray(array, Nrbf::BinaryArrayType::Single, 1, element);
+            w.MemberReference(slot);
+        };
+        if (arrayFirst) writeArray();
+        w.ClassWithMembersAndTypes(root, "CurrentMissions", {list}, 2);
+        w.MemberReference(array);
+        if (!arrayFirst) writeArray();
+        w.ClassWithMembersAndTypes(mission, "MissionSaveData", {kind, prim("reward", PrimitiveType::Int32)}, 2);
+        w.ClassWithMembersAndTypes(kindId, "ChallengeType", {prim("value__", PrimitiveType::Int32)}, 2);
+        w.Int32(1);
+        w.Int32(50);
+        if (!libraryFirst) w.Library(2, SaveFileFormat::libraryName);
+        w.MessageEnd();
+        return std::move(w.bytes);
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string broken;  // "" when the stream keeps every rule
+    };
+    const Case cases[] = {
+        {"as the serializer writes it", file(1, 3, 4, -5, true, false, 4), ""},
+        {"root other than 1", file(2, 3, 4, -5, true, false, 4), "the root is object 2, not 1"},
+        {"class before its library", file(1, 3, 4, -5, false, false, 4), "CurrentMissions comes before its library"},
+        {"array before its holder", file(1, 3, 4, -5, true, true, 4),
+         "object 3 comes before the object that refers to it"},
+        {"reference to nothing", file(1, 3, 4, -5, true, false, 9), "a reference to object 9, which is not there"},
+        {"value type with a positive id", file(1, 3, 4, 5, true, false, 4),
+         "object 5 is written in place with a positive id"},
+        {"an id twice", file(1, 3, 4, 3, true, false, 4), "object id 3 used twice"},
+    };
+    for (const Case& c : cases) {
+        auto s = testsupport::nrbf::Decode(c.bytes);
+        ASSERT_TRUE(s) << c.what;
+        if (c.broken.empty()) EXPECT_EQ(s->broken, std::vector<std::string>{}) << c.what;
+        else EXPECT_NE(std::find(s->broken.begin(), s->broken.end(), c.broken), s->broken.end()) << c.what;
+    }
+    const Bytes good = file(1, 3, 4, -5, true, false, 4);
+    for (size_t cut = 0; cut < good.size(); ++cut)
+        EXPECT_FALSE(testsupport::nrbf::Decode(Bytes(good.begin(), good.begin() + static_cast<long>(cut)))) << cut;
 }
 
 // --------------------------------------------------------------- other shapes of the same records

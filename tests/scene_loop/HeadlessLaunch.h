@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 
 // One headless launch of the game as `fliptide` runs it, with the autopilot playing, in this
 // process: the statics start as a fresh process has them. Gives every JSON line it printed.
+// With `date`, the game's clock starts on that day (--date).
 inline std::vector<nlohmann::json> HeadlessLaunch(const std::string& folder, uint32_t seed, int races,
-                                                  bool tutorialDone, int& code) {
+                                                  bool tutorialDone, int& code,
+                                                  std::optional<Nubo::DateTime> date = std::nullopt) {
     Var::ResetToInitialValues();
     BotBoat::started = false;
     Pawn::baseNormalSpeed = 6.0f;
@@ -27,6 +30,7 @@ inline std::vector<nlohmann::json> HeadlessLaunch(const std::string& folder, uin
     o.tutorialDone = tutorialDone;
     o.report = "json";
     o.dataDir = folder;
+    o.date = date;
     testing::internal::CaptureStdout();
     code = RunGame(o);
     std::istringstream out(testing::internal::GetCapturedStdout());

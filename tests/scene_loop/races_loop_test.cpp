@@ -15,6 +15,12 @@
 
 namespace {
 
+double Spent(const nlohmann::json& race) {
+    double sum = 0;
+    for (const auto& b : race["bought"]) sum += b["price"].get<double>();
+    return sum;
+}
+
 class RacesLoop : public testsupport::GameSceneFixture {
 protected:
     // `races` races in one process through the menus, as `fliptide --races` plays them.
@@ -47,11 +53,19 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
             }
             // Missions done in the race are paid on the missions screen, which comes first while
             // the day's set is not complete.
-            const double rewards = r["missions"].get<double>();
+            const double rewards = r["missions"]["rewards"].get<double>();
             EXPECT_GE(rewards, 0.0) << r.dump();
             missionRewards += rewards;
-            EXPECT_EQ(r["balance_after"].get<double>(), balance + credited + rewards) << r.dump();
-            const auto& screens = r["screens"];
+            EXPECT_NEAR(r["balance_after"].get<double>(), balance + credited + rewards - Spent(r), 1e-6) << r.dump();
+            // After the result, every boat bought is one visit to the shop and back.
+            nlohmann::json screens = r["screens"];
+            size_t boats = 0;
+            for (const auto& b : r["bought"]) boats += b["item"].get<std::string>().rfind("boat:", 0) == 0;
+            const nlohmann::json visit = nlohmann::json::array({"Shop", "MainScreen"});
+            for (size_t k = 0; k < boats && screens.size() >= 2; ++k) {
+                EXPECT_EQ(nlohmann::json(screens.end() - 2, screens.end()), visit) << r.dump();
+                screens.erase(screens.end() - 2, screens.end());
+            }
             if (screens.size() == 4u)
                 EXPECT_EQ(screens, nlohmann::json::array({"InGame", "MissionScreen", "GameOver", "MainScreen"}))
                     << r.dump();
@@ -63,7 +77,7 @@ TEST_F(RacesLoop, EveryRaceCreditsItsCoinsOnceAndTheSaveAgrees) {
         EXPECT_GT(missionRewards, 0.0) << tutorialDone << ": the first day's easy card is done within three races";
         Var::ResetToInitialValues();
         Var::LoadData();
-        EXPECT_EQ(Var::totalScore, balance) << "the save file after the process";
+        EXPECT_NEAR(Var::totalScore, balance, 0.005) << "the save file after the process (the line shows hundredths)";
         EXPECT_TRUE(Var::tutorialCompleted);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ProgressionFixture.h"
 #include "engine/anim/Animator.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "game/progression/UpgradeButton.h"
 #include "game/shop/ShipSkin.h"
@@ -150,6 +151,30 @@ TEST_F(Upgrades, BoostPurchasesCountUpToFivePerLevelAndBuyingStopsThePulse) {
     EXPECT_EQ(Var::timesUpgradedInLevel, 5);
     EXPECT_EQ(anim->GetFloat("PulsingAmount"), 0.0f);
     EXPECT_DOUBLE_EQ(Var::totalScore, 100000 - (200 + 400 + 600 + 800 + 1000 + 1200));
+}
+
+// The last level the save keeps sells nothing more; and a label not yet refreshed after the
+// level moved never sells a level at the old price.
+TEST_F(Upgrades, TheLastLevelTakesNoCoinsAndAStaleLabelSellsAtTheLevelsPrice) {
+    Launch();
+    UpgradeButton* earnings = Button(UpgradeType::Earnings);
+    ASSERT_TRUE(earnings);
+    Var::totalScore = 1e9;
+    Var::earningLevel = Var::maxUpgradeLevel;
+    earnings->Refresh();
+    EXPECT_FALSE(earnings->GetComponent<eng::Button>()->interactable);
+    EXPECT_TRUE(earnings->GetComponent<eng::Animator>()->GetBool("Disabled"));
+    earnings->BuyUpgrade();
+    EXPECT_EQ(Var::earningLevel, Var::maxUpgradeLevel);
+    EXPECT_DOUBLE_EQ(Var::totalScore, 1e9);
+
+    Var::earningLevel = 2;
+    Var::totalScore = 1000;
+    earnings->Refresh();    // shows 400
+    Var::earningLevel = 4;  // moved on elsewhere (a load, another button)
+    earnings->BuyUpgrade();
+    EXPECT_EQ(Var::earningLevel, 5);
+    EXPECT_DOUBLE_EQ(Var::totalScore, 1000 - 800);
 }
 
 TEST_F(Upgrades, AButtonThatRaisesNoLevelTakesNoCoins) {

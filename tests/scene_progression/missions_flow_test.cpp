@@ -152,6 +152,39 @@ TEST_F(Missions, ARewardReachedButNotPaidBeforeTheGameStoppedIsPaidOnceAtTheNext
     EXPECT_DOUBLE_EQ(Var::totalScore, 40 + paid);
 }
 
+// Today's set as an older build left it: handed out today with the year not kept, every card
+// written unpaid, the counters saved after a race that reached the two flip cards, whose rewards
+// that build paid into the saved balance.
+TEST_F(Missions, ACardReachedUnderAnOlderBuildIsNotPaidAgain) {
+    Launch();
+    ASSERT_EQ(Card(0)->challenge, ChallengeType::TotalFlips);
+    ASSERT_EQ(Card(1)->challenge, ChallengeType::TotalFlips);
+    ASSERT_EQ(Card(2)->challenge, ChallengeType::Wins);
+    const double paidThen = Card(0)->reward + Card(1)->reward;
+    Var::currentYear = 2018;  // the field's old default: nothing kept the year
+    Var::totalScore = 40 + paidThen;
+    Var::flipCount = static_cast<int>(Card(1)->challangeCompleteValue);
+    Var::SaveData();
+    Relaunch();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 40 + paidThen);
+    EXPECT_TRUE(Card(0)->complete && Card(1)->complete) << "shown as done, as that build showed them";
+    EXPECT_FALSE(Card(2)->complete);
+    ASSERT_TRUE(MissionsFile());
+    EXPECT_TRUE(MissionsFile()->missions[1].complete);
+    EXPECT_FALSE(MissionsFile()->missions[2].complete);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(SaveFile()->currentYear, 2026) << "the set is this build's from now on";
+
+    // From now on a card reached and not paid (the game stopped first) is paid at the next start, once.
+    const int hardReward = Card(2)->reward;
+    Var::timesWon = static_cast<int>(Card(2)->challangeCompleteValue);
+    Var::SaveData();
+    Relaunch();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 40 + paidThen + hardReward);
+    Relaunch();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 40 + paidThen + hardReward);
+}
+
 TEST_F(Missions, TheCountdownShowsTheTimeLeftTodayAndRollsOverAtMidnight) {
     clock->Set(At(2026, 3, 10, 23, 0, 0));
     Launch();

@@ -127,6 +127,62 @@ TEST_F(Shop, AVideoBoatOffersTheVideoAndAWatchedOneUnlocksItForFree) {
     EXPECT_EQ(shop->useButton->type, UseSkinButtonType::Play);
 }
 
+// The answer of a video comes when it comes: with the page closed, the shop closed or a new
+// scene loaded, the boat asked for is the one unlocked; two presses on the button give one answer.
+TEST_F(Shop, AVideoAnsweredAfterTheShopClosedStillUnlocksTheBoatItWasFor) {
+    for (const char* when : {"page closed", "shop closed", "scene reloaded"}) {
+        Var::boughtShips = std::vector<std::string>{skins[0]->name()};
+        Var::SaveShopData();
+        if (!shop->open) MenuScreen::Open(shop, true);
+        CardOf(skins[3])->Click();
+        ASSERT_TRUE(VideoShown()) << when;
+        shop->OnWatchVideoButton();
+        shop->OnWatchVideoButton();  // a double tap
+        if (std::string(when) == "page closed") shop->InfoPageBackButton();
+        if (std::string(when) == "shop closed") {
+            shop->BackButton();  // the page, then the shop
+            shop->BackButton();
+            ASSERT_FALSE(shop->open);
+        }
+        const std::string boat = skins[3]->name();
+        if (std::string(when) == "scene reloaded") Relaunch();
+        const double balance = Var::totalScore;
+        AdsManager::Instance().RewardedVideoCallBackSucc();
+        AdsManager::Instance().RewardedVideoCallBackSucc();
+        Frames(2);
+        Var::boughtShips.reset();
+        Var::LoadShopData();
+        ASSERT_TRUE(Var::boughtShips) << when;
+        EXPECT_EQ(std::count(Var::boughtShips->begin(), Var::boughtShips->end(), boat), 1) << when;
+        EXPECT_DOUBLE_EQ(Var::totalScore, balance) << when << ": a video costs no coins";
+        if (std::string(when) == "scene reloaded") break;
+    }
+}
+
+// A video boat's card in the grid shows its price, yet its button leads to the video, not the coins.
+TEST_F(Shop, AVideoBoatsCardButtonOpensItsPageAndTakesNoCoins) {
+    Var::totalScore = 100000;
+    CardOf(skins[3])->useButton->Click();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 100000);
+    EXPECT_FALSE(Owns(skins[3]));
+    EXPECT_TRUE(shop->infoPage->activeSelf());
+    EXPECT_EQ(shop->currentSkin.get(), skins[3]);
+    EXPECT_TRUE(VideoShown());
+}
+
+// Two taps on the buy button before anything refreshes: the first buys, the second races the boat.
+TEST_F(Shop, ADoubleTapOnBuyPaysOnce) {
+    Var::totalScore = 1000;
+    CardOf(skins[1])->Click();
+    shop->useButton->Click();
+    shop->useButton->Click();
+    EXPECT_DOUBLE_EQ(Var::totalScore, 700);
+    EXPECT_TRUE(Owns(skins[1]));
+    EXPECT_EQ(Var::selectedShipName, skins[1]->name());
+    ASSERT_TRUE(SaveFile());
+    EXPECT_DOUBLE_EQ(SaveFile()->totalScore, 700);
+}
+
 TEST_F(Shop, AnOwnedCardOpensAndClosesAndOpeningAnotherClosesTheFirst) {
     Var::boughtShips->push_back(skins[1]->name());
     shop->RefreshAllCards();
