@@ -48,7 +48,7 @@ const std::vector<std::string>& RecordedDataFiles() {
 }
 
 bool StartRecord(RecordSession& session, const LaunchOptions& options, uint32_t seed, const Nubo::DateTime& start,
-                 const std::string& dataFolder, const std::string& contentVersion,
+                 AdsBridgeKind ads, const std::string& dataFolder, const std::string& contentVersion,
                  std::shared_ptr<eng::InputSource> inner, std::string& error) {
     eng::InputRecord head;
     head.fields = {
@@ -59,6 +59,7 @@ bool StartRecord(RecordSession& session, const LaunchOptions& options, uint32_t 
         {"no-ads", options.noAds ? "1" : "0"},
         {"date", std::to_string(start.ticks) + " " + std::to_string(static_cast<int>(start.kind))},
         {"screen", std::to_string(eng::Screen::width) + " " + std::to_string(eng::Screen::height)},
+        {"ads", ads == AdsBridgeKind::Desktop ? "desktop" : "none"},
     };
     for (const std::string& name : RecordedDataFiles()) {
         std::string path = dataFolder + "/" + name;
@@ -123,6 +124,12 @@ bool ReadReplay(const std::vector<unsigned char>& bytes, const std::string& cont
         error = "bad or missing screen size";
         return false;
     }
+    const std::string* ads = r.Field("ads");
+    if (!ads || (*ads != "desktop" && *ads != "none")) {
+        error = "bad or missing ads stand-in";
+        return false;
+    }
+    session.ads = *ads == "desktop" ? AdsBridgeKind::Desktop : AdsBridgeKind::Null;
     for (const auto& [name, data] : r.files)
         if (!IsRecordedDataFile(name)) {
             error = "it holds a file '" + name + "' that is no save of the game";

@@ -7,6 +7,7 @@
 #include "app/Cli.h"
 #include "engine/input/InputRecord.h"
 #include "game/nubo/DateTime.h"
+#include "game/platform/AdsBridgeSetup.h"
 
 // What a run needs to be played again the same way, beyond the input: the seed, this launch's
 // overrides, the local time it started at, the screen size and the data folder's files as they
@@ -23,7 +24,7 @@ struct RecordSession {
 
 // Opens `options.record` and writes the start of the record; false with one line in `error`.
 bool StartRecord(RecordSession& session, const LaunchOptions& options, uint32_t seed, const Nubo::DateTime& start,
-                 const std::string& dataFolder, const std::string& contentVersion,
+                 AdsBridgeKind ads, const std::string& dataFolder, const std::string& contentVersion,
                  std::shared_ptr<eng::InputSource> inner, std::string& error);
 
 // A record being played back.
@@ -31,6 +32,8 @@ struct ReplaySession {
     eng::InputRecord record;
     int screenWidth = 0, screenHeight = 0;
     Nubo::DateTime start;
+    // The ads stand-in the recorded run had: its cards take the clicks that come after a race.
+    AdsBridgeKind ads = AdsBridgeKind::Null;
     std::shared_ptr<eng::ReplayInput> source = std::make_shared<eng::ReplayInput>();
 };
 

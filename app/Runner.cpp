@@ -525,7 +525,8 @@ int RunGame(const LaunchOptions& launch, bool exitWhenDone) {
     eng::Backends backends = eng::CreateBackends(engine, backendOptions);
     bool windowed = backends.windowed();
     if (options.noAds) Cheats::noAds = true;
-    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
+    const AdsBridgeKind ads = replay ? replay->ads : ChooseAdsBridgeKind(windowed);
+    InstallAdsBridge(engine, ads);
     if (windowed && !mode.screenshot)
         if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
     // A player at the window plays in real time; every other run steps the fixed frame time.
@@ -550,8 +551,8 @@ int RunGame(const LaunchOptions& launch, bool exitWhenDone) {
         std::shared_ptr<eng::InputSource> inner =
             autopilot ? std::shared_ptr<eng::InputSource>(autopilot->input()) : backends.input;
         std::string error;
-        if (!StartRecord(*record, options, seed, *options.date, eng::Application::persistentDataPath(), contentVersion,
-                         std::move(inner), error)) {
+        if (!StartRecord(*record, options, seed, *options.date, ads, eng::Application::persistentDataPath(),
+                         contentVersion, std::move(inner), error)) {
             std::fprintf(stderr, "fliptide: %s\n", error.c_str());
             GameLogic::afterLoad = nullptr;
             return 2;

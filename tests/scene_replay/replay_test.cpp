@@ -54,9 +54,10 @@ std::string RaceLine(const Launched& r) {
 const char* kContent = "00112233aabbccdd";
 
 std::string Header(const std::string& replace = "", const std::string& with = "") {
-    std::string h = std::string("fliptide-record 1\ncontent ") + kContent +
-                    "\nseed 77\nlevel 4\ntutorial-done 1\nno-ads 0\ndate 638000000000000000 2\nscreen 540 960\n"
-                    "file saveData.bin 3\nabc\nframes\nend 0\n";
+    std::string h =
+        std::string("fliptide-record 1\ncontent ") + kContent +
+        "\nseed 77\nlevel 4\ntutorial-done 1\nno-ads 0\ndate 638000000000000000 2\nscreen 540 960\nads desktop\n"
+        "file saveData.bin 3\nabc\nframes\nend 0\n";
     if (!replace.empty()) h.replace(h.find(replace), replace.size(), with);
     return h;
 }
@@ -78,6 +79,7 @@ TEST(Replay, ARecordSetsTheLaunchItWasMadeWith) {
     EXPECT_EQ(o.date->ticks, 638000000000000000);
     EXPECT_EQ(session.screenWidth, 540);
     EXPECT_EQ(session.screenHeight, 960);
+    EXPECT_EQ(session.ads, AdsBridgeKind::Desktop);
 
     LaunchOptions fromSave;
     fromSave.level = 9;
@@ -100,6 +102,7 @@ TEST(Replay, ARecordThatDoesNotFitThisBuildIsRefused) {
         {Header("date 638000000000000000 2", "date 638000000000000000 7"), "date"},
         {Header("date 638000000000000000 2", "date -5 2"), "date"},
         {Header("screen 540 960", "screen 0 960"), "screen"},
+        {Header("ads desktop", "ads phone"), "ads"},
         {Header("file saveData.bin", "file notes.txt"), "no save of the game"},
         {Header("fliptide-record 1", "fliptide-record 0"), "version"},
     };
