@@ -73,6 +73,7 @@ public:
     std::size_t left() const { return bytes_.size() - pos_; }
     // The next line without its newline; false when there is no whole line (or it is too long).
     bool Line(std::string_view& line) {
+        if (atEnd()) return false;
         const char* begin = reinterpret_cast<const char*>(bytes_.data()) + pos_;
         std::size_t n = std::min(left(), kMaxLine + 1);
         const void* nl = std::memchr(begin, '\n', n);
@@ -315,7 +316,8 @@ bool InputRecordWriter::Open(const std::string& path, const InputRecord& start, 
     for (const auto& [name, data] : start.files) {
         std::string line = "file " + name + " " + std::to_string(data.size()) + "\n";
         failed_ = failed_ || std::fwrite(line.data(), 1, line.size(), file_) != line.size();
-        failed_ = failed_ || std::fwrite(data.data(), 1, data.size(), file_) != data.size();
+        // An empty file has no bytes to hand fwrite (and maybe no buffer at all).
+        failed_ = failed_ || (!data.empty() && std::fwrite(data.data(), 1, data.size(), file_) != data.size());
         failed_ = failed_ || std::fputc('\n', file_) == EOF;
     }
     failed_ = failed_ || std::fputs("frames\n", file_) == EOF;
