@@ -85,9 +85,18 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
                 return Nubo::DateTime::TryParseLocal(v, d) ? "" : "must be a date YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
             },
             "DATE"));
+    app.add_option("--record", out.record, "Record the run (input per frame, seed, start saves) to this file")
+        ->check(kNotEmpty);
+    auto* replay = app.add_option("--replay", out.replay,
+                                  "Play a recorded run back (with --headless --report json: its race line)")
+                       ->check(kNotEmpty);
+    // A replay's seed, level and saves are the record's; the run is driven by its input alone.
+    for (const char* taken : {"--seed", "--level", "--tutorial-done", "--date", "--autopilot", "--record",
+                              "--screenshot", "--screen", "--races", "--frame-time", "--no-ads", "--frames"})
+        replay->excludes(taken);
     app.footer(
-        "Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments,\n"
-        "3 another instance is using the data folder.");
+        "Exit codes: 0 done, 1 the run failed (race never ended, screenshot not written), 2 bad arguments\n"
+        "or a record this build cannot replay, 3 another instance is using the data folder.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -114,12 +123,16 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
         out.autopilot = true;
         out.tutorialDone = true;
     }
+    if (!out.record.empty() && !out.screenshot.empty()) {
+        std::fprintf(stderr, "fliptide: --record records a race, not a screenshot (see --help)\n");
+        return 2;
+    }
     if (out.races > 0 && !out.autopilot) {
         std::fprintf(stderr, "fliptide: --races needs --autopilot (see --help)\n");
         return 2;
     }
     // Headless, nothing but the autopilot can press play: the race would never start.
-    if (out.headless && !out.report.empty() && !out.autopilot && out.screenshot.empty()) {
+    if (out.headless && !out.report.empty() && !out.autopilot && out.screenshot.empty() && out.replay.empty()) {
         std::fprintf(stderr, "fliptide: --report %s with --headless needs --autopilot: nothing else drives the race\n",
                      out.report.c_str());
         return 2;

@@ -22,6 +22,8 @@ struct LaunchOptions {
     int races = 0;       // with --autopilot: races to play through the whole loop (0: one, no loop)
     float frameSeconds = 1.0f / 60.0f;
     std::optional<Nubo::DateTime> date;  // local date (and time) the game's clock starts at
+    std::string record;                  // write the run's input and start to this file
+    std::string replay;                  // play a recorded run back (seed, overrides and saves from it)
 };
 
 // The screens --screen can picture.

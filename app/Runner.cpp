@@ -5,13 +5,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/Autopilot.h"
+#include "app/Replay.h"
 #include "app/ScreenStage.h"
+#include "content/ContentVersion.h"
 #include "content/DataFiles.h"
 #include "content/GameScene.h"
 #include "content/progression/MissionPools.h"
@@ -23,6 +26,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
@@ -343,7 +347,7 @@ void PrintRace(const LaunchOptions& options, const RaceWatch& race, bool withLoo
 
 // Runs frames until the mode says stop; returns the exit code.
 int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOptions& options, const RunMode& mode,
-             Autopilot* autopilot, uint32_t seed) {
+             Autopilot* autopilot, uint32_t seed, RecordSession* record, ReplaySession* replay) {
     bool windowed = backends.windowed();
     // A named screen counts its frames from the moment it is shown.
     long frames = options.screen.empty() ? mode.frames : -1;
@@ -351,6 +355,7 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         if (mode.screenshot) frames = kDefaultScreenshotFrames;
         else if (!(mode.oneRace || mode.races > 0 || (windowed && !mode.headless))) frames = kDefaultHeadlessFrames;
     }
+    if (replay) frames = -1;  // the record says how long the run is
     std::optional<NamedShot> shot;
     if (!options.screen.empty()) shot.emplace(options.screen, mode.frames < 0 ? kDefaultScreenshotFrames : mode.frames);
 
@@ -370,7 +375,18 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         if (shootNow && backends.renderer) backends.renderer->RequestScreenshot(options.screenshot);
         if (autopilot) autopilot->Drive();
         float dt = options.frameSeconds;
-        if (mode.realTime) {
+        if (replay) {
+            const auto& frames = replay->record.frames;
+            if (static_cast<size_t>(i) >= frames.size()) {
+                if (!options.report.empty() && !race.ended) {
+                    eng::Log::Error("The record ends before its race does");
+                    return 1;
+                }
+                break;
+            }
+            replay->source->Next(frames[static_cast<size_t>(i)].input);
+            dt = frames[static_cast<size_t>(i)].deltaTime;
+        } else if (mode.realTime) {
             // No vsync to pace the loop (a virtual display, some drivers): wait out the rest
             // of the frame the game asks for instead of drawing as fast as the CPU allows.
             if (int fps = eng::Application::targetFrameRate(); fps > 0 && backends.window && !backends.window->vsync())
@@ -380,6 +396,7 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
             lastFrame = now;
         }
         engine.Frame(dt);
+        if (record) record->writer.Frame(dt, record->source->frame());
         if (shootNow) break;
         if (shot && shot->timedOut()) {
             eng::Log::Error("The screen '" + options.screen + "' was not shown; no picture taken");
@@ -427,9 +444,49 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
     return 0;
 }
 
+// A replay given no data folder plays in a temporary one, removed at the end of the run.
+struct ScratchFolder {
+    std::string path;
+    bool Make(std::string& error) {
+        std::error_code ec;
+        std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fliptide-replay-XXXXXX").string();
+        if (ec || !::mkdtemp(tmpl.data())) {
+            error = "cannot make a temporary data folder";
+            return false;
+        }
+        path = tmpl;
+        return true;
+    }
+    void Remove() {
+        if (path.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+        path.clear();
+    }
+    ~ScratchFolder() { Remove(); }
+};
+
 }  // namespace
 
-int RunGame(const LaunchOptions& options, bool exitWhenDone) {
+int RunGame(const LaunchOptions& launch, bool exitWhenDone) {
+    LaunchOptions options = launch;
+    std::optional<ReplaySession> replay;
+    ScratchFolder scratch;
+    std::string contentVersion;
+    if (!options.record.empty() || !options.replay.empty()) contentVersion = content::ContentVersion();
+    if (!options.replay.empty()) {
+        replay.emplace();
+        std::string error;
+        bool ok = LoadReplay(options.replay, contentVersion, *replay, options, error);
+        if (ok && options.dataDir.empty()) {
+            ok = scratch.Make(error);
+            options.dataDir = scratch.path;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "fliptide: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+            return 2;
+        }
+    }
     if (!PrepareDataFolder(options)) return 2;
     // One game per data folder: two would write over each other's progress.
     eng::FolderLock folderLock;  // held until the run ends
@@ -446,6 +503,13 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
                 eng::Log::Info("Removed " + std::to_string(n) + " unfinished temporary file(s) from the data folder");
             break;
     }
+    if (replay) {
+        std::string error;
+        if (!RestoreDataFiles(*replay, eng::Application::persistentDataPath(), error)) {
+            std::fprintf(stderr, "fliptide: cannot replay %s: %s\n", options.replay.c_str(), error.c_str());
+            return 2;
+        }
+    }
     eng::PlayerPrefs::Reload();
     uint32_t seed = ChooseSeed(options);
     eng::Random::InitState(seed);
@@ -457,6 +521,8 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     if (!content::DataFilesReadable()) return 2;
 
     eng::Engine engine;
+    // A recorded run keeps its start time, so that its replay has the same day (and missions).
+    if (!options.record.empty() && !options.date) options.date = Nubo::Clock::Current().Now();
     // A launch on a given day: the clock starts there and runs on with the engine's time.
     if (options.date) Nubo::Clock::Use(std::make_shared<Nubo::StartedClock>(*options.date));
     eng::BackendOptions backendOptions;
@@ -464,15 +530,16 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
     backendOptions.window.hidden = mode.screenshot;
     // A named screen is reached with the autopilot's hands, not the window's.
     bool scripted = options.autopilot || !options.screen.empty();
-    backendOptions.sdlInput = !scripted;
+    backendOptions.sdlInput = !scripted && !replay;
     eng::Backends backends = eng::CreateBackends(engine, backendOptions);
     bool windowed = backends.windowed();
     if (options.noAds) Cheats::noAds = true;
-    InstallAdsBridge(engine, ChooseAdsBridgeKind(windowed));
+    const AdsBridgeKind ads = replay ? replay->ads : ChooseAdsBridgeKind(windowed);
+    InstallAdsBridge(engine, ads);
     if (windowed && !mode.screenshot)
         if (auto* audio = engine.GetSystem<eng::AudioSystem>()) audio->OpenDevice();
     // A player at the window plays in real time; every other run steps the fixed frame time.
-    mode.realTime = windowed && !mode.screenshot && !scripted;
+    mode.realTime = windowed && !mode.screenshot && !scripted && !replay;
     // A player at the window plays on; --report then prints a line per race.
     if (mode.realTime) mode.oneRace = false;
 
@@ -485,12 +552,40 @@ int RunGame(const LaunchOptions& options, bool exitWhenDone) {
         autopilot->shops = options.autopilot && options.races > 0;
         eng::Input::SetSource(autopilot->input());
     }
+    if (replay) {
+        eng::Screen::SetSize(replay->screenWidth, replay->screenHeight);
+        eng::Input::SetSource(replay->source);
+    }
+    std::optional<RecordSession> record;
+    if (!options.record.empty()) {
+        record.emplace();
+        std::shared_ptr<eng::InputSource> inner =
+            autopilot ? std::shared_ptr<eng::InputSource>(autopilot->input()) : backends.input;
+        std::string error;
+        if (!StartRecord(*record, options, seed, *options.date, ads, eng::Application::persistentDataPath(),
+                         contentVersion, std::move(inner), error)) {
+            std::fprintf(stderr, "fliptide: %s\n", error.c_str());
+            GameLogic::afterLoad = nullptr;
+            return 2;
+        }
+        eng::Input::SetSource(record->source);
+    }
     content::RegisterGameScenes(engine);
     int code = 1;
-    if (engine.LoadSceneNow("GameScene")) code = MainLoop(engine, backends, options, mode, autopilot.get(), seed);
+    if (engine.LoadSceneNow("GameScene"))
+        code = MainLoop(engine, backends, options, mode, autopilot.get(), seed, record ? &*record : nullptr,
+                        replay ? &*replay : nullptr);
     GameLogic::afterLoad = nullptr;
+    if (record) {
+        std::string error;
+        if (!record->writer.Close(error)) {
+            std::fprintf(stderr, "fliptide: %s: %s\n", options.record.c_str(), error.c_str());
+            if (code == 0) code = 1;
+        }
+    }
     if (mode.screenshot && code == 0 && !(backends.renderer && backends.renderer->screenshotsWritten() > 0)) code = 1;
     if (exitWhenDone && mode.headless) {
+        scratch.Remove();
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -19,12 +19,24 @@ int Parse(std::vector<std::string> args, LaunchOptions& out) {
 
 TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
     const std::vector<std::vector<std::string>> refused = {
-        {"--frame-time", "nan"},  {"--frame-time", "inf"},
-        {"--frame-time", "-inf"}, {"--frame-time", "NaN"},
-        {"--frame-time", "0"},    {"--data-dir", ""},
-        {"--data-dir="},          {"--seed", ""},
-        {"--seed", "-1"},         {"--level", "2000000"},
-        {"--frames", "-3"},       {"--headless", "--report", "json"},  // nothing would press play
+        {"--frame-time", "nan"},
+        {"--frame-time", "inf"},
+        {"--frame-time", "-inf"},
+        {"--frame-time", "NaN"},
+        {"--frame-time", "0"},
+        {"--data-dir", ""},
+        {"--data-dir="},
+        {"--seed", ""},
+        {"--seed", "-1"},
+        {"--level", "2000000"},
+        {"--frames", "-3"},
+        {"--headless", "--report", "json"},  // nothing would press play
+        // A replay's seed, level and input are the record's.
+        {"--replay", "r.rec", "--seed", "3"},
+        {"--replay", "r.rec", "--level", "2"},
+        {"--replay", "r.rec", "--autopilot"},
+        {"--replay", ""},
+        {"--record", "r.rec", "--screenshot", "a.png"},
     };
     for (const auto& args : refused) {
         LaunchOptions o;
@@ -47,6 +59,9 @@ TEST(CommandLine, GoodValuesGoOn) {
     EXPECT_EQ(o.dataDir, "/tmp/x");
     LaunchOptions p;
     EXPECT_EQ(Parse({"--report", "json"}, p), -1) << "at the window a person drives the race";
+    LaunchOptions r;
+    EXPECT_EQ(Parse({"--replay", "r.rec", "--headless", "--report", "json"}, r), -1) << "the record drives the race";
+    EXPECT_EQ(r.replay, "r.rec");
 }
 
 }  // namespace

@@ -15,15 +15,15 @@
 
 namespace {
 
-// Plays one race in the real window under a virtual X server, with real pointer and key
-// events: closes the day's missions that open the first launch, clicks play, holds Up until
-// the missions or the result screen shows, presses OK and collect (both at the same spot
-// low in the middle) until the menu comes back. The screens are told apart by the colour of
-// their green buttons (play on the menu, OK on the missions, collect on the result).
-constexpr const char* kDriver = R"SH(#!/bin/bash
+// Starts the game in the real window under a virtual X server (with the arguments after the
+// first three), closes the day's missions that open the first launch and clicks play, with
+// real pointer events; the driver's own part goes on from the race's start. The screens are
+// told apart by the colour of their green buttons (play on the menu, OK on the missions,
+// collect on the result).
+constexpr const char* kStartRace = R"SH(#!/bin/bash
 set -u
-BIN=$1; DATA=$2; OUT=$3
-"$BIN" --data-dir "$DATA" --tutorial-done --seed 3 --report json >"$OUT" 2>"$OUT.log" &
+BIN=$1; DATA=$2; OUT=$3; shift 3
+"$BIN" --data-dir "$DATA" "$@" >"$OUT" 2>"$OUT.log" &
 PID=$!
 trap 'kill $PID 2>/dev/null; wait $PID 2>/dev/null' EXIT
 fail() { echo "window test: $*" >&2; exit 1; }
@@ -68,6 +68,11 @@ tomenu 60 "main menu"
 sleep 0.5
 xdotool mousemove --window "$WID" 270 695 click 1
 waitfor 20 "race start" notgreen $PLAY
+)SH";
+
+// Holds Up until the missions or the result screen shows, presses OK and collect (both at the
+// same spot low in the middle) until the menu comes back.
+constexpr const char* kHoldUpToTheMenu = R"SH(
 xdotool mousemove --window "$WID" 270 120
 xdotool windowfocus --sync "$WID" 2>/dev/null
 xdotool keydown Up
@@ -78,26 +83,59 @@ sleep 0.5
 echo ok
 )SH";
 
+// Holds the pointer down (the throttle) and drags it hard to the right, so that the boat runs
+// onto the shore within seconds, until the race's report line is out; then ends the game the
+// way a closed window does (SDL turns SIGTERM into a quit), which finishes its record. Its exit
+// code is not asked for: the sanitizer build counts the system libraries' leftovers (D-Bus, the
+// GL driver) at a windowed exit; a record cut short is refused by the replay anyway.
+constexpr const char* kSteerAshore = R"SH(
+xdotool mousemove --window "$WID" 270 500 mousedown 1
+sleep 1
+for x in 290 320 360 400 450 500 530; do xdotool mousemove --window "$WID" $x 500; sleep 0.1; done
+hasline() { grep -q race_end "$OUT"; }
+waitfor 120 "race end line" hasline
+xdotool mouseup 1
+kill -TERM $PID
+wait $PID
+trap - EXIT
+echo ok
+)SH";
+
+// Runs the start of a race and then `rest` under a virtual X server; the driver's exit code.
+int DriveWindow(const testsupport::TempDataDir& install, const char* rest, const std::string& out,
+                const std::string& gameArgs, std::string& said) {
+    const std::string driver = install.file("drive.sh");
+    std::ofstream(driver) << kStartRace << rest;
+    std::string cmd = "xvfb-run -a -s \"-screen 0 1080x1920x24\" bash " + driver + " app/fliptide " + install.path() +
+                      " " + out + " " + gameArgs + " >" + install.file("driver.txt") + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream in(install.file("driver.txt"));
+    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return rc;
+}
+
 bool Have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(WindowRace, APlayerPlaysARaceAndCollectsExactlyItsCoins) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
-        if (Have(tool)) continue;
-        const char* ci = std::getenv("CI");
-        if (ci && std::string(ci) == "true") FAIL() << tool << " is missing (it is in deps/debian-packages.txt)";
-        GTEST_SKIP() << tool << " is missing";
+class WindowRace : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "import", "convert"}) {
+            if (Have(tool)) continue;
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << tool << " is missing (it is in deps/debian-packages.txt)";
+            GTEST_SKIP() << tool << " is missing";
+        }
     }
+};
+
+TEST_F(WindowRace, APlayerPlaysARaceAndCollectsExactlyItsCoins) {
     testsupport::TempDataDir install;
-    const std::string driver = install.file("drive.sh"), out = install.file("report.jsonl");
-    std::ofstream(driver) << kDriver;
-    std::string cmd = "xvfb-run -a -s \"-screen 0 1080x1920x24\" bash " + driver + " app/fliptide " + install.path() +
-                      " " + out + " >" + install.file("driver.txt") + " 2>&1";
-    int rc = std::system(cmd.c_str());
-    std::ifstream said(install.file("driver.txt"));
-    std::string driverText((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(rc, 0) << driverText;
+    const std::string out = install.file("report.jsonl");
+    std::string driverText;
+    ASSERT_EQ(DriveWindow(install, kHoldUpToTheMenu, out, "--tutorial-done --seed 3 --report json", driverText), 0)
+        << driverText;
 
     std::ifstream report(out);
     std::string line;
@@ -125,6 +163,33 @@ TEST(WindowRace, APlayerPlaysARaceAndCollectsExactlyItsCoins) {
     Var::ResetToInitialValues();
     Var::LoadData();
     EXPECT_EQ(Var::totalScore, before + coins + rewards) << line;
+}
+
+// A race played in the window with --record replays headless to the line the window printed:
+// the frames' real time steps, the window's size, the chosen seed and the saves it began with
+// are all in the record.
+TEST_F(WindowRace, ARecordedRaceReplaysHeadlessToTheLineTheWindowPrinted) {
+    testsupport::TempDataDir install, scratch;
+    const std::string out = install.file("report.jsonl"), rec = scratch.file("window.rec");
+    std::string driverText;
+    ASSERT_EQ(
+        DriveWindow(install, kSteerAshore, out, "--tutorial-done --level 0 --report json --record " + rec, driverText),
+        0)
+        << driverText;
+    std::ifstream report(out);
+    std::string windowLine;
+    ASSERT_TRUE(std::getline(report, windowLine)) << "the window's report line";
+    ASSERT_NE(windowLine.find("\"race_end\""), std::string::npos) << windowLine;
+
+    const std::string replayOut = scratch.file("replay.jsonl");
+    int rc = std::system(("app/fliptide --replay " + rec + " --headless --report json >" + replayOut + " 2>" +
+                          scratch.file("replay.log"))
+                             .c_str());
+    ASSERT_EQ(rc, 0);
+    std::ifstream replayed(replayOut);
+    std::string replayLine;
+    ASSERT_TRUE(std::getline(replayed, replayLine));
+    EXPECT_EQ(replayLine, windowLine);
 }
 
 }  // namespace
