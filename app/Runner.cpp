@@ -418,6 +418,9 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         // The first race is only over once its result has marked the tutorial done and saved.
         if (mode.oneRace && mode.frames < 0 && race.ended && race.summary.tutorial && Var::tutorialCompleted) break;
         if (race.ended) race.WatchResult();
+        // A player at the window plays race after race: each one gets its own line.
+        if (mode.realTime && race.ended && (State() == GameState::MainMenu || State() == GameState::Gameplay))
+            race = RaceWatch();
         // The line waits for the autopilot's purchases after the race: they are part of it.
         if (mode.races > 0 && race.ended && MainMenuShown() && !(autopilot && autopilot->shopping())) {
             race.Finish(autopilot);
