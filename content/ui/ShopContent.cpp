@@ -5,6 +5,7 @@
 #include "content/ui/UiStyle.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
+#include "engine/render/UIModelView.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -52,6 +53,7 @@ void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize
     card->cardBackgroundImage->raycastTarget = true;
     eng::RectTransform* holder =
         eng::UIBuilder::CreateRect("Graphics", t, Vector2(size.x, size.y * 0.6f), Vector2(0.0f, size.y * 0.08f));
+    holder->gameObject()->AddComponent<eng::UIModelView>();  // the boat turns live in here
     card->graphicsHolder = holder;
     card->boatTitle = Label(t, "Title", "", titleSize, Vector2(size.x - 20.0f, titleSize * 1.3f),
                             Vector2(0.0f, size.y * 0.5f - titleSize));

@@ -32,6 +32,7 @@ struct RenderStats {
     int renderersDrawn = 0;    // renderer x camera pairs that passed culling
     int renderersCulled = 0;   // ... and that the culling matrix's frustum rejected
     int cameras = 0;
+    int uiModelViews = 0;  // 3D elements of the interface drawn (their draws are in drawCalls)
 };
 
 // The rendering module of an engine: after LateUpdate it draws every enabled camera in order of
@@ -81,6 +82,8 @@ private:
     void BuildPass(Camera* cam, CameraPass& pass, int width, int height);
     void CollectItems(Camera* cam, CameraPass& pass);
     void AddBatchRuns(std::vector<DrawItem>& items);
+    // Passes for the interface's 3D elements (live models on cards).
+    void BuildUIModelPasses(int width, int height);
     // Appends the system's camera-facing quads to the frame's particle mesh.
     void AddParticles(ParticleSystem* ps, const CameraPass& pass);
 
