@@ -58,9 +58,9 @@ struct FrameData {
     Color fogColor;
     std::vector<CameraPass> passes;
     const UIDrawList* ui = nullptr;
-    int uiWidth = 0, uiHeight = 0;  // the pixel space the interface's triangles are in
+    int uiWidth = 0, uiHeight = 0;      // the pixel space the interface's triangles are in
     std::vector<UIModelPass> uiPasses;  // in batch order
-    MeshPtr particles;              // camera-facing quads of every particle system, rebuilt each frame
+    MeshPtr particles;                  // camera-facing quads of every particle system, rebuilt each frame
 };
 
 // Where a frame goes: the window (swapped when presented), or an offscreen picture of the

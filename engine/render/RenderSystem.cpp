@@ -340,8 +340,7 @@ void RenderSystem::BuildUIModelPasses(int width, int height) {
         std::copy(sc, sc + 4, pass.scissor);
         pass.clearColor = false;
         pass.clearDepth = true;
-        const UIModelView::Camera3D cam =
-            view->CameraFor(static_cast<float>(vp[2]) / static_cast<float>(vp[3]), time);
+        const UIModelView::Camera3D cam = view->CameraFor(static_cast<float>(vp[2]) / static_cast<float>(vp[3]), time);
         pass.view = cam.view;
         pass.projection = cam.projection;
         pass.viewProjection = cam.projection * cam.view;

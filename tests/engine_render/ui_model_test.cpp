@@ -120,8 +120,8 @@ TEST(UIModelGL, AGreyscaleMaterialDrawsTheModelGrey) {
 TEST(UIModelGL, WhatIsDrawnLaterCoversItAndAMaskClipsIt) {
     GL_SCENE(s);
     // A popup over the left half of the view.
-    Image* popup = UIBuilder::CreateImage("Popup", s.canvas->transform(), nullptr, Vector2(50.0f, 100.0f),
-                                          color::green);
+    Image* popup =
+        UIBuilder::CreateImage("Popup", s.canvas->transform(), nullptr, Vector2(50.0f, 100.0f), color::green);
     popup->rectTransform()->SetAnchoredPosition(Vector2(-25.0f, 0.0f));
     Picture img = Shot(s);
     EXPECT_LT(distance(img.Pixel(W / 2 - 25, H / 2), color::green), 0.05f);

@@ -40,7 +40,8 @@ PixelBox BoxOf(const eng::RectTransform* rt) {
         y1 = std::max(y1, p.y);
     }
     const int h = eng::Screen::height;
-    return {static_cast<int>(x0) + 1, h - static_cast<int>(y1) + 1, static_cast<int>(x1) - 1, h - static_cast<int>(y0) - 1};
+    return {static_cast<int>(x0) + 1, h - static_cast<int>(y1) + 1, static_cast<int>(x1) - 1,
+            h - static_cast<int>(y0) - 1};
 }
 
 PixelBox Intersect(PixelBox a, const PixelBox& b) {
@@ -114,9 +115,7 @@ TEST_F(CardModels, OwnedBoatsShowInColourLockedOnesInGreyAndThePageCoversThem) {
 
     // Boat pixels: those of the holder's middle (clear of the title above it and the button
     // below) far from the card's own background, sampled at the holder's left edge.
-    auto background = [](const eng::Picture& pic, const PixelBox& b) {
-        return pic.Pixel(b.x0 + 8, (b.y0 + b.y1) / 2);
-    };
+    auto background = [](const eng::Picture& pic, const PixelBox& b) { return pic.Pixel(b.x0 + 8, (b.y0 + b.y1) / 2); };
     auto boatPixels = [&](const eng::Picture& pic, const PixelBox& b) {
         const eng::Color bg = background(pic, b);
         const int bw = b.x1 - b.x0, bh = b.y1 - b.y0;
