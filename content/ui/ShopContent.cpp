@@ -5,7 +5,9 @@
 #include "content/ui/UiStyle.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/UIModelView.h"
+#include "engine/render/UIParticles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/SpriteFactory.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/presentation/GameEffect.h"
 #include "game/shop/ShopMenu.h"
 
 namespace content {
@@ -46,6 +49,44 @@ UseSkinButton* UseButton(eng::Transform* parent, const char* name, Vector2 size,
     return use;
 }
 
+// The sparks of an unlock, kept off on the card: the card copies them over itself when its boat
+// is bought or unlocked, and the copy goes away when they are done.
+eng::ParticleSystem* UnlockBurst(eng::Transform* card, Vector2 at, float scale) {
+    // A rectangle of its own keeps it where it is on the card whatever the card's pivot; the
+    // copy sits among the grid's cards without taking a place in the grid.
+    eng::GameObject* g = eng::UIBuilder::CreateRect("BuyEffect", card, Vector2(0.0f), at)->gameObject();
+    g->SetActive(false);
+    g->AddComponent<eng::LayoutElement>()->ignoreLayout = true;
+    auto* layer = g->AddComponent<eng::Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = 11;  // over the grid's cards and the boat's page, where a purchase is made
+    auto* ps = g->AddComponent<eng::ParticleSystem>();
+    ps->main.loop = false;
+    ps->main.duration = 0.1f;
+    ps->main.useUnscaledTime = true;  // the shop runs in real time
+    ps->main.startLifetime = eng::MinMaxFloat(0.5f, 0.9f);
+    ps->main.startSpeed = eng::MinMaxFloat(380.0f * scale, 820.0f * scale);
+    ps->main.startSize = eng::MinMaxFloat(16.0f * scale, 34.0f * scale);
+    ps->main.startColor = eng::MinMaxGradient(Color(1.0f, 0.84f, 0.25f, 1.0f), Color(1.0f, 1.0f, 0.85f, 1.0f));
+    ps->main.gravityModifier = 70.0f * scale;  // canvas units: a gentle fall
+    ps->main.drag = 2.0f;
+    ps->main.simulationSpace = eng::ParticleSystemSimulationSpace::Local;
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.bursts = {eng::ParticleBurst{0.0f, 28, 1, 0.01f}};
+    ps->shape.shapeType = eng::ParticleShape::Sphere;
+    ps->shape.radius = 20.0f * scale;
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.color = eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                                                {{1.0f, 0.0f}, {1.0f, 0.55f}, {0.0f, 1.0f}});
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.size = eng::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.3f);
+    g->AddComponent<eng::UIParticles>()->sprite = SF::SoftCircle();
+    auto* fx = g->AddComponent<GameEffect>();
+    fx->lifetime = 1.0f;
+    fx->useUnscaledTime = true;
+    return ps;
+}
+
 void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize) {
     using namespace content::ui;
     card->cardBackgroundImage = Picture(t, "Background", SF::CardBackground(SF::CardColor::Blue), size, Vector2(0.0f));
@@ -57,6 +98,7 @@ void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize
     card->graphicsHolder = holder;
     card->boatTitle = Label(t, "Title", "", titleSize, Vector2(size.x - 20.0f, titleSize * 1.3f),
                             Vector2(0.0f, size.y * 0.5f - titleSize));
+    card->buyEffect = UnlockBurst(t, Vector2(0.0f, size.y * 0.08f), size.x / 320.0f);
 }
 
 ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {

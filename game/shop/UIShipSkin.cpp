@@ -114,7 +114,8 @@ void UIShipSkin::Unlock() {
     if (buyEffect) {
         eng::Transform* parent = transform()->parent() ? transform()->parent() : transform();
         if (eng::ParticleSystem* burst = eng::Instantiate(buyEffect.get(), parent, true)) {
-            burst->gameObject()->SetActive(true);
+            burst->gameObject()->SetActive(true);  // first switched on here: its rectangle wakes
+            burst->transform()->SetPosition(buyEffect->transform()->position());  // where it is on the card
             burst->Play();
         }
     }

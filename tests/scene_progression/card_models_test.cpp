@@ -11,8 +11,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Offscreen.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/UIModelView.h"
+#include "engine/render/UIParticles.h"
+#include "engine/ui/CanvasSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
@@ -163,6 +166,71 @@ TEST_F(CardModels, OwnedBoatsShowInColourLockedOnesInGreyAndThePageCoversThem) {
     Card(1)->graphics()->gameObject()->SetActive(true);
     ASSERT_TRUE(eng::RenderFrameOffscreen(*engine, w, h, withBoat, &why));
     EXPECT_GT(changed(withBoat, withoutBoat), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The sparks copied under the grid by an unlock, if any are there.
+eng::ParticleSystem* BurstUnder(eng::Transform* parent) {
+    for (eng::Transform* c : parent->children())
+        if (auto* ps = c->gameObject()->GetComponent<eng::ParticleSystem>(); ps && c->gameObject()->activeSelf())
+            return ps;
+    return nullptr;
+}
+
+TEST_F(CardModels, BuyingABoatBurstsSparksOverItsCardThatThenGoAway) {
+    ShopSmallCard* card = Card(1);
+    eng::Transform* grid = card->transform()->parent();
+    ASSERT_TRUE(card->buyEffect);
+    EXPECT_FALSE(card->buyEffect->gameObject()->activeSelf()) << "the card keeps its own switched off";
+    EXPECT_EQ(BurstUnder(grid), nullptr);
+    Var::totalScore = card->skin->price;
+    eng::CanvasSystem::Get()->UpdateLayout();  // as every drawn frame does: the cards are in their places
+    card->Click();
+    shop->useButton->Click();
+    ASSERT_EQ(card->state, UIShipSkin::State::Normal) << "bought";
+    eng::ParticleSystem* burst = BurstUnder(grid);
+    ASSERT_TRUE(burst);
+    Seconds(0.15f);
+    EXPECT_GT(burst->particleCount(), 10);
+    auto* sparks = burst->GetComponent<eng::UIParticles>();
+    ASSERT_TRUE(sparks);
+    eng::UIMesh mesh;
+    sparks->BuildMesh(mesh);
+    EXPECT_EQ(mesh.vertices.size(), static_cast<size_t>(burst->particleCount()) * 4) << "a quad a spark";
+
+    std::string why;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    eng::Picture with, without;
+    const bool gl = eng::RenderFrameOffscreen(*engine, eng::Screen::width, eng::Screen::height, with, &why);
+    if (gl) {
+        const int w = eng::Screen::width, h = eng::Screen::height;
+        ASSERT_TRUE(eng::RenderFrameOffscreen(*engine, w, h, with, &why));
+        sparks->SetEnabled(false);
+        ASSERT_TRUE(eng::RenderFrameOffscreen(*engine, w, h, without, &why));
+        sparks->SetEnabled(true);
+        const PixelBox b = BoxOf(card->GetComponent<eng::RectTransform>());
+        int changed = 0;
+        double sx = 0.0, sy = 0.0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (Diff(with.Pixel(x, y), without.Pixel(x, y)) > 0.2f) {
+                    ++changed;
+                    sx += x;
+                    sy += y;
+                }
+        ASSERT_GT(changed, 0);
+        const double cx = sx / changed, cy = sy / changed;
+        EXPECT_TRUE(cx > b.x0 && cx < b.x1 && cy > b.y0 && cy < b.y1)
+            << "the sparks centre on the card: " << cx << "," << cy << " in " << b.x0 << "-" << b.x1 << " x " << b.y0
+            << "-" << b.y1;
+        EXPECT_GT(changed, 200) << "the sparks show over the boat's page";
+    }
+    Seconds(1.0f);
+    EXPECT_EQ(BurstUnder(grid), nullptr) << "done: the copy is gone";
+    if (!gl) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL for the picture: " << why);
 }
 
 }  // namespace
