@@ -87,6 +87,37 @@ eng::ParticleSystem* UnlockBurst(eng::Transform* card, Vector2 at, float scale) 
     return ps;
 }
 
+// A card's motions, on the parts of its face (each grows about its own middle, whatever the
+// card's pivot): "Open" lifts the card a little and holds it there, "Close" settles it back,
+// "Unlock" pops it; "Normal" leaves it at rest. A part a card lacks is skipped.
+eng::AnimatorControllerPtr CardMotions() {
+    static const eng::AnimatorControllerPtr controller = [] {
+        const char* parts[] = {"Selected", "Background", "Graphics", "Title", "Front"};
+        auto clip = [&](const char* name, const eng::AnimationCurve& scale) {
+            eng::AnimationClip c(name);
+            for (const char* part : parts) c.Scale(scale, part);
+            return c;
+        };
+        constexpr float kLift = 1.07f;
+        auto ctl = std::make_shared<eng::AnimatorController>();
+        ctl->name = "ShopCard";
+        ctl->AddState("Rest")
+            .AddState("Opened", clip("Opened", eng::AnimationCurve::EaseInOut(0.0f, 1.0f, 0.15f, kLift)))
+            .AddState("Closing", clip("Closing", eng::AnimationCurve::EaseInOut(0.0f, kLift, 0.15f, 1.0f)))
+            .AddState("Unlocked",
+                      clip("Unlocked", eng::AnimationCurve({eng::Keyframe(0.0f, 1.0f), eng::Keyframe(0.12f, 1.15f),
+                                                            eng::Keyframe(0.35f, 1.0f)})));
+        ctl->AddTransition("", "Opened").OnTrigger("Open");
+        ctl->AddTransition("", "Closing").OnTrigger("Close");
+        ctl->AddTransition("", "Unlocked").OnTrigger("Unlock").ToSelf();
+        ctl->AddTransition("", "Rest").OnTrigger("Normal");
+        ctl->AddTransition("Closing", "Rest").AtEnd();
+        ctl->AddTransition("Unlocked", "Rest").AtEnd();
+        return ctl;
+    }();
+    return controller;
+}
+
 void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize) {
     using namespace content::ui;
     card->cardBackgroundImage = Picture(t, "Background", SF::CardBackground(SF::CardColor::Blue), size, Vector2(0.0f));
@@ -125,6 +156,7 @@ ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
     card->frontLayerCanvas = frontCanvas;
     card->useButton =
         UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -135.0f), 52.0f);
+    eng::AttachAnimator(go, CardMotions(), eng::Animator::UpdateMode::UnscaledTime);
     return card;
 }
 
@@ -181,6 +213,7 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     auto* bigCard = big->gameObject()->AddComponent<UIShipSkin>();
     bigCard->type = UIShipSkin::Type::Big;
     CardFace(bigCard, big->transform(), Vector2(760.0f, 900.0f), 80.0f);
+    eng::AttachAnimator(big->gameObject(), CardMotions(), eng::Animator::UpdateMode::UnscaledTime);
     shop->bigSkinCard = bigCard;
     shop->useButton = UseButton(p, "BuyButton", Vector2(560.0f, 180.0f), Vector2(0.0f, -470.0f), 86.0f);
     eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f),

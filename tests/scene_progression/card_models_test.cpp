@@ -16,6 +16,7 @@
 #include "engine/render/UIModelView.h"
 #include "engine/render/UIParticles.h"
 #include "engine/ui/CanvasSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/shop/ShipSkin.h"
 #include "game/shop/ShopMenu.h"
@@ -231,6 +232,31 @@ TEST_F(CardModels, BuyingABoatBurstsSparksOverItsCardThatThenGoAway) {
     Seconds(1.0f);
     EXPECT_EQ(BurstUnder(grid), nullptr) << "done: the copy is gone";
     if (!gl) SKIP_OR_FAIL_WITHOUT_DEVICE("no GL for the picture: " << why);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CardModels, TappingAnOwnedCardLiftsItAndTappingAgainSettlesIt) {
+    auto width = [](ShopSmallCard* c) {
+        eng::Vector3 corners[4];
+        c->cardBackgroundImage->rectTransform()->GetWorldCorners(corners);
+        return corners[2].x - corners[0].x;
+    };
+    ShopSmallCard* owned = Card(0);
+    const float rest = width(owned);
+    owned->Click();
+    Seconds(0.3f);
+    EXPECT_TRUE(owned->highlighted);
+    EXPECT_GT(width(owned), rest * 1.04f) << "lifted";
+    Seconds(0.5f);
+    EXPECT_GT(width(owned), rest * 1.04f) << "held while open";
+    EXPECT_FLOAT_EQ(width(Card(1)), width(Card(2))) << "the others stay at rest";
+    owned->Click();
+    Seconds(0.3f);
+    EXPECT_FALSE(owned->highlighted);
+    EXPECT_NEAR(width(owned), rest, rest * 0.01f) << "settled";
 }
 
 }  // namespace
