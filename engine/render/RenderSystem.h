@@ -25,7 +25,7 @@ struct StaticBatch;
 
 // What the last drawn frame cost.
 struct RenderStats {
-    int drawCalls = 0;  // world draws (static batch runs count once) plus interface draws
+    int drawCalls = 0;  // world draws (static batch runs count once), interface draws and its 3D models' draws
     int triangles = 0;
     int batchedDrawCalls = 0;  // of drawCalls, runs out of static batches
     int uiDrawCalls = 0;       // of drawCalls, interface batches
