@@ -6,6 +6,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/core/Engine.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/UIModelView.h"
+#include "engine/render/UIParticles.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -15,6 +18,7 @@
 #include "engine/ui/SpriteFactory.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIBuilder.h"
+#include "game/presentation/GameEffect.h"
 #include "game/shop/ShopMenu.h"
 
 namespace content {
@@ -27,24 +31,6 @@ using SF = eng::SpriteFactory;
 const Vector2 kCell(320.0f, 360.0f);
 
 // An owned card tapped open stands out a little from the grid; an unlocked one gives a punch.
-eng::AnimatorControllerPtr smallCardController() {
-    auto ctl = std::make_shared<eng::AnimatorController>();
-    ctl->name = "ShopSmallCard";
-    eng::AnimationClip open("Open");
-    open.Scale(eng::AnimationCurve::Linear(0.0f, 1.0f, 0.15f, 1.06f));
-    eng::AnimationClip close("Close");
-    close.Scale(eng::AnimationCurve::Linear(0.0f, 1.06f, 0.15f, 1.0f));
-    eng::AnimationClip unlock("Unlock");
-    unlock.Scale(eng::AnimationCurve({{0.0f, 1.0f}, {0.12f, 1.15f}, {0.35f, 1.0f}}));
-    ctl->AddState("Closed").AddState("Open", std::move(open)).AddState("Close", std::move(close));
-    ctl->AddState("Unlock", std::move(unlock));
-    ctl->AddTransition("", "Open").OnTrigger("Open");
-    ctl->AddTransition("", "Close").OnTrigger("Close");
-    ctl->AddTransition("", "Unlock").OnTrigger("Unlock").ToSelf();
-    ctl->AddTransition("Unlock", "Closed").AtEnd();
-    return ctl;
-}
-
 // The buy/play button: the price with a coin, or "PLAY".
 UseSkinButton* UseButton(eng::Transform* parent, const char* name, Vector2 size, Vector2 pos, float textSize) {
     using namespace content::ui;
@@ -66,6 +52,75 @@ UseSkinButton* UseButton(eng::Transform* parent, const char* name, Vector2 size,
     return use;
 }
 
+// The sparks of an unlock, kept off on the card: the card copies them over itself when its boat
+// is bought or unlocked, and the copy goes away when they are done.
+eng::ParticleSystem* UnlockBurst(eng::Transform* card, Vector2 at, float scale) {
+    // A rectangle of its own keeps it where it is on the card whatever the card's pivot; the
+    // copy sits among the grid's cards without taking a place in the grid.
+    eng::GameObject* g = eng::UIBuilder::CreateRect("BuyEffect", card, Vector2(0.0f), at)->gameObject();
+    g->SetActive(false);
+    g->AddComponent<eng::LayoutElement>()->ignoreLayout = true;
+    auto* layer = g->AddComponent<eng::Canvas>();
+    layer->overrideSorting = true;
+    layer->sortingOrder = 11;  // over the grid's cards and the boat's page, where a purchase is made
+    auto* ps = g->AddComponent<eng::ParticleSystem>();
+    ps->main.loop = false;
+    ps->main.duration = 0.1f;
+    ps->main.useUnscaledTime = true;  // the shop runs in real time
+    ps->main.startLifetime = eng::MinMaxFloat(0.5f, 0.9f);
+    ps->main.startSpeed = eng::MinMaxFloat(380.0f * scale, 820.0f * scale);
+    ps->main.startSize = eng::MinMaxFloat(16.0f * scale, 34.0f * scale);
+    ps->main.startColor = eng::MinMaxGradient(Color(1.0f, 0.84f, 0.25f, 1.0f), Color(1.0f, 1.0f, 0.85f, 1.0f));
+    ps->main.gravityModifier = 70.0f * scale;  // canvas units: a gentle fall
+    ps->main.drag = 2.0f;
+    ps->main.simulationSpace = eng::ParticleSystemSimulationSpace::Local;
+    ps->emission.rateOverTime = 0.0f;
+    ps->emission.bursts = {eng::ParticleBurst{0.0f, 28, 1, 0.01f}};
+    ps->shape.shapeType = eng::ParticleShape::Sphere;
+    ps->shape.radius = 20.0f * scale;
+    ps->colorOverLifetime.enabled = true;
+    ps->colorOverLifetime.color = eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                                                {{1.0f, 0.0f}, {1.0f, 0.55f}, {0.0f, 1.0f}});
+    ps->sizeOverLifetime.enabled = true;
+    ps->sizeOverLifetime.size = eng::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.3f);
+    g->AddComponent<eng::UIParticles>()->sprite = SF::SoftCircle();
+    auto* fx = g->AddComponent<GameEffect>();
+    fx->lifetime = 1.0f;
+    fx->useUnscaledTime = true;
+    return ps;
+}
+
+// A card's motions, on the parts of its face (each grows about its own middle, whatever the
+// card's pivot): "Open" lifts the card a little and holds it there, "Close" settles it back,
+// "Unlock" pops it; "Normal" leaves it at rest. A part a card lacks is skipped.
+eng::AnimatorControllerPtr CardMotions() {
+    static const eng::AnimatorControllerPtr controller = [] {
+        const char* parts[] = {"Selected", "Background", "Graphics", "Title", "Front"};
+        auto clip = [&](const char* name, const eng::AnimationCurve& scale) {
+            eng::AnimationClip c(name);
+            for (const char* part : parts) c.Scale(scale, part);
+            return c;
+        };
+        constexpr float kLift = 1.07f;
+        auto ctl = std::make_shared<eng::AnimatorController>();
+        ctl->name = "ShopCard";
+        ctl->AddState("Rest")
+            .AddState("Opened", clip("Opened", eng::AnimationCurve::EaseInOut(0.0f, 1.0f, 0.15f, kLift)))
+            .AddState("Closing", clip("Closing", eng::AnimationCurve::EaseInOut(0.0f, kLift, 0.15f, 1.0f)))
+            .AddState("Unlocked",
+                      clip("Unlocked", eng::AnimationCurve({eng::Keyframe(0.0f, 1.0f), eng::Keyframe(0.12f, 1.15f),
+                                                            eng::Keyframe(0.35f, 1.0f)})));
+        ctl->AddTransition("", "Opened").OnTrigger("Open");
+        ctl->AddTransition("", "Closing").OnTrigger("Close");
+        ctl->AddTransition("", "Unlocked").OnTrigger("Unlock").ToSelf();
+        ctl->AddTransition("", "Rest").OnTrigger("Normal");
+        ctl->AddTransition("Closing", "Rest").AtEnd();
+        ctl->AddTransition("Unlocked", "Rest").AtEnd();
+        return ctl;
+    }();
+    return controller;
+}
+
 void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize) {
     using namespace content::ui;
     card->cardBackgroundImage = Picture(t, "Background", SF::CardBackground(SF::CardColor::Blue), size, Vector2(0.0f));
@@ -73,9 +128,11 @@ void CardFace(UIShipSkin* card, eng::Transform* t, Vector2 size, float titleSize
     card->cardBackgroundImage->raycastTarget = true;
     eng::RectTransform* holder =
         eng::UIBuilder::CreateRect("Graphics", t, Vector2(size.x, size.y * 0.6f), Vector2(0.0f, size.y * 0.08f));
+    holder->gameObject()->AddComponent<eng::UIModelView>();  // the boat turns live in here
     card->graphicsHolder = holder;
     card->boatTitle = Label(t, "Title", "", titleSize, Vector2(size.x - 20.0f, titleSize * 1.3f),
                             Vector2(0.0f, size.y * 0.5f - titleSize));
+    card->buyEffect = UnlockBurst(t, Vector2(0.0f, size.y * 0.08f), size.x / 320.0f);
 }
 
 ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
@@ -102,7 +159,7 @@ ShopSmallCard* SmallCardTemplate(eng::Transform* parent) {
     card->frontLayerCanvas = frontCanvas;
     card->useButton =
         UseButton(front->transform(), "UseButton", Vector2(260.0f, 100.0f), Vector2(0.0f, -120.0f), 52.0f);
-    eng::AttachAnimator(go, smallCardController(), eng::Animator::UpdateMode::UnscaledTime);
+    eng::AttachAnimator(go, CardMotions(), eng::Animator::UpdateMode::UnscaledTime);
     return card;
 }
 
@@ -159,6 +216,7 @@ void BuildShopScreen(ShopMenu* shop, eng::Transform* canvas) {
     auto* bigCard = big->gameObject()->AddComponent<UIShipSkin>();
     bigCard->type = UIShipSkin::Type::Big;
     CardFace(bigCard, big->transform(), Vector2(760.0f, 900.0f), 80.0f);
+    eng::AttachAnimator(big->gameObject(), CardMotions(), eng::Animator::UpdateMode::UnscaledTime);
     shop->bigSkinCard = bigCard;
     shop->useButton = UseButton(p, "BuyButton", Vector2(560.0f, 180.0f), Vector2(0.0f, -470.0f), 86.0f);
     eng::Text* notEnough = Label(p, "NotEnough", "NOT ENOUGH COINS", 64.0f, Vector2(900.0f, 90.0f),

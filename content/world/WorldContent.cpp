@@ -623,7 +623,8 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     auto* cam = camObject->AddComponent<eng::Camera>();
     cam->fieldOfView = data.cameraFieldOfView;
     cam->clearFlags = eng::CameraClearFlags::Depth;
-    cam->cullingMask = ~(1 << data.skyLayer);
+    // Models shown inside the interface sit on its layer and are drawn there, not by the world.
+    cam->cullingMask = ~((1 << data.skyLayer) | (1 << eng::LayerMask::kUILayer));
     cam->farClipPlane = 1200.0f;
     eng::Quaternion menu = eng::Euler(22.0f, -6.0f, -2.0f);
     camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f),

@@ -7,6 +7,8 @@
 
 namespace eng {
 
+class Graphic;
+
 // What the interface hands the renderer each frame: textured, coloured triangles in window
 // pixels (origin top-left, y down), in drawing order.
 struct UIVertex {
@@ -22,6 +24,11 @@ struct UIDrawBatch {
     std::vector<uint32_t> indices;
     // Scissor rectangle in window pixels (x, y, w, h); w <= 0 means none.
     Vector4 clip{0.0f, 0.0f, 0.0f, 0.0f};
+    // Set for an element that draws in 3D (a live model on a card): the batch has no triangles
+    // and the renderer draws that element's models here, in `viewRect` (window pixels x, y, w,
+    // h), clipped by `clip`. Valid for the frame the list is built in.
+    const Graphic* view = nullptr;
+    Vector4 viewRect{0.0f};
 };
 
 struct UIDrawList {

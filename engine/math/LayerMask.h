@@ -13,6 +13,7 @@ namespace eng {
 class LayerMask {
 public:
     static constexpr int kLayerCount = 32;
+    static constexpr int kUILayer = 5;  // the built-in "UI" layer
 
     // Layer number of a name, -1 when no layer has that name.
     static int NameToLayer(std::string_view name);

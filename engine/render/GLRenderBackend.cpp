@@ -403,11 +403,21 @@ struct GLRenderBackend::Impl {
                     if (pass) glUniform4f(u.location, pass->fog.x, pass->fog.y, pass->fog.z, pass->fog.w);
                     break;
                 case Builtin::FogColor: glUniform3f(u.location, f.fogColor.r, f.fogColor.g, f.fogColor.b); break;
-                case Builtin::SunDir:
-                    glUniform3f(u.location, f.sunDirection.x, f.sunDirection.y, f.sunDirection.z);
+                case Builtin::SunDir: {
+                    const Vector3& v = pass && pass->ownLight ? pass->sunDirection : f.sunDirection;
+                    glUniform3f(u.location, v.x, v.y, v.z);
                     break;
-                case Builtin::SunColor: glUniform3f(u.location, f.sunColor.x, f.sunColor.y, f.sunColor.z); break;
-                case Builtin::Ambient: glUniform3f(u.location, f.ambient.x, f.ambient.y, f.ambient.z); break;
+                }
+                case Builtin::SunColor: {
+                    const Vector3& v = pass && pass->ownLight ? pass->sunColor : f.sunColor;
+                    glUniform3f(u.location, v.x, v.y, v.z);
+                    break;
+                }
+                case Builtin::Ambient: {
+                    const Vector3& v = pass && pass->ownLight ? pass->ambient : f.ambient;
+                    glUniform3f(u.location, v.x, v.y, v.z);
+                    break;
+                }
                 case Builtin::Time: glUniform1f(u.location, f.time); break;
                 case Builtin::ScreenSize:
                     glUniform2f(u.location, static_cast<float>(std::max(f.uiWidth, 1)),
@@ -458,7 +468,7 @@ struct GLRenderBackend::Impl {
         const int* vp = pass.viewport;
         glViewport(vp[0], vp[1], vp[2], vp[3]);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vp[0], vp[1], vp[2], vp[3]);
+        glScissor(pass.scissor[0], pass.scissor[1], pass.scissor[2], pass.scissor[3]);
         GLbitfield clear = 0;
         if (pass.clearColor) {
             glClearColor(pass.clear.r, pass.clear.g, pass.clear.b, 1.0f);
@@ -508,6 +518,20 @@ struct GLRenderBackend::Impl {
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // The interface's state for its batches (again after a 3D element drew in between).
+    void BeginUI(const FrameData& f, Program& p) {
+        ++passSerial;
+        glViewport(0, 0, f.width, f.height);
+        glUseProgram(p.id);
+        current = &p;
+        currentMaterial = nullptr;
+        SetPassUniforms(p, f, nullptr);
+        glBindVertexArray(uiVao);
+        SetBlend(1);
+        SetDepth(false, false);
+        SetCull(CullMode::Off);
+    }
+
     void DrawUI(const FrameData& f, const UIDrawList* ui) {
         if (!ui || ui->batches.empty()) return;
         ShaderPtr shader = Shader::Find("UI");
@@ -534,7 +558,7 @@ struct GLRenderBackend::Impl {
             }
             ranges.push_back({first, uiIdx.size() - first});
         }
-        if (uiIdx.empty()) return;
+        if (uiIdx.empty() && f.uiPasses.empty()) return;
         if (!uiVao) {
             glGenVertexArrays(1, &uiVao);
             glGenBuffers(1, &uiVbo);
@@ -557,20 +581,18 @@ struct GLRenderBackend::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIdx.size() * sizeof(uint32_t)), uiIdx.data(),
                      GL_STREAM_DRAW);
 
-        ++passSerial;
-        glViewport(0, 0, f.width, f.height);
-        glUseProgram(p->id);
-        current = p;
-        currentMaterial = nullptr;
-        SetPassUniforms(*p, f, nullptr);
-        SetBlend(1);
-        SetDepth(false, false);
-        SetCull(CullMode::Off);
+        BeginUI(f, *p);
         // Interface coordinates are screen pixels; the target may be another size.
         float sx = static_cast<float>(f.width) / static_cast<float>(std::max(f.uiWidth, 1));
         float sy = static_cast<float>(f.height) / static_cast<float>(std::max(f.uiHeight, 1));
+        size_t nextModel = 0;
         for (size_t i = 0; i < ui->batches.size(); ++i) {
             const UIDrawBatch& b = ui->batches[i];
+            if (nextModel < f.uiPasses.size() && f.uiPasses[nextModel].batch == i) {
+                DrawPass(f, f.uiPasses[nextModel++].pass);
+                BeginUI(f, *p);
+                continue;
+            }
             if (!ranges[i].count) continue;
             if (b.clip.z > 0.0f && b.clip.w > 0.0f) {
                 glEnable(GL_SCISSOR_TEST);

@@ -36,7 +36,17 @@ struct CameraPass {
     Vector2 ahead{0.0f, 1.0f};  // camera forward across the ground, for the bending horizon
     Vector4 fog{0.0f};          // mode, start, end, density
     bool overUI = false;
+    int scissor[4] = {0, 0, 1, 1};  // what the pass may touch; the viewport unless clipped
+    // A pass with its own light (models inside the interface) ignores the frame's sun.
+    bool ownLight = false;
+    Vector3 sunDirection{0.0f, 1.0f, 0.0f}, sunColor{0.0f}, ambient{0.0f};
     std::vector<DrawItem> items;  // sorted
+};
+
+// The models of one 3D element of the interface, drawn when the interface reaches `batch`.
+struct UIModelPass {
+    size_t batch = 0;
+    CameraPass pass;
 };
 
 struct FrameData {
@@ -48,8 +58,9 @@ struct FrameData {
     Color fogColor;
     std::vector<CameraPass> passes;
     const UIDrawList* ui = nullptr;
-    int uiWidth = 0, uiHeight = 0;  // the pixel space the interface's triangles are in
-    MeshPtr particles;              // camera-facing quads of every particle system, rebuilt each frame
+    int uiWidth = 0, uiHeight = 0;      // the pixel space the interface's triangles are in
+    std::vector<UIModelPass> uiPasses;  // in batch order
+    MeshPtr particles;                  // camera-facing quads of every particle system, rebuilt each frame
 };
 
 // Where a frame goes: the window (swapped when presented), or an offscreen picture of the

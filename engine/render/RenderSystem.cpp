@@ -14,6 +14,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
 #include "engine/render/StaticBatching.h"
+#include "engine/render/UIModelView.h"
 #include "engine/ui/CanvasSystem.h"
 
 namespace eng {
@@ -63,6 +64,8 @@ void SetUpPass(Camera* cam, CameraPass& pass, int width, int height) {
     float len = glm::length(ahead);
     pass.ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
     pass.overUI = cam->drawOverUI;
+    std::copy(pass.viewport, pass.viewport + 4, pass.scissor);
+    pass.ownLight = false;
     if (RenderSettings::fog && cam->allowFog)
         pass.fog =
             Vector4(static_cast<float>(static_cast<int>(RenderSettings::fogMode)), RenderSettings::fogStartDistance,
@@ -287,6 +290,8 @@ const FrameData& RenderSystem::BuildFrame(int width, int height) {
         frame_.uiWidth = width;
         frame_.uiHeight = height;
     }
+    if (frame_.ui) BuildUIModelPasses(width, height);
+    else frame_.uiPasses.clear();
     if (frame_.ui)
         for (const UIDrawBatch& b : frame_.ui->batches)
             if (!b.indices.empty()) {
@@ -295,6 +300,83 @@ const FrameData& RenderSystem::BuildFrame(int width, int height) {
                 stats_.triangles += static_cast<int>(b.indices.size() / 3);
             }
     return frame_;
+}
+
+void RenderSystem::BuildUIModelPasses(int width, int height) {
+    const UIDrawList& ui = *frame_.ui;
+    const float sx = static_cast<float>(width) / static_cast<float>(std::max(frame_.uiWidth, 1));
+    const float sy = static_cast<float>(height) / static_cast<float>(std::max(frame_.uiHeight, 1));
+    const double time = engine_.clock().unscaledTime;
+    size_t used = 0;
+    for (size_t i = 0; i < ui.batches.size(); ++i) {
+        const UIDrawBatch& b = ui.batches[i];
+        const auto* view = dynamic_cast<const UIModelView*>(b.view);
+        if (!view) continue;
+        // Rows counted from the top here; GL counts them from the bottom.
+        const int x0 = static_cast<int>(std::lround(b.viewRect.x * sx));
+        const int x1 = static_cast<int>(std::lround((b.viewRect.x + b.viewRect.z) * sx));
+        const int top = static_cast<int>(std::lround(b.viewRect.y * sy));
+        const int bottom = static_cast<int>(std::lround((b.viewRect.y + b.viewRect.w) * sy));
+        if (x1 - x0 < 1 || bottom - top < 1) continue;
+        int c0 = std::max(x0, 0), c1 = std::min(x1, width), r0 = std::max(top, 0), r1 = std::min(bottom, height);
+        if (b.clip.z > 0.0f && b.clip.w > 0.0f) {
+            c0 = std::max(c0, static_cast<int>(std::lround(b.clip.x * sx)));
+            c1 = std::min(c1, static_cast<int>(std::lround((b.clip.x + b.clip.z) * sx)));
+            r0 = std::max(r0, static_cast<int>(std::lround(b.clip.y * sy)));
+            r1 = std::min(r1, static_cast<int>(std::lround((b.clip.y + b.clip.w) * sy)));
+        }
+        if (c1 <= c0 || r1 <= r0) continue;
+        const Matrix4x4& placed = view->transform()->localToWorldMatrix();
+        if (!(std::fabs(glm::determinant(placed)) > 1e-12f)) continue;  // scaled to nothing
+
+        if (frame_.uiPasses.size() <= used) frame_.uiPasses.emplace_back();
+        UIModelPass& slot = frame_.uiPasses[used];
+        slot.batch = i;
+        CameraPass& pass = slot.pass;
+        pass.camera = nullptr;
+        const int vp[4] = {x0, height - bottom, x1 - x0, bottom - top};
+        const int sc[4] = {c0, height - r1, c1 - c0, r1 - r0};
+        std::copy(vp, vp + 4, pass.viewport);
+        std::copy(sc, sc + 4, pass.scissor);
+        pass.clearColor = false;
+        pass.clearDepth = true;
+        const UIModelView::Camera3D cam = view->CameraFor(static_cast<float>(vp[2]) / static_cast<float>(vp[3]), time);
+        pass.view = cam.view;
+        pass.projection = cam.projection;
+        pass.viewProjection = cam.projection * cam.view;
+        pass.position = cam.position;
+        pass.ahead = Vector2(0.0f, 1.0f);
+        pass.fog = Vector4(0.0f);
+        pass.overUI = false;
+        pass.ownLight = true;
+        pass.sunDirection = cam.lightDirection;
+        pass.sunColor = Vector3(view->lightColor.r, view->lightColor.g, view->lightColor.b);
+        pass.ambient = Vector3(view->ambientColor.r, view->ambientColor.g, view->ambientColor.b);
+        pass.items.clear();
+
+        const Matrix4x4 toView = cam.turn * glm::inverse(placed);
+        for (MeshRenderer* r : view->gameObject()->GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->enabled()) continue;
+            MeshFilter* f = r->filter();
+            if (!f || !f->sharedMesh || f->sharedMesh->indices.empty()) continue;
+            const MeshPtr* mesh = &f->sharedMesh;
+            const uint32_t count = static_cast<uint32_t>((*mesh)->indices.size() / 3 * 3);
+            const Matrix4x4 model = toView * r->transform()->localToWorldMatrix();
+            const float depth = glm::dot(Vector3(model[3]) - cam.position, cam.forward);
+            const auto& mats = r->sharedMaterials();
+            if (mats.empty() || !mats[0])
+                AddItem(pass.items, r->DefaultMaterial().get(), mesh, 0, count, model, depth, r->sortingOrder);
+            for (const MaterialPtr& m : mats)
+                if (m) AddItem(pass.items, m.get(), mesh, 0, count, model, depth, r->sortingOrder);
+        }
+        if (pass.items.empty()) continue;
+        SortItems(pass.items);
+        ++stats_.uiModelViews;
+        stats_.drawCalls += static_cast<int>(pass.items.size());
+        for (const DrawItem& it : pass.items) stats_.triangles += static_cast<int>(it.indexCount / 3);
+        ++used;
+    }
+    frame_.uiPasses.resize(used);
 }
 
 void RenderSystem::BuildPass(Camera* cam, CameraPass& pass, int width, int height) {

@@ -25,13 +25,14 @@ struct StaticBatch;
 
 // What the last drawn frame cost.
 struct RenderStats {
-    int drawCalls = 0;  // world draws (static batch runs count once) plus interface draws
+    int drawCalls = 0;  // world draws (static batch runs count once), interface draws and its 3D models' draws
     int triangles = 0;
     int batchedDrawCalls = 0;  // of drawCalls, runs out of static batches
     int uiDrawCalls = 0;       // of drawCalls, interface batches
     int renderersDrawn = 0;    // renderer x camera pairs that passed culling
     int renderersCulled = 0;   // ... and that the culling matrix's frustum rejected
     int cameras = 0;
+    int uiModelViews = 0;  // 3D elements of the interface drawn (their draws are in drawCalls)
 };
 
 // The rendering module of an engine: after LateUpdate it draws every enabled camera in order of
@@ -81,6 +82,8 @@ private:
     void BuildPass(Camera* cam, CameraPass& pass, int width, int height);
     void CollectItems(Camera* cam, CameraPass& pass);
     void AddBatchRuns(std::vector<DrawItem>& items);
+    // Passes for the interface's 3D elements (live models on cards).
+    void BuildUIModelPasses(int width, int height);
     // Appends the system's camera-facing quads to the frame's particle mesh.
     void AddParticles(ParticleSystem* ps, const CameraPass& pass);
 

@@ -109,6 +109,29 @@ bool HitChainContains(const std::vector<UIRaycastHit>& hits, const GameObject* t
     return false;
 }
 
+// A 3D element gets a batch of its own at its place in the order; its rectangle also keeps
+// later elements that overlap it from joining batches drawn before it.
+void AddViewBatch(const Graphic& g, const ClipRect& clip, float sx, float sy, float sh, UIDrawList& out,
+                  std::vector<Box>& bounds) {
+    RectTransform* rt = g.rectTransform();
+    if (!rt) return;
+    Vector3 corners[4];
+    rt->GetWorldCorners(corners);
+    Box box{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const Vector3& p : corners) box.Add(Vector2(p.x * sx, (sh - p.y) * sy));
+    if (!(box.x1 - box.x0 >= 1.0f) || !(box.y1 - box.y0 >= 1.0f)) return;
+    UIDrawBatch b;
+    if (clip.on) {
+        const Box c{clip.x0 * sx, (sh - clip.y1) * sy, clip.x1 * sx, (sh - clip.y0) * sy};
+        if (!c.Overlaps(box)) return;  // scrolled out of its mask
+        b.clip = Vector4(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
+    }
+    b.view = &g;
+    b.viewRect = Vector4(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    out.batches.push_back(std::move(b));
+    bounds.push_back(box);
+}
+
 }  // namespace
 
 CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
@@ -238,6 +261,10 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
             Graphic* g = e.graphic;
             float alpha = e.alpha * g->tint.a;
             if (!(alpha > 0.0f)) continue;
+            if (g->drawsIn3D()) {
+                AddViewBatch(*g, e.clip, sx, sy, sh, out, bounds);
+                continue;
+            }
             mesh.Clear();
             g->BuildMesh(mesh);
             for (auto& comp : g->gameObject()->components())
@@ -269,7 +296,7 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
             size_t target = out.batches.size();
             for (size_t k = out.batches.size(), steps = 0; k-- > 0 && steps < 32; ++steps) {
                 const UIDrawBatch& b = out.batches[k];
-                if (b.texture == tex && b.alphaOnlyTexture == alphaOnly && b.clip == clip) {
+                if (!b.view && b.texture == tex && b.alphaOnlyTexture == alphaOnly && b.clip == clip) {
                     target = k;
                     break;
                 }

@@ -45,6 +45,9 @@ public:
     virtual bool alphaOnlyTexture() const { return false; }
     // Whether a point in this element's local space hits it.
     virtual bool HitLocal(const Vector2& local) const;
+    // True for an element the renderer draws in 3D in its rectangle (see UIDrawBatch::view);
+    // its BuildMesh is not asked for.
+    virtual bool drawsIn3D() const { return false; }
 };
 
 // Changes the mesh of a Graphic on the same object after it is built (shadows, outlines).

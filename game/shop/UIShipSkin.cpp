@@ -5,6 +5,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/math/LayerMask.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
@@ -21,7 +22,6 @@
 #include "game/ui/GuiControl.h"
 
 namespace {
-constexpr int kUiLayer = 5;
 constexpr int kCardRenderQueue = 3100;
 
 void setLayerDeep(eng::Transform* t, int layer) {
@@ -76,7 +76,7 @@ void UIShipSkin::Refresh() {
         graphics_ = t;
     }
     for (eng::Renderer* r : gameObject()->GetComponentsInChildren<eng::Renderer>(true)) rends_.push_back(r);
-    setLayerDeep(transform(), kUiLayer);
+    setLayerDeep(transform(), eng::LayerMask::kUILayer);
     if (boatTitle) boatTitle->text = upper(s->shipTitle);
     SetState(Ledger::Owns(s->name()) ? State::Normal : State::Locked);
     RefreshMaterials();
@@ -114,7 +114,8 @@ void UIShipSkin::Unlock() {
     if (buyEffect) {
         eng::Transform* parent = transform()->parent() ? transform()->parent() : transform();
         if (eng::ParticleSystem* burst = eng::Instantiate(buyEffect.get(), parent, true)) {
-            burst->gameObject()->SetActive(true);
+            burst->gameObject()->SetActive(true);  // first switched on here: its rectangle wakes
+            burst->transform()->SetPosition(buyEffect->transform()->position());  // where it is on the card
             burst->Play();
         }
     }
