@@ -1,5 +1,6 @@
 #pragma once
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/physics/PhysicsTypes.h"
@@ -29,6 +30,17 @@ public:
                         LayerMask layerMask = DefaultRaycastLayers);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         LayerMask layerMask = DefaultRaycastLayers);
+    struct Ray {
+        Vector3 origin{0.0f};
+        Vector3 direction{0.0f};
+        float maxDistance = Infinity;
+    };
+    // Several rays with one mask, for rays cast back to back with nothing changed in between:
+    // one look through the broadphase for the box around them all, then each ray against what
+    // lies in it. found[i] and hits[i] are what Raycast would give for rays[i] (the spans must be
+    // as long as rays). Shares one sync with the casts of an open QueryBatch, like a batch does.
+    static void RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                            LayerMask layerMask = DefaultRaycastLayers);
     // Every collider along the ray (its nearest point each), nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);

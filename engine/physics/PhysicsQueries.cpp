@@ -187,6 +187,89 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     return true;
 }
 
+namespace {
+// Collision objects whose bounds meet a box, in the order the broadphase's own ray test visits
+// them, so that ties between equally near hits go the same way.
+class BoxGather : public btBroadphaseAabbCallback {
+public:
+    explicit BoxGather(std::vector<btCollisionObject*>& out) : out_(out) {}
+    bool process(const btBroadphaseProxy* p) override {
+        out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        return true;
+    }
+
+private:
+    std::vector<btCollisionObject*>& out_;
+};
+
+bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy* p) {
+    return mn.x() <= p->m_aabbMax.x() && mx.x() >= p->m_aabbMin.x() && mn.y() <= p->m_aabbMax.y() &&
+           mx.y() >= p->m_aabbMin.y() && mn.z() <= p->m_aabbMax.z() && mx.z() >= p->m_aabbMin.z();
+}
+}  // namespace
+
+void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                            int layerMask) {
+    std::vector<RaySegment>& segs = segmentScratch_;
+    segs.assign(rays.size(), RaySegment{});
+    bool prepared = false, any = false;
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Physics::Ray& r = rays[i];
+        RaySegment& s = segs[i];
+        if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
+            continue;
+        float len = Magnitude(r.direction);
+        if (len < 1e-8f) continue;
+        s.dir = r.direction / len;
+        if (!prepared) {
+            PrepareBatchedQuery();
+            prepared = true;
+        }
+        if (!ClipRay(broadphase_.get(), r.origin, s.dir, r.maxDistance, 0.0f, s.t0, s.t1)) continue;
+        s.from = ToBt(r.origin + s.dir * static_cast<float>(s.t0));
+        s.to = ToBt(r.origin + s.dir * static_cast<float>(s.t1));
+        // A ray of no length meets nothing in the broadphase either.
+        if (s.from == s.to) continue;
+        s.live = true;
+        s.mn = s.from;
+        s.mn.setMin(s.to);
+        s.mx = s.from;
+        s.mx.setMax(s.to);
+        if (!any) {
+            mn = s.mn;
+            mx = s.mx;
+            any = true;
+        } else {
+            mn.setMin(s.mn);
+            mx.setMax(s.mx);
+        }
+    }
+    if (!any) return;
+    // Padded so that no object the ray test's rounding would let in is left out; one that
+    // the ray misses costs a test and adds no hit.
+    const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+    std::vector<btCollisionObject*>& candidates = candidateScratch_;
+    candidates.clear();
+    BoxGather gather(candidates);
+    broadphase_->aabbTest(mn - pad, mx + pad, gather);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const RaySegment& s = segs[i];
+        if (!s.live) continue;
+        RayQuery q(this, layerMask, s.dir, false);
+        btTransform from(btMatrix3x3::getIdentity(), s.from), to(btMatrix3x3::getIdentity(), s.to);
+        for (btCollisionObject* o : candidates) {
+            if (q.m_closestHitFraction == 0.0f) break;
+            btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!BoxesMeet(s.mn - pad, s.mx + pad, p) || !q.needsCollision(p)) continue;
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), q);
+        }
+        if (!q.best.collider) continue;
+        FillHit(hits[i], q.best, rays[i].origin, s.dir, s.t0 + static_cast<double>(q.best.fraction) * (s.t1 - s.t0));
+        found[i] = true;
+    }
+}
+
 bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                            int layerMask, RaycastHit& hit) {
     if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f ||

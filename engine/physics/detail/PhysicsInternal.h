@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "engine/core/MeshData.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -234,6 +236,8 @@ public:
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit* hit,
                  std::vector<RaycastHit>* all);
+    void RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                     int layerMask);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
                     RaycastHit& hit);
 
@@ -307,6 +311,16 @@ private:
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
     std::unordered_map<const MeshData*, std::weak_ptr<MeshShape>> meshes_;
+
+    // Reused by RaycastEach so that a query allocates nothing.
+    struct RaySegment {
+        Vector3 dir{0.0f};
+        double t0 = 0.0, t1 = 0.0;
+        btVector3 from{0, 0, 0}, to{0, 0, 0}, mn{0, 0, 0}, mx{0, 0, 0};
+        bool live = false;
+    };
+    std::vector<RaySegment> segmentScratch_;
+    std::vector<btCollisionObject*> candidateScratch_;
 };
 
 }  // namespace eng::physics_detail
