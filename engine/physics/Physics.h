@@ -14,8 +14,8 @@ class WorldImpl;
 // Queries and settings of the current engine's physics world.
 //
 // Ray and sphere casts see the world as the last physics step left it, plus objects switched on or
-// off since and rigid bodies moved by code; a static collider moved by code is seen from the next
-// step (or after SyncTransforms). Layer masks are bit masks of GameObject::layer (an int works
+// off since and rigid bodies (with their colliders) moved by code; a static collider moved by code
+// and edited collider settings are seen from the next step (or after SyncTransforms). Layer masks are bit masks of GameObject::layer (an int works
 // too). A ray that starts inside a convex collider does not hit that collider. Triggers are not
 // hit unless SetQueriesHitTriggers(true).
 class Physics {
@@ -61,7 +61,8 @@ public:
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
 
-    // Pushes every transform change to the physics world now (otherwise done at each step).
+    // Pushes every transform change and edited setting to the physics world now (otherwise done
+    // at each step).
     static void SyncTransforms();
 
     // Casts made while a batch is open share one look at what code changed since the last

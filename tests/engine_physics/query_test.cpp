@@ -146,6 +146,36 @@ TEST_F(QueryTest, RaysCastTogetherAnswerEachRayAlone) {
     EXPECT_EQ(hits[1].collider->gameObject()->name, "bottom") << "left as it was";
 }
 
+// A body moved by code is seen by the next cast, with its colliders; an edited collider setting
+// is seen from the next step, or at once after SyncTransforms.
+TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
+    GameObject* crate = engine.CreateObject("crate");
+    crate->transform()->SetPosition({0, 2, 0});
+    BoxCollider* box = crate->AddComponent<BoxCollider>();
+    Rigidbody* rb = crate->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* lid = engine.CreateObject("lid");
+    lid->transform()->SetParent(crate->transform(), false);
+    lid->transform()->SetLocalPosition({3, 0, 0});
+    lid->AddComponent<BoxCollider>();
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 2.5f, 1e-4f);
+
+    crate->transform()->SetPosition({0, 4, 0});
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 4.5f, 1e-4f) << "the body moved by its transform";
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 4.5f, 1e-4f) << "its child collider went along";
+    lid->transform()->SetLocalPosition({3, 1, 0});
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 5.5f, 1e-4f) << "a child collider moved within the body";
+
+    box->size = {1, 3, 1};
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 4.5f, 1e-4f) << "the edit waits for the step";
+    Physics::SyncTransforms();
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 5.5f, 1e-4f) << "or for SyncTransforms";
+    box->size = {1, 5, 1};
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "seen after the step";
+}
+
 // The wave collider grows from flat to full height while the game scales its transform's y.
 TEST_F(QueryTest, MeshColliderFollowsItsScaleFromZero) {
     GameObject* wave = StaticMesh(engine, "wave", Ridge(), {0, 1, 20});

@@ -188,6 +188,8 @@ struct BodyRec {
     bool stepped = false;          // was awake for the last step
     uint64_t trVersion = ~0ull;
     const Transform* parent = nullptr;
+    uint64_t scaleVersion = ~0ull;  // transform version (and parent) at which `scale` was last found current
+    const Transform* scaleParent = nullptr;
     bool hasMoveTarget = false;
     Vector3 movePosition{0.0f};
     Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -282,10 +284,11 @@ private:
     std::shared_ptr<MeshShape> MeshShapeFor(ColliderRec* c, const MeshPtr& mesh);
     ShapeSettings ReadSettings(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
-    void SyncBodies();
+    // colliderSettings: also apply edited settings of the bodies' colliders (at the step).
+    void SyncBodies(bool colliderSettings);
     void SyncBodyPose(BodyRec* b, uint64_t version);
-    void SyncChildren(BodyRec* b, uint64_t bodyVersion);
-    void SyncFollowers(BodyRec* b);
+    void SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings);
+    void SyncFollowers(BodyRec* b, bool settings);
     void SyncStatics();
     void IntegrateForces(float dt);
     void WriteBack();
