@@ -188,17 +188,20 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
 }
 
 namespace {
-// Collision objects whose bounds meet a box, in the order the broadphase's own ray test visits
-// them, so that ties between equally near hits go the same way.
+// Collision objects whose bounds meet a box and that a ray with the filter's mask may hit, in the
+// order the broadphase's own ray test visits them, so that ties between equally near hits go the
+// same way.
 class BoxGather : public btBroadphaseAabbCallback {
 public:
-    explicit BoxGather(std::vector<btCollisionObject*>& out) : out_(out) {}
+    BoxGather(const RayQuery& filter, std::vector<btCollisionObject*>& out) : filter_(filter), out_(out) {}
     bool process(const btBroadphaseProxy* p) override {
-        out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        if (filter_.needsCollision(const_cast<btBroadphaseProxy*>(p)))
+            out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
         return true;
     }
 
 private:
+    const RayQuery& filter_;
     std::vector<btCollisionObject*>& out_;
 };
 
@@ -251,7 +254,8 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
     const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
     std::vector<btCollisionObject*>& candidates = candidateScratch_;
     candidates.clear();
-    BoxGather gather(candidates);
+    RayQuery filter(this, layerMask, Vector3(0.0f), false);
+    BoxGather gather(filter, candidates);
     broadphase_->aabbTest(mn - pad, mx + pad, gather);
     for (size_t i = 0; i < rays.size(); ++i) {
         const RaySegment& s = segs[i];
@@ -261,7 +265,7 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         for (btCollisionObject* o : candidates) {
             if (q.m_closestHitFraction == 0.0f) break;
             btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!BoxesMeet(s.mn - pad, s.mx + pad, p) || !q.needsCollision(p)) continue;
+            if (!BoxesMeet(s.mn - pad, s.mx + pad, p)) continue;
             btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), q);
         }
         if (!q.best.collider) continue;
