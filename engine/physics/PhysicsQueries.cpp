@@ -129,6 +129,52 @@ bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, floa
     return true;
 }
 
+// Collision objects whose bounds meet a box and that the query's filter lets in, in the order
+// the broadphase's own ray test visits them, so that ties between equally near hits go the same
+// way.
+template <class Query>
+class BoxGather : public btBroadphaseAabbCallback {
+public:
+    BoxGather(const Query& filter, std::vector<btCollisionObject*>& out) : filter_(filter), out_(out) {}
+    bool process(const btBroadphaseProxy* p) override {
+        if (filter_.needsCollision(const_cast<btBroadphaseProxy*>(p)))
+            out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        return true;
+    }
+
+private:
+    const Query& filter_;
+    std::vector<btCollisionObject*>& out_;
+};
+
+bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy* p) {
+    return mn.x() <= p->m_aabbMax.x() && mx.x() >= p->m_aabbMin.x() && mn.y() <= p->m_aabbMax.y() &&
+           mx.y() >= p->m_aabbMin.y() && mn.z() <= p->m_aabbMax.z() && mx.z() >= p->m_aabbMin.z();
+}
+
+// Padding of the boxes gathered around rays, so that no object that the broadphase's own ray
+// test would let in (it tests the tree with rounding of its own) is left out; an object that a
+// ray misses costs a test and adds no hit.
+const btVector3 kRayBoxPad(1e-3f, 1e-3f, 1e-3f);
+
+// The ray against every object of the broadphase in the box around it, in the broadphase's
+// order: what btCollisionWorld::rayTest does, without its walk of the tree along the ray.
+void CastAlong(btBroadphaseInterface* bp, const btVector3& from, const btVector3& to, RayQuery& q,
+               std::vector<btCollisionObject*>& candidates) {
+    if (from == to) return;  // no length: the broadphase's ray test meets nothing either
+    btVector3 mn = from, mx = from;
+    mn.setMin(to);
+    mx.setMax(to);
+    candidates.clear();
+    BoxGather<RayQuery> gather(q, candidates);
+    bp->aabbTest(mn - kRayBoxPad, mx + kRayBoxPad, gather);
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+    for (btCollisionObject* o : candidates) {
+        if (q.m_closestHitFraction == 0.0f) break;
+        btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), q);
+    }
+}
+
 void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const Vector3& dir, double distance) {
     out.distance = static_cast<float>(distance);
     out.point = origin + dir * out.distance;
@@ -140,6 +186,26 @@ void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const V
     out.triangleIndex = h.triangle;
 }
 }  // namespace
+
+void WorldImpl::SweepSphere(float radius, const btVector3& from, const btVector3& to,
+                            btCollisionWorld::ConvexResultCallback& q) {
+    // What btCollisionWorld::convexSweepTest does for a sphere that does not turn: the objects
+    // along the way, now from one look at the box around the sweep.
+    btSphereShape sphere(radius);
+    btVector3 mn = from, mx = from;
+    mn.setMin(to);
+    mx.setMax(to);
+    const btVector3 reach(radius, radius, radius);
+    std::vector<btCollisionObject*>& candidates = candidateScratch_;
+    candidates.clear();
+    BoxGather<btCollisionWorld::ConvexResultCallback> gather(q, candidates);
+    broadphase_->aabbTest(mn - reach - kRayBoxPad, mx + reach + kRayBoxPad, gather);
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+    for (btCollisionObject* o : candidates) {
+        if (q.m_closestHitFraction == 0.0f) break;
+        btCollisionWorld::objectQuerySingle(&sphere, a, b, o, o->getCollisionShape(), o->getWorldTransform(), q, 0.0f);
+    }
+}
 
 Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir,
                                  const Vector3& fallback) const {
@@ -170,7 +236,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
-    world_->rayTest(from, to, q);
+    CastAlong(broadphase_.get(), from, to, q, candidateScratch_);
     if (all) {
         std::sort(q.hits.begin(), q.hits.end(), [](const HitRecord& a, const HitRecord& b) {
             return a.fraction < b.fraction || (a.fraction == b.fraction && a.collider->id < b.collider->id);
@@ -186,30 +252,6 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     if (hit) FillHit(*hit, q.best, origin, dir, t0 + static_cast<double>(q.best.fraction) * (t1 - t0));
     return true;
 }
-
-namespace {
-// Collision objects whose bounds meet a box and that a ray with the filter's mask may hit, in the
-// order the broadphase's own ray test visits them, so that ties between equally near hits go the
-// same way.
-class BoxGather : public btBroadphaseAabbCallback {
-public:
-    BoxGather(const RayQuery& filter, std::vector<btCollisionObject*>& out) : filter_(filter), out_(out) {}
-    bool process(const btBroadphaseProxy* p) override {
-        if (filter_.needsCollision(const_cast<btBroadphaseProxy*>(p)))
-            out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-        return true;
-    }
-
-private:
-    const RayQuery& filter_;
-    std::vector<btCollisionObject*>& out_;
-};
-
-bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy* p) {
-    return mn.x() <= p->m_aabbMax.x() && mx.x() >= p->m_aabbMin.x() && mn.y() <= p->m_aabbMax.y() &&
-           mx.y() >= p->m_aabbMin.y() && mn.z() <= p->m_aabbMax.z() && mx.z() >= p->m_aabbMin.z();
-}
-}  // namespace
 
 void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                             int layerMask) {
@@ -249,13 +291,11 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         }
     }
     if (!any) return;
-    // Padded so that no object the ray test's rounding would let in is left out; one that
-    // the ray misses costs a test and adds no hit.
-    const btVector3 pad(1e-3f, 1e-3f, 1e-3f);
+    const btVector3& pad = kRayBoxPad;
     std::vector<btCollisionObject*>& candidates = candidateScratch_;
     candidates.clear();
     RayQuery filter(this, layerMask, Vector3(0.0f), false);
-    BoxGather gather(filter, candidates);
+    BoxGather<RayQuery> gather(filter, candidates);
     broadphase_->aabbTest(mn - pad, mx + pad, gather);
     for (size_t i = 0; i < rays.size(); ++i) {
         const RaySegment& s = segs[i];
@@ -286,11 +326,8 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     double t0, t1;
     if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * static_cast<float>(t1)));
     SweepQuery q(this, layerMask);
-    world_->convexSweepTest(&sphere, from, to, q, 0.0f);
+    SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);
     if (!q.best.collider) return false;
     FillHit(hit, q.best, origin, dir, static_cast<double>(q.best.fraction) * t1);
     hit.point = q.point;

@@ -340,10 +340,8 @@ void WorldImpl::SweepFastBody(BodyRec* b) {
     btVector3 motion = xf.getOrigin() - b->preOrigin;
     float r = b->sweepRadius;
     if (r <= 0.0f || motion.length2() <= r * r) return;
-    btSphereShape sphere(r);
     BodySweep q(this, b, motion);
-    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), b->preOrigin),
-                            btTransform(btQuaternion::getIdentity(), xf.getOrigin()), q, 0.0f);
+    SweepSphere(r, b->preOrigin, xf.getOrigin(), q);
     if (q.m_closestHitFraction >= 1.0f) return;
     // Stop at the first surface; the next step's contacts take it from there.
     xf.setOrigin(b->preOrigin + motion * q.m_closestHitFraction);

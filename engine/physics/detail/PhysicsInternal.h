@@ -240,6 +240,10 @@ public:
                  std::vector<RaycastHit>* all);
     void RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                      int layerMask);
+    // A sphere swept without turning from `from` to `to`, reported to q as Bullet's
+    // convexSweepTest would.
+    void SweepSphere(float radius, const btVector3& from, const btVector3& to,
+                     btCollisionWorld::ConvexResultCallback& q);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
                     RaycastHit& hit);
 
