@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -54,27 +55,50 @@ float NoseUp(const eng::Transform* t) {
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
 // two clearances (the hull's radius and its half length): the path is the same, only where it
-// counts as landed differs, so each look down is made once.
+// counts as landed differs, so each look down is made once. The path does not depend on what is
+// seen, so the looks down are cast a few at a time.
 Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
                                   float dt, int surfaceMask) {
+    constexpr int kSteps = 300;
+    constexpr int kStepsPerLook = 3;
+    constexpr int kLooksAtOnce = 4;
+    auto advance = [&](eng::Vector3& pos, eng::Vector3& vel) {
+        vel.y -= kGravity * dt;
+        vel.y -= vel.y * damping * dt;
+        pos += vel * dt;
+    };
     Autopilot::Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
+    float surfaces[kLooksAtOnce] = {};
+    int looked = 0, used = 0;
     eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
-    for (int i = 0; i < 300; ++i) {
-        if (i % 3 == 0) {
-            eng::RaycastHit hit;
-            surface =
-                eng::Physics::Raycast(eng::Vector3(p.x, p.y + 60.0f, p.z), eng::vec3::down, hit, 200.0f, surfaceMask)
-                    ? hit.point.y
-                    : 0.0f;
-            // A wave still rising will stand at its full height by the time the boat gets there.
-            if (eng::Collider* c = hit.collider.get())
-                if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
-                    piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f &&
-                    piece->waveHeight < 1.0f)
-                    surface /= piece->waveHeight;
+    for (int i = 0; i < kSteps; ++i) {
+        if (i % kStepsPerLook == 0) {
+            if (used == looked) {
+                eng::Physics::Ray rays[kLooksAtOnce];
+                looked = 0;
+                eng::Vector3 q = p, w = v;
+                for (int j = i; j < kSteps && looked < kLooksAtOnce; ++j) {
+                    if (j % kStepsPerLook == 0) rays[looked++] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                    advance(q, w);
+                }
+                eng::RaycastHit hits[kLooksAtOnce];
+                bool found[kLooksAtOnce];
+                eng::Physics::RaycastEach(std::span(rays, static_cast<size_t>(looked)), hits, found, surfaceMask);
+                for (int k = 0; k < looked; ++k) {
+                    surfaces[k] = found[k] ? hits[k].point.y : 0.0f;
+                    // A wave still rising will stand at its full height by the time the boat gets there.
+                    if (eng::Collider* c = hits[k].collider.get())
+                        if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
+                            piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f &&
+                            piece->waveHeight < 1.0f)
+                            surfaces[k] /= piece->waveHeight;
+                }
+                used = 0;
+            }
+            surface = surfaces[used++];
         }
         if (!landed && p.y <= surface + radius) {
             landed = true;
@@ -86,9 +110,7 @@ Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, 
             out.surelyAirborne = t;
         }
         if (landed && touched) return out;
-        v.y -= kGravity * dt;
-        v.y -= v.y * damping * dt;
-        p += v * dt;
+        advance(p, v);
         t += dt;
     }
     if (!landed) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -74,7 +75,7 @@ struct Race {
             boats.push_back(rb);
         }
         physics = engine.GetSystem<PhysicsWorld>();
-        for (int i = 0; i < 100; ++i) Step(false);  // settle onto the water
+        for (int i = 0; i < 100; ++i) Step(Rays::None);  // settle onto the water
     }
 
     void Drive() {
@@ -91,8 +92,9 @@ struct Race {
         }
     }
 
-    // The rays a boat casts in its physics step: surface, stern and bow probes, five ceiling probes.
-    void BoatRays() {
+    // The rays a boat casts in its physics step: surface, stern and bow probes, five ceiling probes;
+    // together: the probes in one RaycastEach and the ceiling probes in another, as the boats do.
+    void BoatRays(bool together) {
         const int solid = (1 << 4) | (1 << 5);
         for (Rigidbody* rb : boats) {
             Vector3 p = rb->position();
@@ -100,24 +102,33 @@ struct Race {
             RaycastHit hit;
             benchmark::DoNotOptimize(Physics::Raycast(p + Vector3(0, 1000, 0), vec3::down, hit, 2000.0f, solid));
             Vector3 down = q * vec3::down;
-            benchmark::DoNotOptimize(Physics::Raycast(p + q * Vector3(0, 0, -0.8f), down, hit, 1.0f, solid));
-            benchmark::DoNotOptimize(Physics::Raycast(p + q * Vector3(0, 0, 0.8f), down, hit, 1.0f, solid));
-            for (int k = 5; k >= 1; --k) {
-                Vector3 from = p + q * Vector3(0, 0, -0.5f + 0.2f * static_cast<float>(k));
-                benchmark::DoNotOptimize(Physics::Raycast(from, q * vec3::up, hit, 0.6f, solid));
+            Physics::Ray rays[7] = {{p + q * Vector3(0, 0, -0.8f), down, 1.0f},
+                                    {p + q * Vector3(0, 0, 0.8f), down, 1.0f}};
+            for (int k = 5; k >= 1; --k)
+                rays[7 - k] = {p + q * Vector3(0, 0, -0.5f + 0.2f * static_cast<float>(k)), q * vec3::up, 0.6f};
+            if (together) {
+                RaycastHit hits[7];
+                bool found[7];
+                Physics::RaycastEach(std::span(rays, 2), std::span(hits, 2), std::span(found, 2), solid);
+                Physics::RaycastEach(std::span(rays + 2, 5), std::span(hits + 2, 5), std::span(found + 2, 5), solid);
+                benchmark::DoNotOptimize(found);
+                continue;
             }
+            for (const Physics::Ray& r : rays)
+                benchmark::DoNotOptimize(Physics::Raycast(r.origin, r.direction, hit, r.maxDistance, solid));
         }
     }
 
-    void Step(bool rays) {
+    enum class Rays { None, OneByOne, Together };
+    void Step(Rays rays) {
         Drive();
-        if (rays) BoatRays();
+        if (rays != Rays::None) BoatRays(rays == Rays::Together);
         physics->FixedStep(0.02f);
         ++step;
     }
 };
 
-void Measure(benchmark::State& state, bool rays) {
+void Measure(benchmark::State& state, Race::Rays rays) {
     Race race;
     std::vector<double> us;
     us.reserve(1 << 16);
@@ -138,11 +149,13 @@ void Measure(benchmark::State& state, bool rays) {
     state.counters["manifolds"] = s.manifolds;
 }
 
-void BM_PhysicsStep(benchmark::State& state) { Measure(state, false); }
-void BM_PhysicsStepWithBoatRays(benchmark::State& state) { Measure(state, true); }
+void BM_PhysicsStep(benchmark::State& state) { Measure(state, Race::Rays::None); }
+void BM_PhysicsStepWithBoatRays(benchmark::State& state) { Measure(state, Race::Rays::OneByOne); }
+void BM_PhysicsStepWithBoatRaysTogether(benchmark::State& state) { Measure(state, Race::Rays::Together); }
 
 }  // namespace
 
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_PhysicsStepWithBoatRays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsStepWithBoatRaysTogether)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "engine/physics/Physics.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/detail/PhysicsInternal.h"
@@ -32,6 +34,16 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask) {
     auto* w = World();
     return w && w->Raycast(origin, direction, maxDistance, layerMask.value, nullptr, nullptr);
+}
+
+void Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                          LayerMask layerMask) {
+    size_t n = std::min({rays.size(), hits.size(), found.size()});
+    for (size_t i = 0; i < n; ++i) {
+        hits[i] = RaycastHit{};
+        found[i] = false;
+    }
+    if (auto* w = World()) w->RaycastEach(rays.first(n), hits, found, layerMask.value);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

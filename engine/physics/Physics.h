@@ -1,5 +1,6 @@
 #pragma once
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "engine/physics/PhysicsTypes.h"
@@ -13,8 +14,8 @@ class WorldImpl;
 // Queries and settings of the current engine's physics world.
 //
 // Ray and sphere casts see the world as the last physics step left it, plus objects switched on or
-// off since and rigid bodies moved by code; a static collider moved by code is seen from the next
-// step (or after SyncTransforms). Layer masks are bit masks of GameObject::layer (an int works
+// off since and rigid bodies (with their colliders) moved by code; a static collider moved by code
+// and edited collider settings are seen from the next step (or after SyncTransforms). Layer masks are bit masks of GameObject::layer (an int works
 // too). A ray that starts inside a convex collider does not hit that collider. Triggers are not
 // hit unless SetQueriesHitTriggers(true).
 class Physics {
@@ -29,6 +30,17 @@ public:
                         LayerMask layerMask = DefaultRaycastLayers);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Infinity,
                         LayerMask layerMask = DefaultRaycastLayers);
+    struct Ray {
+        Vector3 origin{0.0f};
+        Vector3 direction{0.0f};
+        float maxDistance = Infinity;
+    };
+    // Several rays with one mask, for rays cast back to back with nothing changed in between:
+    // one look through the broadphase for the box around them all, then each ray against what
+    // lies in it. found[i] and hits[i] are what Raycast would give for rays[i] (the spans must be
+    // as long as rays). Shares one sync with the casts of an open QueryBatch, like a batch does.
+    static void RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                            LayerMask layerMask = DefaultRaycastLayers);
     // Every collider along the ray (its nearest point each), nearest first.
     static std::vector<RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
                                               float maxDistance = Infinity, LayerMask layerMask = DefaultRaycastLayers);
@@ -49,7 +61,8 @@ public:
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
 
-    // Pushes every transform change to the physics world now (otherwise done at each step).
+    // Pushes every transform change and edited setting to the physics world now (otherwise done
+    // at each step).
     static void SyncTransforms();
 
     // Casts made while a batch is open share one look at what code changed since the last

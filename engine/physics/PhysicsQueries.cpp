@@ -129,6 +129,52 @@ bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, floa
     return true;
 }
 
+// Collision objects whose bounds meet a box and that the query's filter lets in, in the order
+// the broadphase's own ray test visits them, so that ties between equally near hits go the same
+// way.
+template <class Query>
+class BoxGather : public btBroadphaseAabbCallback {
+public:
+    BoxGather(const Query& filter, std::vector<btCollisionObject*>& out) : filter_(filter), out_(out) {}
+    bool process(const btBroadphaseProxy* p) override {
+        if (filter_.needsCollision(const_cast<btBroadphaseProxy*>(p)))
+            out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+        return true;
+    }
+
+private:
+    const Query& filter_;
+    std::vector<btCollisionObject*>& out_;
+};
+
+bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy* p) {
+    return mn.x() <= p->m_aabbMax.x() && mx.x() >= p->m_aabbMin.x() && mn.y() <= p->m_aabbMax.y() &&
+           mx.y() >= p->m_aabbMin.y() && mn.z() <= p->m_aabbMax.z() && mx.z() >= p->m_aabbMin.z();
+}
+
+// Padding of the boxes gathered around rays, so that no object that the broadphase's own ray
+// test would let in (it tests the tree with rounding of its own) is left out; an object that a
+// ray misses costs a test and adds no hit.
+const btVector3 kRayBoxPad(1e-3f, 1e-3f, 1e-3f);
+
+// The ray against every object of the broadphase in the box around it, in the broadphase's
+// order: what btCollisionWorld::rayTest does, without its walk of the tree along the ray.
+void CastAlong(btBroadphaseInterface* bp, const btVector3& from, const btVector3& to, RayQuery& q,
+               std::vector<btCollisionObject*>& candidates) {
+    if (from == to) return;  // no length: the broadphase's ray test meets nothing either
+    btVector3 mn = from, mx = from;
+    mn.setMin(to);
+    mx.setMax(to);
+    candidates.clear();
+    BoxGather<RayQuery> gather(q, candidates);
+    bp->aabbTest(mn - kRayBoxPad, mx + kRayBoxPad, gather);
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+    for (btCollisionObject* o : candidates) {
+        if (q.m_closestHitFraction == 0.0f) break;
+        btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), q);
+    }
+}
+
 void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const Vector3& dir, double distance) {
     out.distance = static_cast<float>(distance);
     out.point = origin + dir * out.distance;
@@ -140,6 +186,26 @@ void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const V
     out.triangleIndex = h.triangle;
 }
 }  // namespace
+
+void WorldImpl::SweepSphere(float radius, const btVector3& from, const btVector3& to,
+                            btCollisionWorld::ConvexResultCallback& q) {
+    // What btCollisionWorld::convexSweepTest does for a sphere that does not turn: the objects
+    // along the way, now from one look at the box around the sweep.
+    btSphereShape sphere(radius);
+    btVector3 mn = from, mx = from;
+    mn.setMin(to);
+    mx.setMax(to);
+    const btVector3 reach(radius, radius, radius);
+    std::vector<btCollisionObject*>& candidates = candidateScratch_;
+    candidates.clear();
+    BoxGather<btCollisionWorld::ConvexResultCallback> gather(q, candidates);
+    broadphase_->aabbTest(mn - reach - kRayBoxPad, mx + reach + kRayBoxPad, gather);
+    btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
+    for (btCollisionObject* o : candidates) {
+        if (q.m_closestHitFraction == 0.0f) break;
+        btCollisionWorld::objectQuerySingle(&sphere, a, b, o, o->getCollisionShape(), o->getWorldTransform(), q, 0.0f);
+    }
+}
 
 Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir,
                                  const Vector3& fallback) const {
@@ -170,7 +236,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
-    world_->rayTest(from, to, q);
+    CastAlong(broadphase_.get(), from, to, q, candidateScratch_);
     if (all) {
         std::sort(q.hits.begin(), q.hits.end(), [](const HitRecord& a, const HitRecord& b) {
             return a.fraction < b.fraction || (a.fraction == b.fraction && a.collider->id < b.collider->id);
@@ -187,6 +253,67 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     return true;
 }
 
+void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                            int layerMask) {
+    std::vector<RaySegment>& segs = segmentScratch_;
+    segs.assign(rays.size(), RaySegment{});
+    bool prepared = false, any = false;
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Physics::Ray& r = rays[i];
+        RaySegment& s = segs[i];
+        if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
+            continue;
+        float len = Magnitude(r.direction);
+        if (len < 1e-8f) continue;
+        s.dir = r.direction / len;
+        if (!prepared) {
+            PrepareBatchedQuery();
+            prepared = true;
+        }
+        if (!ClipRay(broadphase_.get(), r.origin, s.dir, r.maxDistance, 0.0f, s.t0, s.t1)) continue;
+        s.from = ToBt(r.origin + s.dir * static_cast<float>(s.t0));
+        s.to = ToBt(r.origin + s.dir * static_cast<float>(s.t1));
+        // A ray of no length meets nothing in the broadphase either.
+        if (s.from == s.to) continue;
+        s.live = true;
+        s.mn = s.from;
+        s.mn.setMin(s.to);
+        s.mx = s.from;
+        s.mx.setMax(s.to);
+        if (!any) {
+            mn = s.mn;
+            mx = s.mx;
+            any = true;
+        } else {
+            mn.setMin(s.mn);
+            mx.setMax(s.mx);
+        }
+    }
+    if (!any) return;
+    const btVector3& pad = kRayBoxPad;
+    std::vector<btCollisionObject*>& candidates = candidateScratch_;
+    candidates.clear();
+    RayQuery filter(this, layerMask, Vector3(0.0f), false);
+    BoxGather<RayQuery> gather(filter, candidates);
+    broadphase_->aabbTest(mn - pad, mx + pad, gather);
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const RaySegment& s = segs[i];
+        if (!s.live) continue;
+        RayQuery q(this, layerMask, s.dir, false);
+        btTransform from(btMatrix3x3::getIdentity(), s.from), to(btMatrix3x3::getIdentity(), s.to);
+        for (btCollisionObject* o : candidates) {
+            if (q.m_closestHitFraction == 0.0f) break;
+            btBroadphaseProxy* p = o->getBroadphaseHandle();
+            if (!BoxesMeet(s.mn - pad, s.mx + pad, p)) continue;
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), q);
+        }
+        if (!q.best.collider) continue;
+        FillHit(hits[i], q.best, rays[i].origin, s.dir, s.t0 + static_cast<double>(q.best.fraction) * (s.t1 - s.t0));
+        found[i] = true;
+    }
+}
+
 bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance,
                            int layerMask, RaycastHit& hit) {
     if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0.0f ||
@@ -199,11 +326,8 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     double t0, t1;
     if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
-    btSphereShape sphere(radius);
-    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
-    btTransform to(btQuaternion::getIdentity(), ToBt(origin + dir * static_cast<float>(t1)));
     SweepQuery q(this, layerMask);
-    world_->convexSweepTest(&sphere, from, to, q, 0.0f);
+    SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);
     if (!q.best.collider) return false;
     FillHit(hit, q.best, origin, dir, static_cast<double>(q.best.fraction) * t1);
     hit.point = q.point;

@@ -13,15 +13,15 @@
 
 namespace eng::physics_detail {
 
-void WorldImpl::SyncBodies() {
+void WorldImpl::SyncBodies(bool colliderSettings) {
     for (auto& up : bodies_) {
         BodyRec* b = up.get();
         if (!b->inWorld) continue;
         ApplyBodySettings(b);
         uint64_t v = b->rb->transform()->worldVersion();
         SyncBodyPose(b, v);
-        SyncChildren(b, v);
-        SyncFollowers(b);
+        SyncChildren(b, v, colliderSettings);
+        SyncFollowers(b, colliderSettings);
     }
 }
 
@@ -52,18 +52,27 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
     }
 }
 
-// Colliders of the body's compound: edited settings or scale rebuild it, moves update the child.
-void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion) {
+// Colliders of the body's compound: edited settings (when asked) or scale rebuild it, moves
+// update the child.
+void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
     Transform* t = b->rb->transform();
-    bool rebuild = b->shapeDirty || !SameVector(t->lossyScale(), b->scale);
+    bool rebuild = b->shapeDirty;
+    // The scale can only have changed with the version.
+    if (!rebuild && (bodyVersion != b->scaleVersion || t->parent() != b->scaleParent)) {
+        rebuild = !SameVector(t->lossyScale(), b->scale);
+        b->scaleVersion = rebuild ? ~0ull : bodyVersion;
+        b->scaleParent = t->parent();
+    }
     bool moved = false;
     for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
         ColliderRec* c = b->children[i];
-        ShapeSettings s = ReadSettings(c);
-        if (!SameSettings(s, c->applied)) {
-            if (s.trigger != c->applied.trigger) structDirty_ = true;
-            rebuild = true;
-            break;
+        if (settings) {
+            ShapeSettings s = ReadSettings(c);
+            if (!SameSettings(s, c->applied)) {
+                if (s.trigger != c->applied.trigger) structDirty_ = true;
+                rebuild = true;
+                break;
+            }
         }
         Transform* ct = c->col->transform();
         uint64_t rv = ct->worldVersion() - bodyVersion;
@@ -93,10 +102,10 @@ void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion) {
     else if (moved) world_->updateSingleAabb(b->body.get());
 }
 
-// Triggers and meshes riding on the body: their own objects follow their transforms.
-void WorldImpl::SyncFollowers(BodyRec* b) {
+// Triggers and meshes riding on the body: their own objects follow their transforms, and take
+// edited settings when asked.
+void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
     for (ColliderRec* f : b->followers) {
-        ShapeSettings s = ReadSettings(f);
         Transform* ft = f->col->transform();
         uint64_t fv = ft->worldVersion();
         if (ft->parent() != f->parent) {
@@ -106,7 +115,9 @@ void WorldImpl::SyncFollowers(BodyRec* b) {
             }
             fv = ~fv;  // force the pose update below
         }
-        if (!SameSettings(s, f->applied)) {
+        ShapeSettings s;
+        if (settings) s = ReadSettings(f);
+        if (settings && !SameSettings(s, f->applied)) {
             if (s.trigger != f->applied.trigger) {
                 structDirty_ = true;
                 continue;
@@ -177,12 +188,14 @@ void WorldImpl::SyncStatics() {
     }
 }
 
+// Only what casts promise to see: objects switched on or off and bodies (with their colliders)
+// moved by code. Edited collider settings wait for the step, as static colliders moved by code do.
 void WorldImpl::PrepareQuery() {
     Refresh();
-    SyncBodies();
+    SyncBodies(false);
     if (structDirty_) {
         Refresh();
-        SyncBodies();
+        SyncBodies(false);
     }
 }
 
@@ -193,9 +206,13 @@ void WorldImpl::PrepareBatchedQuery() {
 }
 
 void WorldImpl::SyncTransforms() {
-    PrepareQuery();
+    Refresh();
+    SyncBodies(true);
     SyncStatics();
-    if (structDirty_) PrepareQuery();
+    if (structDirty_) {
+        Refresh();
+        SyncBodies(true);
+    }
 }
 
 void WorldImpl::IntegrateForces(float dt) {
@@ -323,10 +340,8 @@ void WorldImpl::SweepFastBody(BodyRec* b) {
     btVector3 motion = xf.getOrigin() - b->preOrigin;
     float r = b->sweepRadius;
     if (r <= 0.0f || motion.length2() <= r * r) return;
-    btSphereShape sphere(r);
     BodySweep q(this, b, motion);
-    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), b->preOrigin),
-                            btTransform(btQuaternion::getIdentity(), xf.getOrigin()), q, 0.0f);
+    SweepSphere(r, b->preOrigin, xf.getOrigin(), q);
     if (q.m_closestHitFraction >= 1.0f) return;
     // Stop at the first surface; the next step's contacts take it from there.
     xf.setOrigin(b->preOrigin + motion * q.m_closestHitFraction);
@@ -473,11 +488,11 @@ void WorldImpl::Events() {
 void WorldImpl::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     Refresh();
-    SyncBodies();
+    SyncBodies(true);
     SyncStatics();
     if (structDirty_) {
         Refresh();
-        SyncBodies();
+        SyncBodies(true);
         SyncStatics();
     }
     IntegrateForces(dt);

@@ -459,6 +459,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
     Transform* bt = rb->transform();
     bool wasSleeping = body->getActivationState() == ISLAND_SLEEPING;
     b->scale = bt->lossyScale();
+    b->scaleVersion = ~0ull;
     while (b->shape->getNumChildShapes() > 0) b->shape->removeChildShapeByIndex(b->shape->getNumChildShapes() - 1);
     b->compound.clear();
     uint64_t bodyVersion = bt->worldVersion();

@@ -210,11 +210,16 @@ void Pawn::Probes() {
     int waterMask = logic ? logic->waterLayer : 0;
     Vector3 down = -transform()->up();
     bool upright = transform()->up().y > 0.0f;
-    eng::Physics::QueryBatch batch;  // nothing between the two rays moves anything
+    // Stern and bow in one query: nothing between the two moves anything.
+    eng::Physics::Ray rays[2] = {{back ? back->position() : Vector3(0.0f), back ? down : Vector3(0.0f), 1.0f},
+                                 {front ? front->position() : Vector3(0.0f), front ? down : Vector3(0.0f), 1.0f}};
+    eng::RaycastHit hits[2];
+    bool found[2];
+    eng::Physics::RaycastEach(rays, hits, found, ground);
 
     // stern
-    eng::RaycastHit hit;
-    bool backHit = back && eng::Physics::Raycast(back->position(), down, hit, 1.0f, ground);
+    const eng::RaycastHit& hit = hits[0];
+    bool backHit = found[0];
     backGrounded = backHit && upright;
     if (backGrounded && !currentJumpRamp) currentJumpRamp = RampOf(hit);
 
@@ -225,8 +230,8 @@ void Pawn::Probes() {
     }
 
     // bow
-    eng::RaycastHit fhit;
-    bool frontHit = front && eng::Physics::Raycast(front->position(), down, fhit, 1.0f, ground);
+    const eng::RaycastHit& fhit = hits[1];
+    bool frontHit = found[1];
     frontGrounded = frontHit && upright;
     bool bowOnWater = false;
     if (frontGrounded) {
@@ -739,11 +744,14 @@ void Pawn::DetectCeiling() {
     Vector3 p0 = pos + rot * Vector3(0.0f, 0.0f, -(h / 2.0f - r));
     Vector3 p1 = pos + rot * Vector3(0.0f, 0.0f, h / 2.0f - r);
     Vector3 up = transform()->up();
-    eng::Physics::QueryBatch batch;
-    for (int k = 5; k >= 1; --k) {
-        eng::RaycastHit hit;
-        if (!eng::Physics::Raycast(eng::Mathf::Lerp(p0, p1, k / 5.0f), up, hit, r + 0.1f, logic->solidLayers)) continue;
-        eng::Collider* c = hit.collider.get();
+    eng::Physics::Ray rays[5];
+    for (int k = 5; k >= 1; --k) rays[5 - k] = {eng::Mathf::Lerp(p0, p1, k / 5.0f), up, r + 0.1f};
+    eng::RaycastHit hits[5];
+    bool found[5];
+    eng::Physics::RaycastEach(rays, hits, found, logic->solidLayers);
+    for (int i = 0; i < 5; ++i) {
+        if (!found[i]) continue;
+        eng::Collider* c = hits[i].collider.get();
         eng::GameObject* obj = c ? c->gameObject() : nullptr;
         TrackPiece* piece = GetTrackPiece(obj);
         bool self = obj && (obj == gameObject() || obj->transform()->IsChildOf(transform()));

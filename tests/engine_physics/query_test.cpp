@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <span>
 
 #include "PhysicsTestUtil.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -81,6 +84,96 @@ TEST_F(QueryTest, RaysStartingInsideAShapeAndTriggers) {
     ASSERT_TRUE(Physics::SphereCast({0, 10, 0}, 0.5f, vec3::down, s));
     EXPECT_NEAR(s.distance, 9.0f, 1e-3f);
     EXPECT_NEAR(s.point.y, 0.5f, 1e-3f);
+}
+
+// Rays cast together give each ray's own answer: the nearest hit along it, misses where it
+// meets nothing in the mask or within its length, nothing for rays that are not rays.
+TEST_F(QueryTest, RaysCastTogetherAnswerEachRayAlone) {
+    StaticBox(engine, "top", {0, 6, 0}, {2, 1, 2}, 3);
+    StaticBox(engine, "bottom", {0, 0, 0}, {2, 1, 2}, 8);
+    StaticBox(engine, "far", {40, 0, 0}, {2, 1, 2}, 3);
+    StaticMesh(engine, "water", FlatQuad(5), {0, -3, 30});
+    GameObject* hull = engine.CreateObject("hull");
+    hull->transform()->SetPosition({-8, 5, 0});
+    hull->AddComponent<CapsuleCollider>()->direction = 2;
+    hull->AddComponent<Rigidbody>()->useGravity = false;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Physics::Ray ray;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {{{0.3f, 20, 0.2f}, {0, -2, 0}, 100.0f}, "top", 13.5f}, {{{0, 5, 0}, vec3::down, 100.0f}, "bottom", 4.5f},
+        {{{0, 20, 0}, vec3::down, 13.0f}, nullptr, 0},  // too short
+        {{{40, 20, 0}, vec3::down, 100.0f}, "far", 19.5f},      {{{0, 10, 30}, vec3::down, 100.0f}, "water", 13.0f},
+        {{{-8, 5, 0.9f}, vec3::up, 0.6f}, nullptr, 0},  // starts inside the hull
+        {{{-8, 5, -3}, vec3::forward, 3.0f}, "hull", 2.0f},     {{{0, 20, 0}, vec3::zero, 100.0f}, nullptr, 0},
+        {{{0, nan, 0}, vec3::down, 100.0f}, nullptr, 0},        {{{0, 20, 0}, vec3::down, -1.0f}, nullptr, 0},
+        {{{20, 20, 0}, vec3::down, 100.0f}, nullptr, 0},  // between the boxes
+    };
+    constexpr size_t n = std::size(cases);
+    Physics::Ray rays[n];
+    for (size_t i = 0; i < n; ++i) rays[i] = cases[i].ray;
+    RaycastHit hits[n];
+    bool found[n];
+    hits[0].distance = 99.0f;
+    Physics::RaycastEach(rays, hits, found, Physics::AllLayers);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(found[i], cases[i].expected != nullptr);
+        RaycastHit alone;
+        bool aloneFound = Physics::Raycast(rays[i].origin, rays[i].direction, alone, rays[i].maxDistance);
+        EXPECT_EQ(aloneFound, found[i]);
+        if (!found[i]) {
+            EXPECT_EQ(hits[i].collider.get(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(hits[i].collider->gameObject()->name, cases[i].expected);
+        EXPECT_NEAR(hits[i].distance, cases[i].distance, 1e-3f);
+        EXPECT_EQ(hits[i].collider.get(), alone.collider.get());
+        EXPECT_EQ(hits[i].distance, alone.distance) << "bit for bit the same as a ray alone";
+        EXPECT_EQ(hits[i].point, alone.point);
+        EXPECT_EQ(hits[i].normal, alone.normal);
+        EXPECT_EQ(hits[i].rigidbody.get(), alone.rigidbody.get());
+        EXPECT_EQ(hits[i].triangleIndex, alone.triangleIndex);
+    }
+
+    // The mask applies to every ray; spans shorter than the rays cut the list.
+    Physics::RaycastEach(std::span(rays, 2), std::span(hits, 2), std::span(found, 1), 1 << 8);
+    EXPECT_TRUE(found[0]);
+    EXPECT_EQ(hits[0].collider->gameObject()->name, "bottom");
+    EXPECT_EQ(hits[1].collider->gameObject()->name, "bottom") << "left as it was";
+}
+
+// A body moved by code is seen by the next cast, with its colliders; an edited collider setting
+// is seen from the next step, or at once after SyncTransforms.
+TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
+    GameObject* crate = engine.CreateObject("crate");
+    crate->transform()->SetPosition({0, 2, 0});
+    BoxCollider* box = crate->AddComponent<BoxCollider>();
+    Rigidbody* rb = crate->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* lid = engine.CreateObject("lid");
+    lid->transform()->SetParent(crate->transform(), false);
+    lid->transform()->SetLocalPosition({3, 0, 0});
+    lid->AddComponent<BoxCollider>();
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 2.5f, 1e-4f);
+
+    crate->transform()->SetPosition({0, 4, 0});
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 4.5f, 1e-4f) << "the body moved by its transform";
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 4.5f, 1e-4f) << "its child collider went along";
+    lid->transform()->SetLocalPosition({3, 1, 0});
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 5.5f, 1e-4f) << "a child collider moved within the body";
+
+    box->size = {1, 3, 1};
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 4.5f, 1e-4f) << "the edit waits for the step";
+    Physics::SyncTransforms();
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 5.5f, 1e-4f) << "or for SyncTransforms";
+    box->size = {1, 5, 1};
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "seen after the step";
 }
 
 // The wave collider grows from flat to full height while the game scales its transform's y.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "engine/core/MeshData.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -186,6 +188,8 @@ struct BodyRec {
     bool stepped = false;          // was awake for the last step
     uint64_t trVersion = ~0ull;
     const Transform* parent = nullptr;
+    uint64_t scaleVersion = ~0ull;  // transform version (and parent) at which `scale` was last found current
+    const Transform* scaleParent = nullptr;
     bool hasMoveTarget = false;
     Vector3 movePosition{0.0f};
     Quaternion moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -234,6 +238,12 @@ public:
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit* hit,
                  std::vector<RaycastHit>* all);
+    void RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
+                     int layerMask);
+    // A sphere swept without turning from `from` to `to`, reported to q as Bullet's
+    // convexSweepTest would.
+    void SweepSphere(float radius, const btVector3& from, const btVector3& to,
+                     btCollisionWorld::ConvexResultCallback& q);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
                     RaycastHit& hit);
 
@@ -278,10 +288,11 @@ private:
     std::shared_ptr<MeshShape> MeshShapeFor(ColliderRec* c, const MeshPtr& mesh);
     ShapeSettings ReadSettings(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
-    void SyncBodies();
+    // colliderSettings: also apply edited settings of the bodies' colliders (at the step).
+    void SyncBodies(bool colliderSettings);
     void SyncBodyPose(BodyRec* b, uint64_t version);
-    void SyncChildren(BodyRec* b, uint64_t bodyVersion);
-    void SyncFollowers(BodyRec* b);
+    void SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings);
+    void SyncFollowers(BodyRec* b, bool settings);
     void SyncStatics();
     void IntegrateForces(float dt);
     void WriteBack();
@@ -307,6 +318,16 @@ private:
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
     std::unordered_map<const MeshData*, std::weak_ptr<MeshShape>> meshes_;
+
+    // Reused by RaycastEach so that a query allocates nothing.
+    struct RaySegment {
+        Vector3 dir{0.0f};
+        double t0 = 0.0, t1 = 0.0;
+        btVector3 from{0, 0, 0}, to{0, 0, 0}, mn{0, 0, 0}, mx{0, 0, 0};
+        bool live = false;
+    };
+    std::vector<RaySegment> segmentScratch_;
+    std::vector<btCollisionObject*> candidateScratch_;
 };
 
 }  // namespace eng::physics_detail
