@@ -146,7 +146,10 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
 
     // Walks one object of a root's subtree. Nested canvases that sort on their own become
     // roots of their own, inheriting the groups and clipping above them.
-    auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject) -> void {
+    // parentRect is what the object's RectTransform would read as its parent's rectangle: the
+    // parent's layout has run by then, and nothing below an object resizes it.
+    auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject,
+                     const Rect& parentRect) -> void {
         if (!go->activeInHierarchy()) return;
         if (!isRootObject) {
             Canvas* nested = nullptr;
@@ -155,7 +158,7 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
             });
             if (nested) {
                 roots.push_back(Root{nested, nested->sortingOrder, seq++, {}});
-                self(self, go, ctx, roots.size() - 1, true);
+                self(self, go, ctx, roots.size() - 1, true, parentRect);
                 return;
             }
         }
@@ -176,7 +179,7 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
             if (l->enabled() && !layout) layout = l;
         });
         go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
-        if (rt && !isRootObject) rt->SyncTransform();
+        if (rt && !isRootObject) rt->SyncTransform(parentRect);
         if (layout) layout->Rebuild();
         ClipRect ownClip = ctx.clip;
         if (mask && rt) {
@@ -199,7 +202,9 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
         go->ForEachComponent<Graphic>([&](Graphic* g) {
             if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
         });
-        for (Transform* child : go->transform()->children()) self(self, child->gameObject(), ctx, rootIndex, false);
+        const Rect ownRect = rt ? rt->RectWithin(parentRect) : Rect{};
+        for (Transform* child : go->transform()->children())
+            self(self, child->gameObject(), ctx, rootIndex, false, ownRect);
     };
 
     int w = Screen::width, h = Screen::height;
@@ -210,7 +215,7 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
         if (!c->rectTransform()) c->gameObject()->AddComponent<RectTransform>();
         c->ApplyScreen(w, h);
         roots.push_back(Root{c, c->sortingOrder, seq++, {}});
-        visit(visit, c->gameObject(), Context{}, roots.size() - 1, true);
+        visit(visit, c->gameObject(), Context{}, roots.size() - 1, true, c->rectTransform()->parentRect());
     }
     std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;

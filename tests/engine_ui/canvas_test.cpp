@@ -30,6 +30,11 @@ Box Bounds(const UIDrawBatch& b, size_t firstVertex = 0, size_t count = 4) {
 
 class CanvasTest : public UiTest {};
 
+void ExpectVec(Vector2 got, Vector2 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
 }  // namespace
 
 TEST_F(CanvasTest, ScalesFromTheReferenceResolution) {
@@ -177,4 +182,32 @@ TEST_F(CanvasTest, BatchesJoinOnlyWhenNothingInBetweenOverlaps) {
     ASSERT_EQ(list.batches.size(), 3u);
     EXPECT_EQ(list.batches[2].texture, green->texture);
     EXPECT_EQ(list.batches[2].vertices.size(), 9u * 4u);
+}
+
+// A piece moved under a parent of another size is re-anchored by the next layout pass, down
+// to its own children, which are placed inside its new rectangle.
+TEST_F(CanvasTest, LayoutReanchorsAMovedPieceAndEverythingBelowIt) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    auto panel = [&](const char* name, Vector2 size) {
+        auto* rt = engine.CreateObject(name, canvas->transform())->AddComponent<RectTransform>();
+        rt->SetSizeDelta(size);
+        return rt;
+    };
+    RectTransform* small = panel("small", {400, 200});
+    RectTransform* large = panel("large", {800, 300});
+    auto* piece = engine.CreateObject("piece", small->transform())->AddComponent<RectTransform>();
+    piece->Stretch();
+    auto* badge = engine.CreateObject("badge", piece->transform())->AddComponent<RectTransform>();
+    badge->SetAnchors({1, 1}, {1, 1});
+    badge->SetPivot({1, 1});
+    badge->SetSizeDelta({50, 50});
+    badge->SetAnchoredPosition({-10, -10});
+    ui().UpdateLayout();
+    ExpectVec(Vector2(badge->transform()->localPosition()), {190, 90}, "in the small panel");
+
+    piece->transform()->SetParent(large->transform(), false);
+    ui().UpdateLayout();
+    EXPECT_NEAR(piece->width(), 800.0f, 1e-3f);
+    ExpectVec(Vector2(piece->transform()->localPosition()), {0, 0}, "piece fills the large panel");
+    ExpectVec(Vector2(badge->transform()->localPosition()), {390, 140}, "badge keeps 10 from the large corner");
 }
