@@ -112,8 +112,17 @@ MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
     return s.finish("Cone", color, true);
 }
 
-MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
-    subdivisions = std::clamp(subdivisions, 0, 4);
+namespace {
+
+// The unit icosphere of one subdivision level: points, their texture coordinates and faces.
+// The same for every sphere of that level, so it is made once; each sphere scales the points.
+struct UnitSphere {
+    std::vector<Vector3> points;
+    std::vector<Vector2> uv;
+    std::vector<uint32_t> faces;
+};
+
+UnitSphere MakeUnitSphere(int subdivisions) {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     std::vector<Vector3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -140,11 +149,26 @@ MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
         }
         f.swap(next);
     }
+    UnitSphere u;
+    for (auto& p : v)
+        u.uv.emplace_back(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi),
+                          0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
+    u.points = std::move(v);
+    u.faces = std::move(f);
+    return u;
+}
+
+}  // namespace
+
+MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
+    subdivisions = std::clamp(subdivisions, 0, 4);
+    static std::unique_ptr<const UnitSphere> units[5];
+    auto& unit = units[subdivisions];
+    if (!unit) unit = std::make_unique<const UnitSphere>(MakeUnitSphere(subdivisions));
+    const UnitSphere& u = *unit;
     Soup soup;
-    for (auto& p : v) {
-        Vector2 uv(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
-        soup.vertex(p * radius, uv);
-    }
+    for (size_t i = 0; i < u.points.size(); ++i) soup.vertex(u.points[i] * radius, u.uv[i]);
+    const std::vector<uint32_t>& f = u.faces;
     for (size_t i = 0; i + 2 < f.size(); i += 3)
         soup.tri(f[i], f[i + 1], f[i + 2], centroid(soup, f[i], f[i + 1], f[i + 2]));
     return soup.finish("Sphere", color, true);
