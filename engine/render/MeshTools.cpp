@@ -331,7 +331,23 @@ void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
     }
 }
 
+namespace {
+
+// Whether Sanitize would change nothing: most meshes are whole, and checking is cheaper than
+// copying their indices.
+bool IsClean(const MeshData& mesh) {
+    const size_t n = mesh.positions.size();
+    if (mesh.indices.size() % 3 != 0) return false;
+    if ((!mesh.normals.empty() && mesh.normals.size() != n) || (!mesh.colors.empty() && mesh.colors.size() != n) ||
+        (!mesh.uv.empty() && mesh.uv.size() != n))
+        return false;
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(), [n](uint32_t i) { return i < n; });
+}
+
+}  // namespace
+
 bool Sanitize(MeshData& mesh) {
+    if (IsClean(mesh)) return true;
     bool ok = true;
     size_t n = mesh.positions.size();
     if (mesh.indices.size() % 3 != 0) {
