@@ -207,24 +207,27 @@ void FlatShade(MeshData& mesh) {
     Sanitize(mesh);
     MeshData out;
     out.name = mesh.name;
-    size_t n = mesh.indices.size();
-    out.positions.reserve(n);
-    out.normals.reserve(n);
-    out.colors.reserve(n);
-    out.uv.reserve(n);
-    out.indices.reserve(n);
+    const size_t n = mesh.indices.size();  // whole triangles after Sanitize
+    out.positions.resize(n);
+    out.normals.resize(n);
+    out.colors.resize(n);
+    out.uv.resize(n);
+    out.indices.resize(n);
+    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
     for (size_t i = 0; i + 2 < n; i += 3) {
         uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
         Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
         Vector3 nrm = glm::cross(b - a, c - a);
         float len = glm::length(nrm);
         nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
-        for (uint32_t k : t) {
-            out.indices.push_back(static_cast<uint32_t>(out.positions.size()));
-            out.positions.push_back(mesh.positions[k]);
-            out.normals.push_back(nrm);
-            out.colors.push_back(mesh.colors.empty() ? kWhite : mesh.colors[k]);
-            out.uv.push_back(mesh.uv.empty() ? Vector2(0.0f) : mesh.uv[k]);
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t o = i + j;
+            const uint32_t k = t[j];
+            out.indices[o] = static_cast<uint32_t>(o);
+            out.positions[o] = mesh.positions[k];
+            out.normals[o] = nrm;
+            out.colors[o] = colored ? mesh.colors[k] : kWhite;
+            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
         }
     }
     out.version = mesh.version + 1;
