@@ -112,6 +112,23 @@ bool HitChainContains(const std::vector<UIRaycastHit>& hits, const GameObject* t
 }  // namespace
 
 CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
+CanvasSystem::~CanvasSystem() = default;
+
+class CanvasSystem::RootsLease {
+public:
+    explicit RootsLease(CanvasSystem& s) : system_(s), lent_(!s.rootsLent_) { s.rootsLent_ = true; }
+    ~RootsLease() {
+        if (lent_) system_.rootsLent_ = false;
+    }
+    RootsLease(const RootsLease&) = delete;
+    RootsLease& operator=(const RootsLease&) = delete;
+    std::vector<Root>& roots() { return lent_ ? system_.roots_ : own_; }
+
+private:
+    CanvasSystem& system_;
+    bool lent_;
+    std::vector<Root> own_;
+};
 
 CanvasSystem* CanvasSystem::Get() {
     Engine* e = Engine::Current();
@@ -140,7 +157,19 @@ void CanvasSystem::OnSceneUnloaded() {
 // ---------------------------------------------------------------- traversal
 
 void CanvasSystem::Collect(std::vector<Root>& roots) {
-    roots.clear();
+    // Entries from the last walk are reused with their element lists emptied, not freed.
+    size_t used = 0;
+    auto addRoot = [&](Canvas* canvas, int order, size_t seq) {
+        if (used == roots.size()) roots.push_back(Root{canvas, order, seq, {}});
+        else {
+            Root& r = roots[used];
+            r.canvas = canvas;
+            r.order = order;
+            r.seq = seq;
+            r.elements.clear();
+        }
+        return used++;
+    };
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     size_t seq = 0;
 
@@ -157,8 +186,8 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
                 if (!nested && cv->enabled() && cv->overrideSorting) nested = cv;
             });
             if (nested) {
-                roots.push_back(Root{nested, nested->sortingOrder, seq++, {}});
-                self(self, go, ctx, roots.size() - 1, true, parentRect);
+                size_t index = addRoot(nested, nested->sortingOrder, seq++);
+                self(self, go, ctx, index, true, parentRect);
                 return;
             }
         }
@@ -214,16 +243,18 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     for (Canvas* c : list) {
         if (!c->rectTransform()) c->gameObject()->AddComponent<RectTransform>();
         c->ApplyScreen(w, h);
-        roots.push_back(Root{c, c->sortingOrder, seq++, {}});
-        visit(visit, c->gameObject(), Context{}, roots.size() - 1, true, c->rectTransform()->parentRect());
+        size_t index = addRoot(c, c->sortingOrder, seq++);
+        visit(visit, c->gameObject(), Context{}, index, true, c->rectTransform()->parentRect());
     }
+    roots.resize(used, Root{nullptr, 0, 0, {}});
     std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
 }
 
 void CanvasSystem::UpdateLayout() {
-    std::vector<Root> roots;
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
     Collect(roots);
 }
 
@@ -231,7 +262,8 @@ void CanvasSystem::UpdateLayout() {
 
 void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& out) {
     out.clear();
-    std::vector<Root> roots;
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
     Collect(roots);
     float sw = static_cast<float>(std::max(1, Screen::width)), sh = static_cast<float>(std::max(1, Screen::height));
     float sx = windowWidth / sw, sy = windowHeight / sh;
@@ -301,7 +333,8 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
 
 std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
     std::vector<UIRaycastHit> hits;
-    std::vector<Root> roots;
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
     Collect(roots);
     for (auto r = roots.rbegin(); r != roots.rend(); ++r) {
         for (auto e = r->elements.rbegin(); e != r->elements.rend(); ++e) {

@@ -32,6 +32,7 @@ public:
     static constexpr float kDragThreshold = 10.0f;  // pixels
 
     explicit CanvasSystem(Engine& engine);
+    ~CanvasSystem() override;
     // The current engine's canvas system (null without an engine).
     static CanvasSystem* Get();
 
@@ -67,6 +68,11 @@ private:
     struct Element;
     struct Root;
     void Collect(std::vector<Root>& roots);
+    // The lists a walk fills, kept from one walk to the next to reuse their room (a walk that
+    // starts while another's lists are in use gets fresh ones).
+    class RootsLease;
+    std::vector<Root> roots_;
+    bool rootsLent_ = false;
     void ProcessPointer();
     void ReleasePress(bool canClick, const std::vector<UIRaycastHit>& hits);
 
