@@ -331,11 +331,8 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
 
 // ---------------------------------------------------------------- ray casts
 
-std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
+std::vector<UIRaycastHit> CanvasSystem::HitsIn(const std::vector<Root>& roots, const Vector2& screenPoint) {
     std::vector<UIRaycastHit> hits;
-    RootsLease lease(*this);
-    std::vector<Root>& roots = lease.roots();
-    Collect(roots);
     for (auto r = roots.rbegin(); r != roots.rend(); ++r) {
         for (auto e = r->elements.rbegin(); e != r->elements.rend(); ++e) {
             Graphic* g = e->graphic;
@@ -346,6 +343,21 @@ std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
         }
     }
     return hits;
+}
+
+std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
+    Collect(roots);
+    return HitsIn(roots, screenPoint);
+}
+
+std::vector<UIRaycastHit> CanvasSystem::RaycastAllAfterLayout(const std::function<Vector2()>& where) {
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
+    Collect(roots);
+    const Vector2 point = where();
+    return HitsIn(roots, point);
 }
 
 bool CanvasSystem::IsPointerOverUI(const Vector2& screenPoint) { return !RaycastAll(screenPoint).empty(); }

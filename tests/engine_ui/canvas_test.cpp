@@ -211,3 +211,32 @@ TEST_F(CanvasTest, LayoutReanchorsAMovedPieceAndEverythingBelowIt) {
     ExpectVec(Vector2(piece->transform()->localPosition()), {0, 0}, "piece fills the large panel");
     ExpectVec(Vector2(badge->transform()->localPosition()), {390, 140}, "badge keeps 10 from the large corner");
 }
+
+// The point is asked for once the interface is laid out: a badge just moved under another
+// panel is found at its new place, and nothing is found where it used to be.
+TEST_F(CanvasTest, RaycastAfterLayoutAsksForThePointOnceLaidOut) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* left = UIBuilder::CreateRect("left", canvas->transform(), {300, 300});
+    left->SetAnchoredPosition({-300, 0});
+    RectTransform* right = UIBuilder::CreateRect("right", canvas->transform(), {600, 400});
+    right->SetAnchoredPosition({300, 0});
+    Image* badge = UIBuilder::CreateImage("badge", left->transform(), nullptr, {100, 100});
+    badge->rectTransform()->SetAnchors({1, 1}, {1, 1});
+    ui().UpdateLayout();
+    auto centre = [&] {
+        Vector3 c[4];
+        badge->rectTransform()->GetWorldCorners(c);
+        return Vector2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    };
+    const Vector2 before = centre();
+
+    badge->transform()->SetParent(right->transform(), false);
+    Vector2 asked(0.0f);
+    auto hits = ui().RaycastAllAfterLayout([&] { return asked = centre(); });
+    EXPECT_GT(asked.x, before.x + 100.0f) << "asked after the badge was re-anchored in the right panel";
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject, badge->gameObject());
+    auto old = ui().RaycastAll(before);
+    EXPECT_TRUE(std::none_of(old.begin(), old.end(),
+                             [&](const UIRaycastHit& h) { return h.gameObject == badge->gameObject(); }));
+}
