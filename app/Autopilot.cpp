@@ -135,12 +135,17 @@ std::optional<eng::Vector2> Autopilot::ButtonPosition(eng::GameObject* go) {
     eng::Button* button = go->GetComponent<eng::Button>();
     auto* rect = go->GetComponent<eng::RectTransform>();
     if (!button || !rect || !button->isActiveAndEnabled() || !button->IsInteractable()) return std::nullopt;
-    if (eng::CanvasSystem* ui = eng::CanvasSystem::Get()) ui->UpdateLayout();
-    eng::Vector3 corners[4];
-    rect->GetWorldCorners(corners);
-    eng::Vector2 centre((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    eng::CanvasSystem* ui = eng::CanvasSystem::Get();
+    if (!ui) return std::nullopt;
+    eng::Vector2 centre(0.0f);
     // Only where the press would land on this button: not under a blocker or another screen.
-    std::vector<eng::UIRaycastHit> hits = eng::EventSystem::RaycastAll(centre);
+    // One walk lays the interface out and answers what is under the button's centre.
+    std::vector<eng::UIRaycastHit> hits = ui->RaycastAllAfterLayout([&] {
+        eng::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        centre = eng::Vector2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+        return centre;
+    });
     if (hits.empty()) return std::nullopt;
     for (eng::GameObject* g = hits.front().gameObject; g; g = g->parentObject())
         if (g == go) return centre;

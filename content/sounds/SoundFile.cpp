@@ -1,5 +1,6 @@
 #include "content/sounds/SoundFile.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -11,7 +12,7 @@
 namespace content {
 namespace {
 
-constexpr char kMagic[8] = {'F', 'T', 'S', 'O', 'U', 'N', 'D', '1'};
+constexpr char kMagic[8] = {'F', 'T', 'S', 'O', 'U', 'N', 'D', '2'};
 // Bounds that no real sound set comes near; a damaged count is refused before it allocates.
 constexpr uint32_t kMaxClipsInList = 64;
 constexpr uint32_t kMaxSamples = 64u * 44100u;
@@ -51,10 +52,21 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-uint32_t Fnv1a(const uint8_t* data, size_t n) {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 16777619u;
-    return h;
+// FNV-1a over little-endian 64-bit words (then the odd bytes), folded to 32 bits: a launch
+// checks megabytes of samples, and a word a step is several times cheaper than a byte a step.
+// Each step is one-to-one in the running value, so any single changed word changes the sum.
+uint32_t Checksum(const uint8_t* data, size_t n) {
+    uint64_t h = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = 0;
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(&w, data + i, 8);
+        else
+            for (int b = 0; b < 8; ++b) w |= static_cast<uint64_t>(data[i + b]) << (8 * b);
+        h = (h ^ w) * 1099511628211ull;
+    }
+    for (; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
 void PutClip(std::vector<uint8_t>& out, const eng::AudioClipPtr& clip) {
@@ -102,10 +114,15 @@ public:
             count > kMaxSamples || !Need(size_t{count} * 2))
             return Fail();
         clip->samples.resize(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            auto u = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-            clip->samples[i] = static_cast<int16_t>(u);
-            pos_ += 2;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(clip->samples.data(), data_ + pos_, size_t{count} * 2);
+            pos_ += size_t{count} * 2;
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                auto u = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
+                clip->samples[i] = static_cast<int16_t>(u);
+                pos_ += 2;
+            }
         }
         return clip;
     }
@@ -150,7 +167,7 @@ bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
         });
     std::vector<uint8_t> file(std::begin(kMagic), std::end(kMagic));
     PutU32(file, static_cast<uint32_t>(body.size()));
-    PutU32(file, Fnv1a(body.data(), body.size()));
+    PutU32(file, Checksum(body.data(), body.size()));
     file.insert(file.end(), body.begin(), body.end());
 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -173,7 +190,7 @@ std::optional<GameSounds> ReadSoundFile(const std::string& path) {
     uint32_t bodySize = header.U32();
     uint32_t checksum = header.U32();
     const uint8_t* body = file.data() + kHeader;
-    if (bodySize != file.size() - kHeader || Fnv1a(body, bodySize) != checksum) return std::nullopt;
+    if (bodySize != file.size() - kHeader || Checksum(body, bodySize) != checksum) return std::nullopt;
 
     GameSounds sounds;
     Reader reader(body, bodySize);

@@ -278,14 +278,15 @@ const AnimatorTransition* Animator::PickTransition() const {
     if (!bound_ || !current_) return nullptr;
     float nt = normalizedTime();
     for (const AnimatorTransition& t : bound_->transitions) {
-        if (!t.from.empty() && t.from != current_->name) continue;
-        if (t.from.empty() && !t.canTransitionToSelf && t.to == current_->name) continue;
-        if (!bound_->FindState(t.to)) continue;
+        // Every test only reads, so the cheap ones go first; the first transition passing
+        // them all is taken.
         if (t.hasExitTime && nt < t.exitTime) continue;
         if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire every frame
+        if (!t.from.empty() && t.from != current_->name) continue;
+        if (t.from.empty() && !t.canTransitionToSelf && t.to == current_->name) continue;
         bool ok = true;
         for (const auto& c : t.conditions) ok = ok && Holds(c);
-        if (ok) return &t;
+        if (ok && bound_->FindState(t.to)) return &t;
     }
     return nullptr;
 }

@@ -67,7 +67,8 @@ public:
     void ForEachComponent(Fn&& fn) const {
         const std::vector<void*>& found = Found<T>();
         const unsigned version = componentsVersion_;
-        for (size_t i = 0; i < found.size() && version == componentsVersion_; ++i) fn(static_cast<T*>(found[i]));
+        // The version first: a change of components frees the list `found` refers to.
+        for (size_t i = 0; version == componentsVersion_ && i < found.size(); ++i) fn(static_cast<T*>(found[i]));
     }
     // Self first, then children depth first. Inactive objects only when asked.
     template <class T>

@@ -33,6 +33,7 @@ void Transform::Recompute() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseFresh_ = false;
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -65,10 +66,17 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     Recompute();
     return world_;
 }
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    Recompute();
+    if (!inverseFresh_) {
+        inverse_ = glm::inverse(world_);
+        inverseFresh_ = true;
+    }
+    return inverse_;
+}
 
 void Transform::SetPosition(const Vector3& p) {
-    if (parent_) localPosition_ = Vector3(glm::inverse(parent_->localToWorldMatrix()) * Vector4(p, 1.0f));
+    if (parent_) localPosition_ = Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.0f));
     else localPosition_ = p;
     Touch();
 }

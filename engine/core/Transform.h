@@ -45,7 +45,8 @@ public:
     Vector3 up() const { return rotation() * vec3::up; }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const;
+    // Inverted once per change of the world pose: children placed in world space ask often.
+    const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
@@ -91,6 +92,8 @@ private:
     mutable bool dirty_ = true;
     mutable Matrix4x4 world_{1.0f};
     mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool inverseFresh_ = false;
+    mutable Matrix4x4 inverse_{1.0f};
 };
 
 }  // namespace eng

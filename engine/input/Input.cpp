@@ -32,7 +32,7 @@ void InputSystem::BeginFrame() {
 
     std::swap(before_, now_);
     Snapshot& s = now_;
-    for (int k = 1; k < kKeyCodeCount; ++k) s.keys[static_cast<size_t>(k)] = src->Key(static_cast<KeyCode>(k));
+    s.keys = src->Keys();
     s.keys[0] = false;
     for (int b = 0; b < kMouseButtons; ++b) s.mouse[static_cast<size_t>(b)] = src->MouseButton(b);
     s.pointer = finite(src->PointerPosition());

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <string_view>
 
 #include "engine/input/KeyCode.h"
@@ -44,6 +45,13 @@ public:
     virtual int TouchCount() const = 0;
     virtual Touch GetTouch(int index) const = 0;
     virtual bool Key(KeyCode key) const = 0;
+    // Every key at once (bit k is Key(k); bit 0 is never set). Sources that hold their keys
+    // as bits answer in one step rather than one call a key.
+    virtual std::bitset<kKeyCodeCount> Keys() const {
+        std::bitset<kKeyCodeCount> keys;
+        for (int k = 1; k < kKeyCodeCount; ++k) keys[static_cast<size_t>(k)] = Key(static_cast<KeyCode>(k));
+        return keys;
+    }
     virtual float Axis(std::string_view name) const = 0;
 };
 

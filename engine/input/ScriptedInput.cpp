@@ -74,6 +74,12 @@ void ScriptedInput::ReleaseAll() {
 
 bool ScriptedInput::Key(KeyCode key) const { return validKey(key) && keysSeen_.test(bit(key)); }
 
+std::bitset<kKeyCodeCount> ScriptedInput::Keys() const {
+    std::bitset<kKeyCodeCount> keys = keysSeen_;
+    keys.reset(0);
+    return keys;
+}
+
 float ScriptedInput::Axis(std::string_view name) const {
     auto it = axes_.find(name);
     return it == axes_.end() ? 0.0f : it->second;

@@ -54,6 +54,7 @@ public:
     int TouchCount() const override { return touchCount_; }
     Touch GetTouch(int index) const override { return index == 0 && touchCount_ > 0 ? touch_ : Touch{}; }
     bool Key(KeyCode key) const override;
+    std::bitset<kKeyCodeCount> Keys() const override;
     float Axis(std::string_view name) const override;
 
 private:

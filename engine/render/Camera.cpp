@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -71,8 +72,18 @@ void Camera::SetAspect(float a) { aspectOverride_ = (std::isfinite(a) && a > 0.0
 
 Matrix4x4 Camera::worldToCameraMatrix() const {
     Transform* t = transform();
-    Matrix4x4 pose = glm::translate(Matrix4x4(1.0f), t->position()) * glm::mat4_cast(t->rotation());
-    return glm::scale(Matrix4x4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
+    const Vector3 position = t->position();
+    const Quaternion rotation = t->rotation();
+    // Compared bit for bit, so a signed zero or a NaN never reuses a matrix made from another pose.
+    if (viewFresh_ && std::memcmp(&position, &viewPosition_, sizeof position) == 0 &&
+        std::memcmp(&rotation, &viewRotation_, sizeof rotation) == 0)
+        return view_;
+    Matrix4x4 pose = glm::translate(Matrix4x4(1.0f), position) * glm::mat4_cast(rotation);
+    view_ = glm::scale(Matrix4x4(1.0f), Vector3(1.0f, 1.0f, -1.0f)) * glm::inverse(pose);
+    viewPosition_ = position;
+    viewRotation_ = rotation;
+    viewFresh_ = true;
+    return view_;
 }
 
 Matrix4x4 Camera::ProjectionFor(float a) const {

@@ -82,6 +82,12 @@ public:
 
 private:
     float aspectOverride_ = 0.0f;
+    // worldToCameraMatrix for the pose it was last made from: labels and followers project
+    // many points a frame through a camera that has not moved.
+    mutable Vector3 viewPosition_{0.0f};
+    mutable Quaternion viewRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Matrix4x4 view_{1.0f};
+    mutable bool viewFresh_ = false;
     // Set by a component of this camera's object each frame; a copy culls by its own frustum.
     struct Culling {
         bool custom = false;

@@ -112,8 +112,17 @@ MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
     return s.finish("Cone", color, true);
 }
 
-MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
-    subdivisions = std::clamp(subdivisions, 0, 4);
+namespace {
+
+// The unit icosphere of one subdivision level: points, their texture coordinates and faces.
+// The same for every sphere of that level, so it is made once; each sphere scales the points.
+struct UnitSphere {
+    std::vector<Vector3> points;
+    std::vector<Vector2> uv;
+    std::vector<uint32_t> faces;
+};
+
+UnitSphere MakeUnitSphere(int subdivisions) {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
     std::vector<Vector3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
                               {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
@@ -140,11 +149,26 @@ MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
         }
         f.swap(next);
     }
+    UnitSphere u;
+    for (auto& p : v)
+        u.uv.emplace_back(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi),
+                          0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
+    u.points = std::move(v);
+    u.faces = std::move(f);
+    return u;
+}
+
+}  // namespace
+
+MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
+    subdivisions = std::clamp(subdivisions, 0, 4);
+    static std::unique_ptr<const UnitSphere> units[5];
+    auto& unit = units[subdivisions];
+    if (!unit) unit = std::make_unique<const UnitSphere>(MakeUnitSphere(subdivisions));
+    const UnitSphere& u = *unit;
     Soup soup;
-    for (auto& p : v) {
-        Vector2 uv(0.5f + std::atan2(p.z, p.x) / (2.0f * kPi), 0.5f + std::asin(std::clamp(p.y, -1.0f, 1.0f)) / kPi);
-        soup.vertex(p * radius, uv);
-    }
+    for (size_t i = 0; i < u.points.size(); ++i) soup.vertex(u.points[i] * radius, u.uv[i]);
+    const std::vector<uint32_t>& f = u.faces;
     for (size_t i = 0; i + 2 < f.size(); i += 3)
         soup.tri(f[i], f[i + 1], f[i + 2], centroid(soup, f[i], f[i + 1], f[i + 2]));
     return soup.finish("Sphere", color, true);
@@ -183,24 +207,27 @@ void FlatShade(MeshData& mesh) {
     Sanitize(mesh);
     MeshData out;
     out.name = mesh.name;
-    size_t n = mesh.indices.size();
-    out.positions.reserve(n);
-    out.normals.reserve(n);
-    out.colors.reserve(n);
-    out.uv.reserve(n);
-    out.indices.reserve(n);
+    const size_t n = mesh.indices.size();  // whole triangles after Sanitize
+    out.positions.resize(n);
+    out.normals.resize(n);
+    out.colors.resize(n);
+    out.uv.resize(n);
+    out.indices.resize(n);
+    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
     for (size_t i = 0; i + 2 < n; i += 3) {
         uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
         Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
         Vector3 nrm = glm::cross(b - a, c - a);
         float len = glm::length(nrm);
         nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
-        for (uint32_t k : t) {
-            out.indices.push_back(static_cast<uint32_t>(out.positions.size()));
-            out.positions.push_back(mesh.positions[k]);
-            out.normals.push_back(nrm);
-            out.colors.push_back(mesh.colors.empty() ? kWhite : mesh.colors[k]);
-            out.uv.push_back(mesh.uv.empty() ? Vector2(0.0f) : mesh.uv[k]);
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t o = i + j;
+            const uint32_t k = t[j];
+            out.indices[o] = static_cast<uint32_t>(o);
+            out.positions[o] = mesh.positions[k];
+            out.normals[o] = nrm;
+            out.colors[o] = colored ? mesh.colors[k] : kWhite;
+            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
         }
     }
     out.version = mesh.version + 1;
@@ -307,7 +334,23 @@ void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
     }
 }
 
+namespace {
+
+// Whether Sanitize would change nothing: most meshes are whole, and checking is cheaper than
+// copying their indices.
+bool IsClean(const MeshData& mesh) {
+    const size_t n = mesh.positions.size();
+    if (mesh.indices.size() % 3 != 0) return false;
+    if ((!mesh.normals.empty() && mesh.normals.size() != n) || (!mesh.colors.empty() && mesh.colors.size() != n) ||
+        (!mesh.uv.empty() && mesh.uv.size() != n))
+        return false;
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(), [n](uint32_t i) { return i < n; });
+}
+
+}  // namespace
+
 bool Sanitize(MeshData& mesh) {
+    if (IsClean(mesh)) return true;
     bool ok = true;
     size_t n = mesh.positions.size();
     if (mesh.indices.size() % 3 != 0) {

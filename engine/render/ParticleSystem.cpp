@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderSystem.h"
 
 namespace eng {
 
@@ -73,6 +75,12 @@ void ParticleSystem::OnDisable() {
     run_.particles.clear();
 }
 
+bool ParticleSystem::Seen() const {
+    Engine* engine = gameObject() ? gameObject()->engine() : nullptr;
+    RenderSystem* rs = engine ? engine->GetSystem<RenderSystem>() : nullptr;
+    return !rs || rs->backend().drawsFrames() || rs->hasGL();
+}
+
 void ParticleSystem::Update() { Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
 
 void ParticleSystem::Simulate(float seconds) {
@@ -81,15 +89,19 @@ void ParticleSystem::Simulate(float seconds) {
     if (dt <= 0.0f) return;
 
     // Move and age the living particles first; the new ones start where they are born.
-    Vector3 g = Physics::gravity() * main.gravityModifier;
-    if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
-        g = glm::inverse(transform()->rotation()) * g;
-    float keep = std::max(0.0f, 1.0f - std::max(main.drag, 0.0f) * dt);
-    for (Particle& p : run_.particles) {
-        p.age += dt;
-        p.velocity += g * dt;
-        p.velocity *= keep;
-        p.position += p.velocity * dt;
+    if (Seen()) {
+        Vector3 g = Physics::gravity() * main.gravityModifier;
+        if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
+            g = glm::inverse(transform()->rotation()) * g;
+        float keep = std::max(0.0f, 1.0f - std::max(main.drag, 0.0f) * dt);
+        for (Particle& p : run_.particles) {
+            p.age += dt;
+            p.velocity += g * dt;
+            p.velocity *= keep;
+            p.position += p.velocity * dt;
+        }
+    } else {
+        for (Particle& p : run_.particles) p.age += dt;
     }
     std::erase_if(run_.particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
@@ -148,13 +160,15 @@ void ParticleSystem::Spawn(int count) {
     if (count <= 0) return;
     float runFraction = std::clamp(run_.time / std::max(main.duration, 0.001f), 0.0f, 1.0f);
     bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
+    const bool seen = Seen();
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.lifetime = std::max(sample(main.startLifetime), 0.0f);
         float speed = sample(main.startSpeed);
         p.size = std::max(sample(main.startSize), 0.0f);
         p.rotation = sample(main.startRotation);
-        p.color = main.startColor.Evaluate(runFraction, twoSided(main.startColor) ? Random::value() : 0.0f);
+        float colourPick = twoSided(main.startColor) ? Random::value() : 0.0f;
+        if (seen) p.color = main.startColor.Evaluate(runFraction, colourPick);
 
         Vector3 pos(0.0f), dir(0.0f, 0.0f, 1.0f);
         if (shape.enabled) {
@@ -163,6 +177,7 @@ void ParticleSystem::Spawn(int count) {
                 case ParticleShape::Cone: {
                     float a = Random::Range(0.0f, 360.0f) * kPi / 180.0f;
                     float r = std::sqrt(Random::value());
+                    if (!seen) break;
                     pos = Vector3(std::cos(a), std::sin(a), 0.0f) * (shape.radius * r);
                     float tilt = std::clamp(shape.angle, 0.0f, 90.0f) * r * kPi / 180.0f;
                     dir = Vector3(std::cos(a) * std::sin(tilt), std::sin(a) * std::sin(tilt), std::cos(tilt));
@@ -172,6 +187,10 @@ void ParticleSystem::Spawn(int count) {
                 case ParticleShape::Hemisphere: {
                     float z = Random::Range(-1.0f, 1.0f);
                     float phi = Random::Range(0.0f, 360.0f) * kPi / 180.0f;
+                    if (!seen) {
+                        Random::value();  // the distance from the centre
+                        break;
+                    }
                     float s = std::sqrt(std::max(0.0f, 1.0f - z * z));
                     if (shape.shapeType == ParticleShape::Hemisphere) z = std::fabs(z);
                     dir = Vector3(s * std::cos(phi), s * std::sin(phi), z);
@@ -186,6 +205,10 @@ void ParticleSystem::Spawn(int count) {
                     pos *= shape.boxSize;
                     break;
             }
+        }
+        if (!seen) {
+            run_.particles.push_back(p);
+            continue;
         }
         p.velocity = dir * speed;
         p.position = pos;

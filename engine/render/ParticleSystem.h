@@ -129,6 +129,10 @@ protected:
 private:
     enum class State { Stopped, Playing };
     void Spawn(int count);
+    // False when this engine can never draw a picture (headless: no frames, no GL). Particles
+    // then only age: their random draws are all still made, in the same order, so a run's
+    // random sequence is the same whether anything is drawn or not.
+    bool Seen() const;
     void EmitOver(float from, float to);
     template <class Fn>
     void ForSelfAndChildren(bool withChildren, Fn&& fn);

@@ -135,6 +135,23 @@ void AddViewBatch(const Graphic& g, const ClipRect& clip, float sx, float sy, fl
 }  // namespace
 
 CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
+CanvasSystem::~CanvasSystem() = default;
+
+class CanvasSystem::RootsLease {
+public:
+    explicit RootsLease(CanvasSystem& s) : system_(s), lent_(!s.rootsLent_) { s.rootsLent_ = true; }
+    ~RootsLease() {
+        if (lent_) system_.rootsLent_ = false;
+    }
+    RootsLease(const RootsLease&) = delete;
+    RootsLease& operator=(const RootsLease&) = delete;
+    std::vector<Root>& roots() { return lent_ ? system_.roots_ : own_; }
+
+private:
+    CanvasSystem& system_;
+    bool lent_;
+    std::vector<Root> own_;
+};
 
 CanvasSystem* CanvasSystem::Get() {
     Engine* e = Engine::Current();
@@ -163,13 +180,28 @@ void CanvasSystem::OnSceneUnloaded() {
 // ---------------------------------------------------------------- traversal
 
 void CanvasSystem::Collect(std::vector<Root>& roots) {
-    roots.clear();
+    // Entries from the last walk are reused with their element lists emptied, not freed.
+    size_t used = 0;
+    auto addRoot = [&](Canvas* canvas, int order, size_t seq) {
+        if (used == roots.size()) roots.push_back(Root{canvas, order, seq, {}});
+        else {
+            Root& r = roots[used];
+            r.canvas = canvas;
+            r.order = order;
+            r.seq = seq;
+            r.elements.clear();
+        }
+        return used++;
+    };
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
     size_t seq = 0;
 
     // Walks one object of a root's subtree. Nested canvases that sort on their own become
     // roots of their own, inheriting the groups and clipping above them.
-    auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject) -> void {
+    // parentRect is what the object's RectTransform would read as its parent's rectangle: the
+    // parent's layout has run by then, and nothing below an object resizes it.
+    auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject,
+                     const Rect& parentRect) -> void {
         if (!go->activeInHierarchy()) return;
         if (!isRootObject) {
             Canvas* nested = nullptr;
@@ -177,8 +209,8 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
                 if (!nested && cv->enabled() && cv->overrideSorting) nested = cv;
             });
             if (nested) {
-                roots.push_back(Root{nested, nested->sortingOrder, seq++, {}});
-                self(self, go, ctx, roots.size() - 1, true);
+                size_t index = addRoot(nested, nested->sortingOrder, seq++);
+                self(self, go, ctx, index, true, parentRect);
                 return;
             }
         }
@@ -199,7 +231,7 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
             if (l->enabled() && !layout) layout = l;
         });
         go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
-        if (rt && !isRootObject) rt->SyncTransform();
+        if (rt && !isRootObject) rt->SyncTransform(parentRect);
         if (layout) layout->Rebuild();
         ClipRect ownClip = ctx.clip;
         if (mask && rt) {
@@ -222,7 +254,9 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
         go->ForEachComponent<Graphic>([&](Graphic* g) {
             if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
         });
-        for (Transform* child : go->transform()->children()) self(self, child->gameObject(), ctx, rootIndex, false);
+        const Rect ownRect = rt ? rt->RectWithin(parentRect) : Rect{};
+        for (Transform* child : go->transform()->children())
+            self(self, child->gameObject(), ctx, rootIndex, false, ownRect);
     };
 
     int w = Screen::width, h = Screen::height;
@@ -232,16 +266,18 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     for (Canvas* c : list) {
         if (!c->rectTransform()) c->gameObject()->AddComponent<RectTransform>();
         c->ApplyScreen(w, h);
-        roots.push_back(Root{c, c->sortingOrder, seq++, {}});
-        visit(visit, c->gameObject(), Context{}, roots.size() - 1, true);
+        size_t index = addRoot(c, c->sortingOrder, seq++);
+        visit(visit, c->gameObject(), Context{}, index, true, c->rectTransform()->parentRect());
     }
+    roots.resize(used, Root{nullptr, 0, 0, {}});
     std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
         return a.order != b.order ? a.order < b.order : a.seq < b.seq;
     });
 }
 
 void CanvasSystem::UpdateLayout() {
-    std::vector<Root> roots;
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
     Collect(roots);
 }
 
@@ -249,7 +285,8 @@ void CanvasSystem::UpdateLayout() {
 
 void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& out) {
     out.clear();
-    std::vector<Root> roots;
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
     Collect(roots);
     float sw = static_cast<float>(std::max(1, Screen::width)), sh = static_cast<float>(std::max(1, Screen::height));
     float sx = windowWidth / sw, sy = windowHeight / sh;
@@ -321,10 +358,8 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
 
 // ---------------------------------------------------------------- ray casts
 
-std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
+std::vector<UIRaycastHit> CanvasSystem::HitsIn(const std::vector<Root>& roots, const Vector2& screenPoint) {
     std::vector<UIRaycastHit> hits;
-    std::vector<Root> roots;
-    Collect(roots);
     for (auto r = roots.rbegin(); r != roots.rend(); ++r) {
         for (auto e = r->elements.rbegin(); e != r->elements.rend(); ++e) {
             Graphic* g = e->graphic;
@@ -335,6 +370,21 @@ std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
         }
     }
     return hits;
+}
+
+std::vector<UIRaycastHit> CanvasSystem::RaycastAll(const Vector2& screenPoint) {
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
+    Collect(roots);
+    return HitsIn(roots, screenPoint);
+}
+
+std::vector<UIRaycastHit> CanvasSystem::RaycastAllAfterLayout(const std::function<Vector2()>& where) {
+    RootsLease lease(*this);
+    std::vector<Root>& roots = lease.roots();
+    Collect(roots);
+    const Vector2 point = where();
+    return HitsIn(roots, point);
 }
 
 bool CanvasSystem::IsPointerOverUI(const Vector2& screenPoint) { return !RaycastAll(screenPoint).empty(); }

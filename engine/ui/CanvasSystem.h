@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
@@ -32,6 +33,7 @@ public:
     static constexpr float kDragThreshold = 10.0f;  // pixels
 
     explicit CanvasSystem(Engine& engine);
+    ~CanvasSystem() override;
     // The current engine's canvas system (null without an engine).
     static CanvasSystem* Get();
 
@@ -47,6 +49,9 @@ public:
     // first. Skips inactive objects, disabled graphics, elements below canvas groups that do not
     // block raycasts, and elements clipped away by a RectMask.
     std::vector<UIRaycastHit> RaycastAll(const Vector2& screenPoint);
+    // UpdateLayout then RaycastAll in one walk: `where` is asked for the point once the
+    // interface is laid out (a button's centre, say).
+    std::vector<UIRaycastHit> RaycastAllAfterLayout(const std::function<Vector2()>& where);
     bool IsPointerOverUI(const Vector2& screenPoint);
     // At the current pointer position.
     bool IsPointerOverUI();
@@ -67,6 +72,12 @@ private:
     struct Element;
     struct Root;
     void Collect(std::vector<Root>& roots);
+    static std::vector<UIRaycastHit> HitsIn(const std::vector<Root>& roots, const Vector2& screenPoint);
+    // The lists a walk fills, kept from one walk to the next to reuse their room (a walk that
+    // starts while another's lists are in use gets fresh ones).
+    class RootsLease;
+    std::vector<Root> roots_;
+    bool rootsLent_ = false;
     void ProcessPointer();
     void ReleasePress(bool canClick, const std::vector<UIRaycastHit>& hits);
 

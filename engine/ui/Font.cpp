@@ -1,5 +1,6 @@
 #include "engine/ui/Font.h"
 
+#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -68,6 +69,59 @@ std::vector<int> WantedCodepoints() {
 
 }  // namespace
 
+namespace {
+
+constexpr int kAtlasPadding = 4;
+
+// Where stb_truetype's packer puts one glyph and how it measures it, worked out without
+// rasterising: the same sums its renderer makes when it fills in a packed character.
+void MeasurePacked(const stbtt_fontinfo* info, float scale, const stbtt_pack_range& range, const stbrp_rect* rects,
+                   stbtt_packedchar* out) {
+    const float recipH = 1.0f / range.h_oversample, recipV = 1.0f / range.v_oversample;
+    const float subX = range.h_oversample > 1 ? -(range.h_oversample - 1) / (2.0f * range.h_oversample) : 0.0f;
+    const float subY = range.v_oversample > 1 ? -(range.v_oversample - 1) / (2.0f * range.v_oversample) : 0.0f;
+    int missing = -1;
+    for (int j = 0; j < range.num_chars; ++j) {
+        const stbrp_rect& r = rects[j];
+        if (r.was_packed && r.w != 0 && r.h != 0) {
+            int glyph = stbtt_FindGlyphIndex(info, range.array_of_unicode_codepoints[j]);
+            int x = r.x + kAtlasPadding, y = r.y + kAtlasPadding, w = r.w - kAtlasPadding, h = r.h - kAtlasPadding;
+            int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphHMetrics(info, glyph, &advance, &lsb);
+            stbtt_GetGlyphBitmapBox(info, glyph, scale * range.h_oversample, scale * range.v_oversample, &x0, &y0, &x1,
+                                    &y1);
+            stbtt_packedchar& bc = out[j];
+            bc.x0 = static_cast<unsigned short>(x);
+            bc.y0 = static_cast<unsigned short>(y);
+            bc.x1 = static_cast<unsigned short>(x + w);
+            bc.y1 = static_cast<unsigned short>(y + h);
+            bc.xadvance = scale * advance;
+            bc.xoff = static_cast<float>(x0) * recipH + subX;
+            bc.yoff = static_cast<float>(y0) * recipV + subY;
+            bc.xoff2 = (x0 + w) * recipH + subX;
+            bc.yoff2 = (y0 + h) * recipV + subY;
+            if (glyph == 0) missing = j;
+        } else if (r.was_packed && r.w == 0 && r.h == 0 && missing >= 0) {
+            out[j] = out[missing];
+        }
+    }
+}
+
+// A font's glyph (of the private type G) from a packed character.
+template <class G>
+G MakeGlyph(const stbtt_packedchar& pch, int atlasW, int atlasH, int index) {
+    G g;
+    g.uvMin = {pch.x0 / float(atlasW), pch.y0 / float(atlasH)};
+    g.uvMax = {pch.x1 / float(atlasW), pch.y1 / float(atlasH)};
+    g.offset0 = Vector2(pch.xoff, pch.yoff) / Font::kBakeSize;
+    g.offset1 = Vector2(pch.xoff2, pch.yoff2) / Font::kBakeSize;
+    g.advance = pch.xadvance / Font::kBakeSize;
+    g.index = index;
+    return g;
+}
+
+}  // namespace
+
 std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& name) {
     auto bytes = ReadWholeFile(path);
     if (!bytes) {
@@ -77,10 +131,11 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
     auto font = std::shared_ptr<Font>(new Font());
     font->name_ = name;
     font->path_ = path;
-    font->data_ = std::move(*bytes);
+    auto fileData = std::make_shared<const std::vector<unsigned char>>(std::move(*bytes));
+    font->data_ = fileData;
     auto info = std::make_shared<stbtt_fontinfo>();
-    const unsigned char* data = font->data_.data();
-    int offset = font->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+    const unsigned char* data = fileData->data();
+    int offset = fileData->size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
     if (offset < 0 || !stbtt_InitFont(info.get(), data, offset)) {
         Log::Error("Not a readable font file: " + path);
         return nullptr;
@@ -96,58 +151,80 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
     std::vector<int> cps;
     for (int c : WantedCodepoints())
         if (c == ' ' || stbtt_FindGlyphIndex(info.get(), c) != 0) cps.push_back(c);
-    std::vector<stbtt_packedchar> packed(cps.size());
 
+    // Only the places of the glyphs are worked out now; the atlas is rasterised when something
+    // first reads its pixels, so a run that draws no text never pays for it.
     static const int sizes[][2] = {{1024, 1024}, {2048, 1024}, {2048, 2048}};
-    std::vector<unsigned char> alpha;
+    std::vector<stbrp_rect> rects(cps.size());
+    stbtt_pack_range range{};
+    range.font_size = STBTT_POINT_SIZE(kBakeSize);
+    range.array_of_unicode_codepoints = cps.data();
+    range.num_chars = static_cast<int>(cps.size());
     int w = 0, h = 0;
     bool ok = false;
     for (auto& sz : sizes) {
         w = sz[0];
         h = sz[1];
-        alpha.assign(static_cast<size_t>(w) * h, 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, alpha.data(), w, h, 0, 4, nullptr)) continue;
-        stbtt_pack_range range{};
-        range.font_size = STBTT_POINT_SIZE(kBakeSize);
-        range.array_of_unicode_codepoints = cps.data();
-        range.num_chars = static_cast<int>(cps.size());
-        range.chardata_for_range = packed.data();
-        ok = stbtt_PackFontRanges(&pc, data, 0, &range, 1) != 0;
+        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, kAtlasPadding, nullptr)) continue;
+        int n = stbtt_PackFontRangesGatherRects(&pc, info.get(), &range, 1, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
         stbtt_PackEnd(&pc);
+        ok = std::all_of(rects.begin(), rects.end(), [](const stbrp_rect& r) { return r.was_packed != 0; });
         if (ok) break;
     }
     if (!ok) {
         Log::Error("Font glyphs do not fit the atlas: " + path);
         return nullptr;
     }
+    std::vector<stbtt_packedchar> packed(cps.size(), stbtt_packedchar{});
+    MeasurePacked(info.get(), stbtt_ScaleForMappingEmToPixels(info.get(), kBakeSize), range, rects.data(),
+                  packed.data());
+    for (size_t k = 0; k < cps.size(); ++k)
+        font->glyphs_[static_cast<uint32_t>(cps[k])] =
+            MakeGlyph<Glyph>(packed[k], w, h, stbtt_FindGlyphIndex(info.get(), cps[k]));
 
     auto tex = std::make_shared<Texture>();
     tex->name = "FontAtlas:" + name;
     tex->width = w;
     tex->height = h;
-    tex->pixels.resize(static_cast<size_t>(w) * h * 4);
-    for (size_t p = 0; p < alpha.size(); ++p) {
-        tex->pixels[p * 4 + 0] = 255;
-        tex->pixels[p * 4 + 1] = 255;
-        tex->pixels[p * 4 + 2] = 255;
-        tex->pixels[p * 4 + 3] = alpha[p];
-    }
     tex->linearFilter = true;
     tex->mipmaps = true;
+    std::weak_ptr<Font> weakFont = font;
+    tex->painter = [fileData, info, cps, rects, range, weakFont](Texture& t) mutable {
+        std::vector<unsigned char> alpha(static_cast<size_t>(t.width) * t.height, 0);
+        std::vector<stbtt_packedchar> drawn(cps.size(), stbtt_packedchar{});
+        range.array_of_unicode_codepoints = cps.data();
+        range.chardata_for_range = drawn.data();
+        stbtt_pack_context pc;
+        if (stbtt_PackBegin(&pc, alpha.data(), t.width, t.height, 0, kAtlasPadding, nullptr)) {
+            stbtt_PackFontRangesRenderIntoRects(&pc, info.get(), &range, 1, rects.data());
+            stbtt_PackEnd(&pc);
+        }
+        t.pixels.resize(alpha.size() * 4);
+        for (size_t p = 0; p < alpha.size(); ++p) {
+            t.pixels[p * 4 + 0] = 255;
+            t.pixels[p * 4 + 1] = 255;
+            t.pixels[p * 4 + 2] = 255;
+            t.pixels[p * 4 + 3] = alpha[p];
+        }
+        // The glyphs were measured before they were drawn; should the two ever part, the
+        // drawing wins so that text samples the atlas where its glyphs really are.
+        if (auto f = weakFont.lock()) {
+            bool differs = false;
+            for (size_t k = 0; k < cps.size(); ++k) {
+                Glyph& g = f->glyphs_[static_cast<uint32_t>(cps[k])];
+                Glyph d = MakeGlyph<Glyph>(drawn[k], t.width, t.height, g.index);
+                if (d.uvMin != g.uvMin || d.uvMax != g.uvMax || d.offset0 != g.offset0 || d.offset1 != g.offset1 ||
+                    d.advance != g.advance) {
+                    differs = true;
+                    g = d;
+                }
+            }
+            if (differs) Log::Error("Font atlas glyphs moved while drawing: " + f->path_);
+        }
+    };
     font->atlas_ = tex;
-
-    for (size_t k = 0; k < cps.size(); ++k) {
-        const stbtt_packedchar& pch = packed[k];
-        Glyph g;
-        g.uvMin = {pch.x0 / float(w), pch.y0 / float(h)};
-        g.uvMax = {pch.x1 / float(w), pch.y1 / float(h)};
-        g.offset0 = Vector2(pch.xoff, pch.yoff) / kBakeSize;
-        g.offset1 = Vector2(pch.xoff2, pch.yoff2) / kBakeSize;
-        g.advance = pch.xadvance / kBakeSize;
-        g.index = stbtt_FindGlyphIndex(info.get(), cps[k]);
-        font->glyphs_[static_cast<uint32_t>(cps[k])] = g;
-    }
     return font;
 }
 

@@ -53,7 +53,8 @@ struct TextLayout {
 };
 
 // A font rasterised once, at a large size, into an alpha atlas (white RGB, coverage in alpha,
-// mip-mapped) so that text scales down cleanly. Latin-1 plus common punctuation.
+// mip-mapped) so that text scales down cleanly. Latin-1 plus common punctuation. The glyphs'
+// places and metrics are known at load; the atlas's pixels are drawn on first read.
 class Font {
 public:
     static constexpr float kBakeSize = 80.0f;  // em size of the atlas glyphs in pixels
@@ -101,10 +102,10 @@ private:
                      const TextLayoutSettings& settings, TextLayout& result) const;
 
     std::string name_, path_;
-    std::vector<unsigned char> data_;
-    std::shared_ptr<void> info_;                    // stbtt_fontinfo
-    float emScale_ = 0;                             // font units -> unit em
-    float ascent_ = 0, descent_ = 0, lineGap_ = 0;  // per unit em
+    std::shared_ptr<const std::vector<unsigned char>> data_;  // the file, read by info_
+    std::shared_ptr<void> info_;                              // stbtt_fontinfo
+    float emScale_ = 0;                                       // font units -> unit em
+    float ascent_ = 0, descent_ = 0, lineGap_ = 0;            // per unit em
     std::unordered_map<uint32_t, Glyph> glyphs_;
     TexturePtr atlas_;
 };

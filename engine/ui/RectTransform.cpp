@@ -23,12 +23,11 @@ Rect RectTransform::parentRect() const {
     return p ? p->rect() : Rect{};
 }
 
-Rect RectTransform::rect() const {
+Rect RectTransform::rect() const { return RectWithin(rootSized_ ? Rect{} : parentRect()); }
+
+Rect RectTransform::RectWithin(const Rect& parent) const {
     Vector2 size = sizeDelta_;
-    if (!rootSized_) {
-        Rect p = parentRect();
-        size += (anchorMax_ - anchorMin_) * p.size();
-    }
+    if (!rootSized_) size += (anchorMax_ - anchorMin_) * parent.size();
     return Rect{-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y};
 }
 
@@ -170,8 +169,14 @@ void RectTransform::SetRootRect(const Vector2& size) {
 void RectTransform::SyncTransform() {
     Transform* t = transform();
     if (!t || rootSized_) return;
+    SyncTransform(parentRect());
+}
+
+void RectTransform::SyncTransform(const Rect& parent) {
+    Transform* t = transform();
+    if (!t || rootSized_) return;
     TakeOverTransformMove();
-    Vector2 local = ReferencePoint(parentRect()) + anchoredPosition_;
+    Vector2 local = ReferencePoint(parent) + anchoredPosition_;
     const Vector3& cur = t->localPosition();
     if (cur.x != local.x || cur.y != local.y) t->SetLocalPosition({local.x, local.y, cur.z});
     writtenLocal_ = local;

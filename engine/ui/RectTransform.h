@@ -73,6 +73,9 @@ public:
 
     // The rectangle in this object's local space (pivot at the origin).
     Rect rect() const;
+    // The same, given the parent's rectangle (what parentRect() would give): a walk down the
+    // hierarchy has it already and saves the climb back up.
+    Rect RectWithin(const Rect& parentRect) const;
     float width() const { return rect().width; }
     float height() const { return rect().height; }
     // The parent's rectangle in the parent's local space; empty at the origin when the parent
@@ -86,6 +89,7 @@ public:
     // Writes the local position from the anchoring (and does the same below). Called by every
     // setter; the canvas system calls it each frame for parents that changed size.
     void SyncTransform();
+    void SyncTransform(const Rect& parentRect);  // parentRect as parentRect() gives it
     void SyncHierarchy();
 
     // A canvas at the root sizes its own rectangle from the screen (see Canvas).

@@ -377,6 +377,16 @@ TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
     std::vector<Base*> visited;
     copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
     EXPECT_EQ(visited, std::vector<Base*>{cb});
+
+    // A callback that adds a component ends the walk (the sanitizer build checks that the
+    // walk never reads the list it had after that).
+    copy->AddComponent<Base>();
+    visited.clear();
+    copy->ForEachComponent<Base>([&](Base* c) {
+        visited.push_back(c);
+        copy->AddComponent<Derived>();
+    });
+    EXPECT_EQ(visited.size(), 1u);
 }
 
 namespace {

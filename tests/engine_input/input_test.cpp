@@ -232,3 +232,28 @@ TEST(ScreenSize, RejectsSizesThatAreNotPositive) {
     Screen::SetSize(1080, 1920);
     Log::StopCapture();
 }
+
+namespace {
+// A source that only answers key by key, as a device source does.
+struct KeyByKey final : InputSource {
+    bool MouseButton(int) const override { return false; }
+    Vector2 PointerPosition() const override { return Vector2(0.0f); }
+    int TouchCount() const override { return 0; }
+    Touch GetTouch(int) const override { return {}; }
+    bool Key(KeyCode key) const override {
+        return key == KeyCode::UpArrow || key == KeyCode::Escape || static_cast<int>(key) == 0;
+    }
+    float Axis(std::string_view) const override { return 0.0f; }
+};
+}  // namespace
+
+TEST_F(InputTest, EveryKeyIsReadFromASourceThatAnswersKeyByKey) {
+    Input::SetSource(std::make_shared<KeyByKey>());
+    Frame();
+    for (int k = 0; k < kKeyCodeCount; ++k) {
+        const auto key = static_cast<KeyCode>(k);
+        const bool held = key == KeyCode::UpArrow || key == KeyCode::Escape;
+        EXPECT_EQ(Input::GetKey(key), held) << KeyCodeName(key);
+    }
+    Input::SetSource(scripted);
+}

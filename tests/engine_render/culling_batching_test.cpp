@@ -250,3 +250,27 @@ TEST(CameraClone, KeepsItsSettingsButNotTheCullingMatrixOfTheOriginal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The view matrix is kept while the camera's pose stays the same; moving or turning anything
+// above the camera must still move the picture.
+TEST(CameraSpace, ProjectionFollowsTheCameraWhenItsParentMoves) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    GameObject* rig = engine.CreateObject("rig");
+    GameObject* go = engine.CreateObject("cam", rig->transform());
+    auto* cam = go->AddComponent<Camera>();
+    const Vector3 point(0, 0, 10);
+    EXPECT_NEAR(cam->WorldToViewportPoint(point).x, 0.5f, 1e-4f);
+    EXPECT_NEAR(cam->WorldToViewportPoint(point).z, 10.0f, 1e-4f);
+
+    rig->transform()->SetPosition(Vector3(0, 0, 4));
+    EXPECT_NEAR(cam->WorldToViewportPoint(point).z, 6.0f, 1e-4f) << "rig moved forward";
+    rig->transform()->SetRotation(Euler(0, 90, 0));
+    EXPECT_LT(cam->WorldToViewportPoint(point).z, 0.0f) << "rig turned away: the point is behind";
+    go->transform()->SetLocalRotation(Euler(0, -90, 0));
+    EXPECT_NEAR(cam->WorldToViewportPoint(point).x, 0.5f, 1e-4f) << "camera turned back";
+}
+
+}  // namespace

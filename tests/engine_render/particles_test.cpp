@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
 
 using namespace eng;
 
@@ -13,6 +14,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct ParticleSim : ::testing::Test {
     Engine engine;
     void SetUp() override { Random::InitState(7); }
+    // A renderer that builds frames, or the headless one that never draws.
+    void Drawn(bool drawn) {
+        auto backend = std::make_unique<NullRenderBackend>(drawn);
+        if (auto* rs = engine.GetSystem<RenderSystem>()) rs->SetBackend(std::move(backend));
+        else engine.AddSystem<RenderSystem>(engine, std::move(backend));
+    }
 
     // A system made on a template so its settings are in place before it wakes.
     ParticleSystem* make(const std::function<void(ParticleSystem&)>& setup) {
@@ -209,3 +216,40 @@ TEST_F(ParticleSim, ACloneOfARunningSystemStartsEmptyAndStoppedWithTheSameSettin
 }
 
 }  // namespace
+
+// Headless, particles only age; every random draw is still made, so the random sequence, the
+// counts and the lifetimes are those of a drawn run, for every shape and random setting.
+TEST_F(ParticleSim, UndrawnParticlesMakeTheSameDrawsAndLiveAsLong) {
+    const ParticleShape shapes[] = {ParticleShape::Point, ParticleShape::Cone, ParticleShape::Sphere,
+                                    ParticleShape::Hemisphere, ParticleShape::Box};
+    for (ParticleShape shape : shapes) {
+        auto run = [&](bool drawn) {
+            Drawn(drawn);
+            Random::InitState(11);
+            ParticleSystem* ps = make([&](ParticleSystem& p) {
+                p.shape.enabled = true;
+                p.shape.shapeType = shape;
+                p.main.startLifetime = MinMaxFloat(0.2f, 0.9f);
+                p.main.startSpeed = MinMaxFloat(1.0f, 3.0f);
+                p.main.startSize = MinMaxFloat(0.1f, 0.5f);
+                p.main.startRotation = MinMaxFloat(0.0f, 90.0f);
+                p.main.startColor = MinMaxGradient(Color(1, 0, 0, 1), Color(0, 0, 1, 1));
+                p.main.gravityModifier = 1.0f;
+                p.emission.rateOverTime = 80.0f;
+                p.emission.bursts.push_back(ParticleBurst{0.1f, 12});
+            });
+            std::vector<float> seen;
+            for (int f = 0; f < 90; ++f) {
+                frames(1);
+                seen.push_back(static_cast<float>(ps->particleCount()));
+                for (const Particle& q : ps->particles()) seen.insert(seen.end(), {q.age, q.lifetime, q.size});
+            }
+            seen.push_back(Random::value());  // where the sequence has got to
+            Destroy(ps->gameObject());
+            frames(1);
+            return seen;
+        };
+        std::vector<float> drawn = run(true), headless = run(false);
+        EXPECT_EQ(drawn, headless) << "shape " << static_cast<int>(shape);
+    }
+}

@@ -30,6 +30,11 @@ Box Bounds(const UIDrawBatch& b, size_t firstVertex = 0, size_t count = 4) {
 
 class CanvasTest : public UiTest {};
 
+void ExpectVec(Vector2 got, Vector2 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+}
+
 }  // namespace
 
 TEST_F(CanvasTest, ScalesFromTheReferenceResolution) {
@@ -177,4 +182,61 @@ TEST_F(CanvasTest, BatchesJoinOnlyWhenNothingInBetweenOverlaps) {
     ASSERT_EQ(list.batches.size(), 3u);
     EXPECT_EQ(list.batches[2].texture, green->texture);
     EXPECT_EQ(list.batches[2].vertices.size(), 9u * 4u);
+}
+
+// A piece moved under a parent of another size is re-anchored by the next layout pass, down
+// to its own children, which are placed inside its new rectangle.
+TEST_F(CanvasTest, LayoutReanchorsAMovedPieceAndEverythingBelowIt) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    auto panel = [&](const char* name, Vector2 size) {
+        auto* rt = engine.CreateObject(name, canvas->transform())->AddComponent<RectTransform>();
+        rt->SetSizeDelta(size);
+        return rt;
+    };
+    RectTransform* small = panel("small", {400, 200});
+    RectTransform* large = panel("large", {800, 300});
+    auto* piece = engine.CreateObject("piece", small->transform())->AddComponent<RectTransform>();
+    piece->Stretch();
+    auto* badge = engine.CreateObject("badge", piece->transform())->AddComponent<RectTransform>();
+    badge->SetAnchors({1, 1}, {1, 1});
+    badge->SetPivot({1, 1});
+    badge->SetSizeDelta({50, 50});
+    badge->SetAnchoredPosition({-10, -10});
+    ui().UpdateLayout();
+    ExpectVec(Vector2(badge->transform()->localPosition()), {190, 90}, "in the small panel");
+
+    piece->transform()->SetParent(large->transform(), false);
+    ui().UpdateLayout();
+    EXPECT_NEAR(piece->width(), 800.0f, 1e-3f);
+    ExpectVec(Vector2(piece->transform()->localPosition()), {0, 0}, "piece fills the large panel");
+    ExpectVec(Vector2(badge->transform()->localPosition()), {390, 140}, "badge keeps 10 from the large corner");
+}
+
+// The point is asked for once the interface is laid out: a badge just moved under another
+// panel is found at its new place, and nothing is found where it used to be.
+TEST_F(CanvasTest, RaycastAfterLayoutAsksForThePointOnceLaidOut) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* left = UIBuilder::CreateRect("left", canvas->transform(), {300, 300});
+    left->SetAnchoredPosition({-300, 0});
+    RectTransform* right = UIBuilder::CreateRect("right", canvas->transform(), {600, 400});
+    right->SetAnchoredPosition({300, 0});
+    Image* badge = UIBuilder::CreateImage("badge", left->transform(), nullptr, {100, 100});
+    badge->rectTransform()->SetAnchors({1, 1}, {1, 1});
+    ui().UpdateLayout();
+    auto centre = [&] {
+        Vector3 c[4];
+        badge->rectTransform()->GetWorldCorners(c);
+        return Vector2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
+    };
+    const Vector2 before = centre();
+
+    badge->transform()->SetParent(right->transform(), false);
+    Vector2 asked(0.0f);
+    auto hits = ui().RaycastAllAfterLayout([&] { return asked = centre(); });
+    EXPECT_GT(asked.x, before.x + 100.0f) << "asked after the badge was re-anchored in the right panel";
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().gameObject, badge->gameObject());
+    auto old = ui().RaycastAll(before);
+    EXPECT_TRUE(std::none_of(old.begin(), old.end(),
+                             [&](const UIRaycastHit& h) { return h.gameObject == badge->gameObject(); }));
 }

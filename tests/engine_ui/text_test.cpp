@@ -35,6 +35,46 @@ TEST_F(TextTest, TheGameFacesLoad) {
     EXPECT_EQ(Fonts::Get(Fonts::Face::ComfortaaBold), Fonts::Get("Comfortaa-Bold")) << "loaded once, shared";
 }
 
+// Glyphs are placed before the atlas is drawn: drawing it must neither move them nor leave
+// their boxes empty, for every face and every character the fonts carry.
+TEST_F(TextTest, GlyphsMeasuredBeforeTheAtlasIsDrawnMatchTheDrawing) {
+    std::string all;
+    for (int c = 0x21; c <= 0x7E; ++c) all += static_cast<char>(c);
+    all += "\u00E9\u00DF\u00FF \u2014\u2026\u20AC\u2192";
+    for (auto face : {Fonts::Face::ComfortaaBold, Fonts::Face::LeagueSpartanBlack, Fonts::Face::RobotoBlack,
+                      Fonts::Face::OpenSansExtraBold, Fonts::Face::DejaVuSansBold}) {
+        FontPtr shared = Fonts::Get(face);
+        ASSERT_NE(shared, nullptr);
+        FontPtr f = Font::Load(shared->path(), shared->name());  // a fresh one, atlas not drawn yet
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->atlas()->pixels.empty()) << f->name() << ": drawn at load";
+        TextLayout before = f->Layout(all, 40);
+
+        Log::StartCapture();
+        f->atlas()->EnsurePixels();
+        Log::StopCapture();
+        EXPECT_FALSE(Log::Contains("Font atlas glyphs moved")) << f->name();
+        const Texture& atlas = *f->atlas();
+        ASSERT_EQ(atlas.pixels.size(), static_cast<size_t>(atlas.width) * atlas.height * 4);
+
+        TextLayout after = f->Layout(all, 40);
+        ASSERT_EQ(before.quads.size(), after.quads.size());
+        for (size_t k = 0; k < before.quads.size(); ++k) {
+            const GlyphQuad &b = before.quads[k], &a = after.quads[k];
+            EXPECT_TRUE(b.min == a.min && b.max == a.max && b.uvMin == a.uvMin && b.uvMax == a.uvMax)
+                << f->name() << " glyph U+" << std::hex << b.codepoint;
+            // Some coverage inside the glyph's box of the atlas.
+            int x0 = static_cast<int>(b.uvMin.x * atlas.width), x1 = static_cast<int>(b.uvMax.x * atlas.width);
+            int y0 = static_cast<int>(b.uvMin.y * atlas.height), y1 = static_cast<int>(b.uvMax.y * atlas.height);
+            int covered = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    covered += atlas.pixels[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3] > 0;
+            EXPECT_GT(covered, 0) << f->name() << " glyph U+" << std::hex << b.codepoint << " has an empty box";
+        }
+    }
+}
+
 TEST_F(TextTest, SizeTagSetsTheGlyphSizeAndIsNotDrawn) {
     ASSERT_NE(font, nullptr);
     TextLayout tagged = font->Layout("<size=50>K</size>", 20);

@@ -1,0 +1,48 @@
+// World-space placement under a moving parent: the parent's inverse is kept between calls, so
+// every change anywhere above a transform must show in the next placement.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+using namespace eng;
+
+namespace {
+
+void ExpectNear(const Vector3& a, const Vector3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+}  // namespace
+
+TEST(Transform, WorldPlacementFollowsEveryChangeAbove) {
+    Engine engine;
+    Transform* grand = engine.CreateObject("grand")->transform();
+    Transform* parent = engine.CreateObject("parent", grand)->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    parent->SetLocalPosition(Vector3(1, 0, 0));
+    const Vector3 target(5, 6, 7);
+
+    struct Step {
+        const char* what;
+        void (*change)(Transform* grand, Transform* parent);
+    };
+    const Step steps[] = {
+        {"parent moved", [](Transform*, Transform* p) { p->SetLocalPosition(Vector3(3, -2, 4)); }},
+        {"parent turned", [](Transform*, Transform* p) { p->SetLocalRotation(Euler(0, 90, 0)); }},
+        {"parent scaled", [](Transform*, Transform* p) { p->SetLocalScale(Vector3(2, 1, 0.5f)); }},
+        {"grandparent moved", [](Transform* g, Transform*) { g->SetPosition(Vector3(-8, 1, 2)); }},
+        {"grandparent turned", [](Transform* g, Transform*) { g->SetRotation(Euler(30, 0, 10)); }},
+    };
+    child->SetPosition(target);
+    ExpectNear(child->position(), target, "first placement");
+    for (const Step& s : steps) {
+        s.change(grand, parent);
+        ExpectNear(parent->InverseTransformPoint(parent->TransformPoint(Vector3(1, 2, 3))), Vector3(1, 2, 3), s.what);
+        child->SetPosition(target);
+        ExpectNear(child->position(), target, s.what);
+    }
+}
