@@ -7,13 +7,14 @@
 
 namespace {
 
-int Parse(std::vector<std::string> args, LaunchOptions& out) {
+int Parse(std::vector<std::string> args, LaunchOptions& out, std::string* err = nullptr) {
     args.insert(args.begin(), "fliptide");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();
     int code = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out);
-    testing::internal::GetCapturedStderr();
+    std::string text = testing::internal::GetCapturedStderr();
+    if (err) *err = text;
     return code;
 }
 
@@ -25,6 +26,8 @@ TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
         {"--data-dir="},          {"--seed", ""},
         {"--seed", "-1"},         {"--level", "2000000"},
         {"--frames", "-3"},       {"--headless", "--report", "json"},  // nothing would press play
+        {"--msaa", "8"},          {"--msaa", "-2"},
+        {"--msaa", "four"},       {"--msaa", ""},
     };
     for (const auto& args : refused) {
         LaunchOptions o;
@@ -47,6 +50,25 @@ TEST(CommandLine, GoodValuesGoOn) {
     EXPECT_EQ(o.dataDir, "/tmp/x");
     LaunchOptions p;
     EXPECT_EQ(Parse({"--report", "json"}, p), -1) << "at the window a person drives the race";
+}
+
+TEST(CommandLine, MultisamplingIsZeroTwoOrFourAndOddCountsAreRefused) {
+    LaunchOptions byDefault;
+    ASSERT_EQ(Parse({}, byDefault), -1);
+    EXPECT_EQ(byDefault.msaa, 4);
+    for (int samples : {0, 2, 4}) {
+        LaunchOptions o;
+        o.msaa = -1;
+        EXPECT_EQ(Parse({"--msaa", std::to_string(samples)}, o), -1) << samples;
+        EXPECT_EQ(o.msaa, samples);
+    }
+    for (const char* odd : {"1", "3", "5"}) {
+        LaunchOptions o;
+        std::string err;
+        EXPECT_EQ(Parse({"--msaa", odd}, o, &err), 2) << odd;
+        EXPECT_NE(err.find("--msaa"), std::string::npos) << err;
+        EXPECT_NE(err.find("must be 0, 2 or 4"), std::string::npos) << err;
+    }
 }
 
 }  // namespace
