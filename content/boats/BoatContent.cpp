@@ -175,13 +175,22 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     bubbles->emission.rateOverTime = 16.0f;
     player->sinkingParticles = bubbles;
 
+    // A boost throws a plume of spray up and back off the stern (the same draws as ever: the
+    // kinds of start values, the shape and the rate are what they were).
     eng::ParticleSystem* boost = particles(e, contents, "boost", Vector3(0.0f, 0.0f, -1.3f));
+    boost->transform()->SetLocalRotation(eng::Euler(-35.0f, 180.0f, 0.0f));
     boost->main.loop = false;
     boost->main.duration = 1.0f;
-    boost->main.startLifetime = eng::MinMaxFloat(0.3f, 0.5f);
-    boost->main.startSpeed = eng::MinMaxFloat(3.0f, 6.0f);
-    boost->main.startSize = eng::MinMaxFloat(0.3f, 0.6f);
+    boost->main.startLifetime = eng::MinMaxFloat(0.35f, 0.6f);
+    boost->main.startSpeed = eng::MinMaxFloat(4.0f, 8.0f);
+    boost->main.startSize = eng::MinMaxFloat(0.1f, 0.22f);
+    boost->main.gravityModifier = 1.3f;
     boost->emission.rateOverTime = 60.0f;
+    boost->colorOverLifetime.enabled = true;
+    boost->colorOverLifetime.color = eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                                                   {{1.0f, 0.0f}, {0.9f, 0.6f}, {0.0f, 1.0f}});
+    boost->renderMode = eng::ParticleRenderMode::Stretched;
+    boost->speedStretch = 0.45f;
     player->boostParticles.push_back(boost);
 
     GameObject* wind = Child(e, root, "midAir");

@@ -180,7 +180,8 @@ eng::TexturePtr PaintedTexture(const char* name, int w, int h, bool repeat, floa
 // Across the strip (u) the foam is thickest in two lines near the edges, where the hull's wave
 // breaks, with broken churn between; along it (v) it comes and goes in streaks.
 float FoamStripAlpha(float u, float v) {
-    float e = std::fabs(2.0f * u - 1.0f);  // 0 on the middle line, 1 at an edge
+    // 0 on the middle line, 1 at an edge; the edges wander a little so they never rule a line.
+    float e = std::fabs(2.0f * u - 1.0f) + 0.22f * (TiledNoise(0.0f, v, 1, 12, 5u) - 0.5f);
     float lumps = TiledNoise(u, v, 8, 16, 1u);
     float streaks = TiledNoise(u, v, 24, 4, 2u);
     float edgeLine = Smooth(0.45f, 0.78f, e) * (1.0f - Smooth(0.86f, 1.0f, e));
@@ -279,8 +280,9 @@ WakeParts BuildWake(eng::Engine& e, GameObject* parent, const Vector3& stern, fl
     foam->endWidth = 5.5f;
     foam->uvLength = 6.0f;
     foam->lift = 0.06f;
+    // It comes up out of the stern's churn rather than starting at a hard edge.
     foam->color = eng::Gradient({{Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {Color(0.82f, 0.94f, 1.0f, 1.0f), 1.0f}},
-                                {{0.95f, 0.0f}, {0.7f, 0.35f}, {0.0f, 1.0f}});
+                                {{0.0f, 0.0f}, {0.9f, 0.1f}, {0.65f, 0.4f}, {0.0f, 1.0f}});
     eng::MaterialPtr strip = eng::Material::Create("Particles", "FoamStrip");
     strip->SetMainTexture(FoamStripTexture());
     foam->SetSharedMaterial(strip);
