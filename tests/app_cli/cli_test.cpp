@@ -40,7 +40,7 @@ TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
 TEST(CommandLine, GoodValuesGoOn) {
     LaunchOptions o;
     ASSERT_EQ(Parse({"--headless", "--autopilot", "--report", "json", "--seed", "7", "--frame-time", "0.02", "--level",
-                     "3", "--data-dir", "/tmp/x"},
+                     "3", "--data-dir", "/tmp/x", "--frame-stats"},
                     o),
               -1);
     EXPECT_TRUE(o.seedGiven);
@@ -48,6 +48,7 @@ TEST(CommandLine, GoodValuesGoOn) {
     EXPECT_FLOAT_EQ(o.frameSeconds, 0.02f);
     EXPECT_EQ(o.level, 3);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_TRUE(o.frameStats);
     LaunchOptions p;
     EXPECT_EQ(Parse({"--report", "json"}, p), -1) << "at the window a person drives the race";
 }
@@ -56,6 +57,7 @@ TEST(CommandLine, MultisamplingIsZeroTwoOrFourAndOddCountsAreRefused) {
     LaunchOptions byDefault;
     ASSERT_EQ(Parse({}, byDefault), -1);
     EXPECT_EQ(byDefault.msaa, 4);
+    EXPECT_FALSE(byDefault.frameStats);
     for (int samples : {0, 2, 4}) {
         LaunchOptions o;
         o.msaa = -1;
