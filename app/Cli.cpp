@@ -77,6 +77,12 @@ int ParseCommandLine(int argc, char** argv, LaunchOptions& out) {
     app.add_option("--frame-time", out.frameSeconds, "Seconds of game time per headless frame")
         ->check(kFinite)
         ->check(CLI::Range(0.001f, 0.25f));
+    app.add_flag("--frame-stats", out.frameStats,
+                 "When the race ends, print its frames' draw calls, triangles, CPU and wall time per frame");
+    app.add_option("--msaa", out.msaa, "Multisampling: 0 (off), 2 or 4 samples per pixel (default 4)")
+        ->check(CLI::Validator(
+            [](std::string& v) -> std::string { return v == "0" || v == "2" || v == "4" ? "" : "must be 0, 2 or 4"; },
+            "0|2|4"));
     std::string date;
     app.add_option("--date", date, "Local date the game's clock starts at: YYYY-MM-DD (noon) or YYYY-MM-DDTHH:MM:SS")
         ->check(CLI::Validator(

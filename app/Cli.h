@@ -21,6 +21,8 @@ struct LaunchOptions {
     std::string screen;  // with --screenshot: the screen to picture (see ScreenNames)
     int races = 0;       // with --autopilot: races to play through the whole loop (0: one, no loop)
     float frameSeconds = 1.0f / 60.0f;
+    bool frameStats = false;             // print what the race's frames cost when it ends
+    int msaa = 4;                        // samples per pixel in the window and in pictures; 0 turns multisampling off
     std::optional<Nubo::DateTime> date;  // local date (and time) the game's clock starts at
     std::string record;                  // write the run's input and start to this file
     std::string replay;                  // play a recorded run back (seed, overrides and saves from it)

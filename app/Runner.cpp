@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,6 +346,47 @@ void PrintRace(const LaunchOptions& options, const RaceWatch& race, bool withLoo
     std::fflush(stdout);
 }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What a race's frames cost, from its first frame to its last: the renderer's counts and the
+// CPU of the main thread and of the whole process (the GL driver's threads included).
+struct FrameCost {
+    long frames = 0;
+    double drawCalls = 0, triangles = 0;
+    int mostDrawCalls = 0;
+    double threadStart = 0, processStart = 0;
+    std::chrono::steady_clock::time_point wallStart;
+
+    void Start() {
+        *this = FrameCost();
+        threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        processStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        wallStart = std::chrono::steady_clock::now();
+    }
+    void Add(const eng::RenderStats& s) {
+        ++frames;
+        drawCalls += s.drawCalls;
+        triangles += s.triangles;
+        mostDrawCalls = std::max(mostDrawCalls, s.drawCalls);
+    }
+    void Print() const {
+        if (frames == 0) return;
+        double n = static_cast<double>(frames);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf(
+            "frame cost: %ld frames, %.1f draw calls (most %d), %.0f triangles, %.2f ms CPU main thread, "
+            "%.2f ms CPU all threads, %.2f ms wall a frame\n",
+            frames, drawCalls / n, mostDrawCalls, triangles / n,
+            (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart) * 1000.0 / n,
+            (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) * 1000.0 / n, wall * 1000.0 / n);
+        std::fflush(stdout);
+    }
+};
+
 // Runs frames until the mode says stop; returns the exit code.
 int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOptions& options, const RunMode& mode,
              Autopilot* autopilot, uint32_t seed, RecordSession* record, ReplaySession* replay) {
@@ -364,6 +406,7 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
     const double guardStep =
         std::isfinite(options.frameSeconds) && options.frameSeconds > 0 ? options.frameSeconds : 1.0 / 60.0;
     RaceWatch race;
+    FrameCost cost;
     ScreenLog screens;
     int racesDone = 0;
     double lastEvent = eng::Time::time();
@@ -397,6 +440,7 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         }
         engine.Frame(dt);
         if (record) record->writer.Frame(dt, record->source->frame());
+        if (race.started && !race.ended && backends.renderer) cost.Add(backends.renderer->stats());
         if (shootNow) break;
         if (shot && shot->timedOut()) {
             eng::Log::Error("The screen '" + options.screen + "' was not shown; no picture taken");
@@ -406,10 +450,12 @@ int MainLoop(eng::Engine& engine, const eng::Backends& backends, const LaunchOpt
         if (!race.started && State() == GameState::Gameplay) {
             race.Start();
             raceStartFrame = i;
+            if (options.frameStats) cost.Start();
         }
         screens.Frame(race.started ? &race.loop.screens : nullptr);
         if (race.started && !race.ended && State() == GameState::GameOver) {
             race.End(seed);
+            if (options.frameStats) cost.Print();
             lastEvent = eng::Time::time();
             lastEventFrame = i;
             if (mode.races == 0) PrintRace(options, race, false);
@@ -531,6 +577,7 @@ int RunGame(const LaunchOptions& launch, bool exitWhenDone) {
     eng::BackendOptions backendOptions;
     backendOptions.headless = mode.headless;
     backendOptions.window.hidden = mode.screenshot;
+    backendOptions.window.samples = options.msaa;
     // A named screen is reached with the autopilot's hands, not the window's.
     bool scripted = options.autopilot || !options.screen.empty();
     backendOptions.sdlInput = !scripted && !replay;

@@ -6,6 +6,7 @@
 #include "content/DataFiles.h"
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
+#include "content/effects/EffectContent.h"
 #include "content/sounds/SoundBank.h"
 #include "engine/anim/AnimatorPresets.h"
 #include "engine/audio/AudioSource.h"
@@ -18,6 +19,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RibbonTrail.h"
 #include "game/boats/CrashDebris.h"
 #include "game/boats/PlayerControl.h"
 #include "game/boats/RewardObject.h"
@@ -173,13 +175,22 @@ PlayerControl* buildPlayerTemplate(eng::Engine& e, const Tuning& t, const BoatSp
     bubbles->emission.rateOverTime = 16.0f;
     player->sinkingParticles = bubbles;
 
+    // A boost throws a plume of spray up and back off the stern (the same draws as ever: the
+    // kinds of start values, the shape and the rate are what they were).
     eng::ParticleSystem* boost = particles(e, contents, "boost", Vector3(0.0f, 0.0f, -1.3f));
+    boost->transform()->SetLocalRotation(eng::Euler(-35.0f, 180.0f, 0.0f));
     boost->main.loop = false;
     boost->main.duration = 1.0f;
-    boost->main.startLifetime = eng::MinMaxFloat(0.3f, 0.5f);
-    boost->main.startSpeed = eng::MinMaxFloat(3.0f, 6.0f);
-    boost->main.startSize = eng::MinMaxFloat(0.3f, 0.6f);
+    boost->main.startLifetime = eng::MinMaxFloat(0.35f, 0.6f);
+    boost->main.startSpeed = eng::MinMaxFloat(4.0f, 8.0f);
+    boost->main.startSize = eng::MinMaxFloat(0.1f, 0.22f);
+    boost->main.gravityModifier = 1.3f;
     boost->emission.rateOverTime = 60.0f;
+    boost->colorOverLifetime.enabled = true;
+    boost->colorOverLifetime.color = eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                                                   {{1.0f, 0.0f}, {0.9f, 0.6f}, {0.0f, 1.0f}});
+    boost->renderMode = eng::ParticleRenderMode::Stretched;
+    boost->speedStretch = 0.45f;
     player->boostParticles.push_back(boost);
 
     GameObject* wind = Child(e, root, "midAir");
@@ -267,24 +278,10 @@ GameObject* AddBoatSkeleton(eng::Engine& e, Pawn* pawn, const BoatSpec& b, float
     pawn->shadow = Show(shadow, eng::BlobShadowMesh(1.3f), eng::BlobShadowMaterial(0.35f));
     shadow->SetActive(false);
 
-    // The wake: spray thrown off the stern that settles into a foam trail, each puff growing and
-    // fading as it falls behind, so the trail fans out; left in the world, it stretches with the
-    // boat's speed. (Same draws per puff as ever: the wake shares the race's random source.)
-    eng::ParticleSystem* wake = particles(e, contents, "backWave", Vector3(0.0f, -b.capsuleRadius, -1.2f));
-    wake->main.startLifetime = eng::MinMaxFloat(0.9f, 1.4f);
-    wake->main.startSpeed = eng::MinMaxFloat(1.0f, 2.6f);
-    wake->main.startSize = eng::MinMaxFloat(0.25f, 0.5f);
-    wake->main.drag = 1.5f;
-    wake->emission.rateOverTime = wakeRate;
-    wake->shape.angle = 55.0f;
-    wake->sizeOverLifetime.enabled = true;
-    wake->sizeOverLifetime.size =
-        eng::AnimationCurve({eng::Keyframe(0.0f, 0.6f), eng::Keyframe(0.3f, 1.6f), eng::Keyframe(1.0f, 3.2f)});
-    wake->colorOverLifetime.enabled = true;
-    wake->colorOverLifetime.color =
-        eng::Gradient({{eng::Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {eng::Color(0.8f, 0.93f, 1.0f, 1.0f), 1.0f}},
-                      {{0.95f, 0.0f}, {0.6f, 0.4f}, {0.0f, 1.0f}});
-    pawn->backWaveParticles = wake;
+    content::WakeParts wake = content::BuildWake(e, contents, Vector3(0.0f, -b.capsuleRadius, -1.2f), wakeRate);
+    pawn->backWaveParticles = wake.spray;
+    pawn->foamTrail = wake.foam;
+    pawn->foamChurn = wake.churn;
     return contents;
 }
 

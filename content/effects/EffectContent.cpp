@@ -1,5 +1,8 @@
 #include "content/effects/EffectContent.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "engine/core/Engine.h"
@@ -8,6 +11,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Gradient.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RibbonTrail.h"
 #include "game/presentation/GameEffect.h"
 
 namespace content {
@@ -75,29 +79,33 @@ GameEffect* Effect(eng::Engine& e, const char* name, float lifetime, std::initia
     return fx;
 }
 
-ParticleSystem* WaveSide(eng::Engine& e, GameObject* root, const char* name, const Vector3& local, float angle,
-                         float size) {
+// Spray off the bow: droplets thrown up and out to a side, drawn as short streaks along their
+// flight. `pitch` tips the throw up, `yaw` turns it out. Its rate follows the boat's speed.
+ParticleSystem* BowSpray(eng::Engine& e, GameObject* root, const char* name, const Vector3& local, float pitch,
+                         float yaw, float size) {
     GameObject* g = e.CreateTemplate(name, root->transform());
     g->transform()->SetLocalPosition(local);
-    g->transform()->SetLocalRotation(eng::Euler(-30.0f, angle, 0.0f));
+    g->transform()->SetLocalRotation(eng::Euler(pitch, yaw, 0.0f));
     auto* ps = g->AddComponent<ParticleSystem>();
     ps->main.loop = true;
     ps->main.playOnAwake = false;  // the boat starts it once the bow is on the water
-    ps->main.startLifetime = eng::MinMaxFloat(0.45f, 0.7f);
-    ps->main.startSpeed = eng::MinMaxFloat(2.0f, 3.5f);
-    ps->main.startSize = eng::MinMaxFloat(0.25f * size, 0.45f * size);
+    ps->main.startLifetime = eng::MinMaxFloat(0.35f, 0.6f);
+    ps->main.startSpeed = eng::MinMaxFloat(3.5f, 6.5f);
+    ps->main.startSize = eng::MinMaxFloat(0.07f * size, 0.15f * size);
     ps->main.startColor = eng::MinMaxGradient(kFoam, kSpray);
-    ps->main.gravityModifier = 0.8f;
+    ps->main.gravityModifier = 1.6f;
     ps->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
     ps->main.maxParticles = 200;
     ps->emission.rateOverTime = 0.0f;  // driven by the boat's speed
     ps->shape.shapeType = eng::ParticleShape::Cone;
-    ps->shape.angle = 12.0f;
-    ps->shape.radius = 0.1f;
+    ps->shape.angle = 18.0f;
+    ps->shape.radius = 0.12f;
     ps->colorOverLifetime.enabled = true;
     ps->colorOverLifetime.color = FadeOut();
     ps->sizeOverLifetime.enabled = true;
-    ps->sizeOverLifetime.size = eng::AnimationCurve::Linear(0.0f, 0.6f, 1.0f, 1.4f);
+    ps->sizeOverLifetime.size = eng::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.6f);
+    ps->renderMode = eng::ParticleRenderMode::Stretched;
+    ps->speedStretch = 0.45f;
     return ps;
 }
 
@@ -105,11 +113,91 @@ FrontWaveEffect* BowWave(eng::Engine& e) {
     GameObject* root = e.CreateTemplate("FrontWave");
     auto* fw = root->AddComponent<FrontWaveEffect>();
     fw->destroy = GameEffect::DestroyType::Manually;  // the boat ends it when the bow leaves the water
-    fw->leftParticles = WaveSide(e, root, "Left", Vector3(-0.45f, 0.0f, 0.2f), -70.0f, 1.0f);
-    fw->rightParticles = WaveSide(e, root, "Right", Vector3(0.45f, 0.0f, 0.2f), 70.0f, 1.0f);
-    fw->middleParticles = WaveSide(e, root, "Middle", Vector3(0.0f, 0.0f, 0.4f), 0.0f, 1.3f);
+    // The three bow systems draw from the game's random source as they always have; the finer mist
+    // beside them has its own, so the races stay what they were.
+    fw->leftParticles = BowSpray(e, root, "Left", Vector3(-0.4f, 0.0f, 0.2f), -38.0f, -72.0f, 1.0f);
+    fw->rightParticles = BowSpray(e, root, "Right", Vector3(0.4f, 0.0f, 0.2f), -38.0f, 72.0f, 1.0f);
+    fw->middleParticles = BowSpray(e, root, "Middle", Vector3(0.0f, 0.0f, 0.4f), -20.0f, 0.0f, 1.2f);
+    fw->middleParticles->main.startSpeed = eng::MinMaxFloat(1.5f, 3.0f);
     fw->particleSystems = {fw->leftParticles, fw->rightParticles, fw->middleParticles};
+    for (float side : {-1.0f, 1.0f}) {
+        ParticleSystem* mist = BowSpray(e, root, side < 0.0f ? "LeftMist" : "RightMist",
+                                        Vector3(0.45f * side, 0.0f, 0.0f), -55.0f, 60.0f * side, 0.6f);
+        mist->main.ownRandom = true;
+        mist->main.startSpeed = eng::MinMaxFloat(4.0f, 8.0f);
+        mist->main.startLifetime = eng::MinMaxFloat(0.4f, 0.75f);
+        mist->shape.angle = 28.0f;
+        fw->particleSystems.push_back(mist);
+    }
     return fw;
+}
+
+// Value noise on a grid of `cells` across and `rows` along that wraps both ways, so the texture
+// tiles. No random source: a hash of the cell.
+float TiledNoise(float u, float v, int cells, int rows, uint32_t salt) {
+    auto hash = [salt](int x, int y) {
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + salt * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+    };
+    float x = u * static_cast<float>(cells), y = v * static_cast<float>(rows);
+    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    fx = fx * fx * (3.0f - 2.0f * fx);
+    fy = fy * fy * (3.0f - 2.0f * fy);
+    auto at = [&](int cx, int cy) { return hash(((cx % cells) + cells) % cells, ((cy % rows) + rows) % rows); };
+    float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+    float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+    return a + (b - a) * fy;
+}
+
+float Smooth(float lo, float hi, float x) {
+    float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+eng::TexturePtr PaintedTexture(const char* name, int w, int h, bool repeat, float (*alphaAt)(float u, float v)) {
+    auto tex = std::make_shared<eng::Texture>();
+    tex->name = name;
+    tex->width = w;
+    tex->height = h;
+    tex->repeat = repeat;
+    tex->mipmaps = true;
+    tex->painter = [alphaAt](eng::Texture& t) {
+        t.pixels.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) {
+                float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(t.width);
+                float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height);
+                uint8_t* px = &t.pixels[(static_cast<size_t>(y) * static_cast<size_t>(t.width) + x) * 4];
+                px[0] = px[1] = px[2] = 255;
+                px[3] = static_cast<uint8_t>(std::lround(std::clamp(alphaAt(u, v), 0.0f, 1.0f) * 255.0f));
+            }
+    };
+    return tex;
+}
+
+// Across the strip (u) the foam is thickest in two lines near the edges, where the hull's wave
+// breaks, with broken churn between; along it (v) it comes and goes in streaks.
+float FoamStripAlpha(float u, float v) {
+    // 0 on the middle line, 1 at an edge; the edges wander a little so they never rule a line.
+    float e = std::fabs(2.0f * u - 1.0f) + 0.22f * (TiledNoise(0.0f, v, 1, 12, 5u) - 0.5f);
+    float lumps = TiledNoise(u, v, 8, 16, 1u);
+    float streaks = TiledNoise(u, v, 24, 4, 2u);
+    float edgeLine = Smooth(0.45f, 0.78f, e) * (1.0f - Smooth(0.86f, 1.0f, e));
+    float churn = Smooth(0.42f, 0.7f, lumps) * 0.75f * (1.0f - Smooth(0.6f, 0.95f, e));
+    float a = std::max(edgeLine * (0.55f + 0.45f * streaks), churn * (0.6f + 0.4f * streaks));
+    return a * Smooth(0.25f, 0.55f, 0.5f * lumps + 0.5f * streaks + 0.15f);
+}
+
+// A ragged round patch with holes.
+float FoamPatchAlpha(float u, float v) {
+    float dx = 2.0f * u - 1.0f, dy = 2.0f * v - 1.0f;
+    float d = std::sqrt(dx * dx + dy * dy);
+    float n = TiledNoise(u, v, 6, 6, 3u);
+    float fine = TiledNoise(u, v, 14, 14, 4u);
+    float edge = 1.0f - Smooth(0.55f + 0.3f * n, 1.0f, d);
+    return edge * (0.35f + 0.65f * Smooth(0.3f, 0.65f, 0.6f * fine + 0.4f * n));
 }
 
 GameEffect* Celebration(eng::Engine& e, const char* name, Color a, Color b) {
@@ -146,6 +234,90 @@ GameEffect* Celebration(eng::Engine& e, const char* name, Color a, Color b) {
 }
 
 }  // namespace
+
+eng::TexturePtr FoamStripTexture() {
+    static eng::TexturePtr t = PaintedTexture("FoamStrip", 64, 128, true, FoamStripAlpha);
+    return t;
+}
+
+eng::TexturePtr FoamPatchTexture() {
+    static eng::TexturePtr t = PaintedTexture("FoamPatch", 32, 32, false, FoamPatchAlpha);
+    return t;
+}
+
+WakeParts BuildWake(eng::Engine& e, GameObject* parent, const Vector3& stern, float sprayRate) {
+    WakeParts w;
+    // The spray keeps the draws the stern's puffs always took from the game's random source: the
+    // same rate, shape and kinds of start values; only how they look changed.
+    GameObject* s = e.CreateTemplate("backWave", parent->transform());
+    s->transform()->SetLocalPosition(stern);
+    auto* spray = s->AddComponent<ParticleSystem>();
+    spray->main.playOnAwake = false;
+    spray->main.loop = true;
+    spray->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+    spray->main.startLifetime = eng::MinMaxFloat(0.45f, 0.8f);
+    spray->main.startSpeed = eng::MinMaxFloat(1.5f, 3.5f);
+    spray->main.startSize = eng::MinMaxFloat(0.08f, 0.17f);
+    spray->main.startColor = eng::MinMaxGradient(kFoam);
+    spray->main.gravityModifier = 1.2f;
+    spray->main.drag = 0.6f;
+    spray->emission.rateOverTime = sprayRate;
+    spray->shape.angle = 55.0f;
+    spray->colorOverLifetime.enabled = true;
+    spray->colorOverLifetime.color = FadeOut();
+    spray->renderMode = eng::ParticleRenderMode::Stretched;
+    spray->speedStretch = 0.5f;
+    // The cone's axis points up and back from the stern.
+    s->transform()->SetLocalRotation(eng::Euler(-50.0f, 180.0f, 0.0f));
+    w.spray = spray;
+
+    GameObject* f = e.CreateTemplate("foamTrail", parent->transform());
+    f->transform()->SetLocalPosition(stern);
+    auto* foam = f->AddComponent<eng::RibbonTrail>();
+    foam->lifetime = 1.8f;
+    foam->minDistance = 0.6f;
+    foam->startWidth = 1.1f;
+    foam->endWidth = 5.5f;
+    foam->uvLength = 6.0f;
+    foam->lift = 0.06f;
+    // It comes up out of the stern's churn rather than starting at a hard edge.
+    foam->color = eng::Gradient({{Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0f}, {Color(0.82f, 0.94f, 1.0f, 1.0f), 1.0f}},
+                                {{0.0f, 0.0f}, {0.9f, 0.1f}, {0.65f, 0.4f}, {0.0f, 1.0f}});
+    eng::MaterialPtr strip = eng::Material::Create("Particles", "FoamStrip");
+    strip->SetMainTexture(FoamStripTexture());
+    foam->SetSharedMaterial(strip);
+    w.foam = foam;
+
+    GameObject* c = e.CreateTemplate("foamChurn", parent->transform());
+    c->transform()->SetLocalPosition(stern + Vector3(0.0f, 0.08f, 0.0f));
+    c->transform()->SetLocalRotation(eng::Euler(0.0f, 180.0f, 0.0f));
+    auto* churn = c->AddComponent<ParticleSystem>();
+    churn->main.playOnAwake = false;
+    churn->main.loop = true;
+    churn->main.ownRandom = true;
+    churn->main.simulationSpace = eng::ParticleSystemSimulationSpace::World;
+    churn->main.startLifetime = eng::MinMaxFloat(1.0f, 1.6f);
+    churn->main.startSpeed = eng::MinMaxFloat(0.5f, 2.0f);
+    churn->main.startSize = eng::MinMaxFloat(0.5f, 0.9f);
+    churn->main.startRotation = eng::MinMaxFloat(0.0f, 360.0f);
+    churn->main.startColor = eng::MinMaxGradient(kFoam);
+    churn->main.drag = 1.2f;
+    churn->emission.rateOverTime = 0.0f;  // the boat sets it by its speed
+    churn->shape.shapeType = eng::ParticleShape::Box;
+    churn->shape.boxSize = Vector3(0.9f, 0.0f, 0.3f);
+    churn->sizeOverLifetime.enabled = true;
+    churn->sizeOverLifetime.size = eng::AnimationCurve::Linear(0.0f, 0.7f, 1.0f, 2.6f);
+    churn->colorOverLifetime.enabled = true;
+    churn->colorOverLifetime.color = eng::Gradient({{eng::color::white, 0.0f}, {eng::color::white, 1.0f}},
+                                                   {{0.0f, 0.0f}, {0.6f, 0.12f}, {0.35f, 0.5f}, {0.0f, 1.0f}});
+    churn->renderMode = eng::ParticleRenderMode::Horizontal;
+    churn->speedStretch = 0.6f;
+    eng::MaterialPtr patch = eng::Material::Create("Particles", "FoamPatch");
+    patch->SetMainTexture(FoamPatchTexture());
+    churn->SetSharedMaterial(patch);
+    w.churn = churn;
+    return w;
+}
 
 CelebrationEffects BuildEffects(eng::Engine& e, ResourceManager::Effects& out) {
     out.frontWave = BowWave(e);

@@ -6,6 +6,7 @@
 
 #include "content/BuildKit.h"
 #include "content/DataFiles.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 #include "engine/math/AnimationCurve.h"
@@ -629,6 +630,9 @@ WorldScene BuildWorld(eng::Engine& e, const Tuning& tuning, GameLogic* logic) {
     eng::Quaternion menu = eng::Euler(22.0f, -6.0f, -2.0f);
     camObject->transform()->SetPositionAndRotation(Vector3(0.1f, 2.6f, 0.0f) + menu * Vector3(0.0f, 0.0f, -10.0f),
                                                    menu);
+    // The ears ride with the camera: without a listener, sounds placed in the world are heard from
+    // the course's origin and fade out as the race moves away from it.
+    camObject->AddComponent<eng::AudioListener>();
     auto* gc = camObject->AddComponent<GameCamera>();
     gc->cam = cam;
     gc->sceneryMask = (1 << k.trackLayer) | (1 << k.groundLayer);

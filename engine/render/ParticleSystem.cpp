@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +17,18 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 float sample(const MinMaxFloat& v) { return v.constant() ? v.min : Random::Range(v.min, v.max); }
+
+// The stream `ownRandom` systems draw from; seeded once, so a launch's looks are the same every time.
+Random::State& ownStream() {
+    static Random::State s = [] {
+        Random::State game = Random::GetState();
+        Random::InitState(0x5eaf0a11u);
+        Random::State own = Random::GetState();
+        Random::SetState(game);
+        return own;
+    }();
+    return s;
+}
 
 bool twoSided(const MinMaxGradient& g) {
     return g.mode == MinMaxGradient::Mode::TwoColors || g.mode == MinMaxGradient::Mode::TwoGradients;
@@ -158,6 +171,11 @@ void ParticleSystem::Spawn(int count) {
     int room = std::max(main.maxParticles, 0) - static_cast<int>(run_.particles.size());
     count = std::min(count, room);
     if (count <= 0) return;
+    std::optional<Random::State> game;
+    if (main.ownRandom) {
+        game = Random::GetState();
+        Random::SetState(ownStream());
+    }
     float runFraction = std::clamp(run_.time / std::max(main.duration, 0.001f), 0.0f, 1.0f);
     bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
     const bool seen = Seen();
@@ -218,11 +236,20 @@ void ParticleSystem::Spawn(int count) {
         }
         run_.particles.push_back(p);
     }
+    if (game) {
+        ownStream() = Random::GetState();
+        Random::SetState(*game);
+    }
 }
 
 Vector3 ParticleSystem::WorldPosition(const Particle& p) const {
     if (main.simulationSpace == ParticleSystemSimulationSpace::World || !gameObject()) return p.position;
     return Vector3(transform()->localToWorldMatrix() * Vector4(p.position, 1.0f));
+}
+
+Vector3 ParticleSystem::WorldVelocity(const Particle& p) const {
+    if (main.simulationSpace == ParticleSystemSimulationSpace::World || !gameObject()) return p.velocity;
+    return transform()->rotation() * p.velocity;
 }
 
 Color ParticleSystem::CurrentColor(const Particle& p) const {
@@ -246,12 +273,14 @@ Bounds ParticleSystem::bounds() const {
     float biggest = 0.0f;
     Vector3 lo(0.0f), hi(0.0f);
     bool first = true;
+    const bool stretched = renderMode != ParticleRenderMode::Billboard && speedStretch > 0.0f;
     for (const Particle& p : run_.particles) {
         Vector3 w = WorldPosition(p);
         lo = first ? w : glm::min(lo, w);
         hi = first ? w : glm::max(hi, w);
         first = false;
-        biggest = std::max(biggest, p.size);
+        float reach = stretched ? p.size * (1.0f + speedStretch * glm::length(p.velocity)) : p.size;
+        biggest = std::max(biggest, reach);
     }
     Vector3 s = gameObject() ? glm::abs(transform()->lossyScale()) : Vector3(1.0f);
     float pad = biggest * std::max(s.x, std::max(s.y, s.z));

@@ -20,6 +20,10 @@ struct MinMaxFloat {
 enum class ParticleSystemSimulationSpace { Local, World };
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
 enum class ParticleShape { Point, Cone, Sphere, Hemisphere, Box };
+// How a particle's quad is laid: facing the camera; facing it but drawn out along the particle's
+// motion (streaks of spray); or flat in the horizontal plane, drawn out along its motion there
+// (foam lying on the water).
+enum class ParticleRenderMode { Billboard, Stretched, Horizontal };
 
 struct ParticleBurst {
     float time = 0.0f;  // seconds into the system's run
@@ -38,9 +42,11 @@ struct Particle {
     Color color = color::white;
 };
 
-// Particles simulated on the CPU in game time, drawn as camera-facing quads. The simulation
-// draws its random numbers from eng::Random and nothing else does, so a run is the same with
-// and without a window. Like the engine's other components it runs in Update while active.
+// Particles simulated on the CPU in game time, drawn as quads. The simulation draws its random
+// numbers from eng::Random and nothing else does, so a run is the same with and without a
+// window; a system marked `ownRandom` draws from a stream of its own instead, which leaves the
+// game's source exactly where it was. Like the engine's other components it runs in Update while
+// active.
 class ParticleSystem : public Renderer {
     ENG_COMPONENT(ParticleSystem)
 public:
@@ -64,6 +70,9 @@ public:
         bool useUnscaledTime = false;
         bool playOnAwake = true;
         int maxParticles = 1000;
+        // Looks only: draws from the particles' own random stream, never from the game's, so
+        // adding or tuning such a system cannot change anything the game's draws decide.
+        bool ownRandom = false;
     } main;
 
     struct EmissionModule {
@@ -89,6 +98,11 @@ public:
         bool enabled = false;
         AnimationCurve size;  // multiplies the start size, over each particle's life (0..1)
     } sizeOverLifetime;
+
+    ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
+    // Stretched and Horizontal: the quad's length grows by this many sizes per metre a second of
+    // the particle's speed.
+    float speedStretch = 0.0f;
 
     // Starts (or resumes) the run; a system that is playing keeps going. Children's systems too
     // when asked (the usual way effects are built).
@@ -118,6 +132,8 @@ public:
     // Colour and size of a particle now (start values times the over-lifetime modules).
     Color CurrentColor(const Particle& p) const;
     float CurrentSize(const Particle& p) const;
+    // World velocity of a particle.
+    Vector3 WorldVelocity(const Particle& p) const;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RibbonTrail.h"
 #include "engine/render/Shader.h"
 #include "engine/render/StaticBatching.h"
 #include "engine/render/UIModelView.h"
@@ -22,6 +23,7 @@ namespace eng {
 namespace {
 constexpr int kKindMesh = 1;
 constexpr int kKindParticles = 2;
+constexpr int kKindRibbon = 3;
 constexpr int kMaxImageSide = 8192;
 
 PropertyId visibilityId() {
@@ -129,6 +131,7 @@ void RenderSystem::Register(Renderer* r) {
     r->local_.registryIndex = static_cast<int>(renderers_.size());
     r->local_.renderKind = dynamic_cast<MeshRenderer*>(r)     ? kKindMesh
                            : dynamic_cast<ParticleSystem*>(r) ? kKindParticles
+                           : dynamic_cast<RibbonTrail*>(r)    ? kKindRibbon
                                                               : 0;
     renderers_.push_back(r);
 }
@@ -402,6 +405,7 @@ void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
         if (!mask.Contains(r->gameObject()->layer)) continue;
         Bounds b = r->bounds();
         if (r->local_.renderKind == kKindParticles && static_cast<ParticleSystem*>(r)->particleCount() == 0) continue;
+        if (r->local_.renderKind == kKindRibbon && static_cast<RibbonTrail*>(r)->points().size() < 2) continue;
         if (!TestPlanesAABB(planes, b)) {
             ++stats_.renderersCulled;
             continue;
@@ -426,6 +430,15 @@ void RenderSystem::CollectItems(Camera* cam, CameraPass& pass) {
                 uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
                 AddParticles(ps, pass);
                 uint32_t count = static_cast<uint32_t>(frame_.particles->indices.size()) - first;
+                if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
+            });
+            continue;
+        }
+        if (r->local_.renderKind == kKindRibbon) {  // its strip goes into the particles' mesh
+            auto* trail = static_cast<RibbonTrail*>(r);
+            forEachMaterial([&](const Material* m) {
+                uint32_t first = static_cast<uint32_t>(frame_.particles->indices.size());
+                uint32_t count = static_cast<uint32_t>(trail->AppendStrip(*frame_.particles));
                 if (count) AddItem(items, m, &frame_.particles, first, count, Matrix4x4(1.0f), depth, r->sortingOrder);
             });
             continue;
@@ -490,20 +503,43 @@ void RenderSystem::AddParticles(ParticleSystem* ps, const CameraPass& pass) {
     Matrix4x4 camWorld = glm::inverse(pass.view);  // includes the z flip: columns are right, up, -forward
     Vector3 right = Normalized(Vector3(camWorld[0]));
     Vector3 up = Normalized(Vector3(camWorld[1]));
+    Vector3 forward = -Normalized(Vector3(camWorld[2]));
     float scale = 1.0f;
     if (ps->main.simulationSpace == ParticleSystemSimulationSpace::Local) {
         Vector3 s = glm::abs(ps->transform()->lossyScale());
         scale = std::max(s.x, std::max(s.y, s.z));
     }
+    const ParticleRenderMode mode = ps->renderMode;
+    const float stretch = std::max(ps->speedStretch, 0.0f);
     for (const Particle& p : ps->particles()) {
         Vector3 c = ps->WorldPosition(p);
         float half = ps->CurrentSize(p) * 0.5f * scale;
         if (half <= 0.0f) continue;
         Color col = ps->CurrentColor(p);
-        float a = glm::radians(p.rotation);
-        float ca = std::cos(a), sa = std::sin(a);
-        Vector3 r = (right * ca + up * sa) * half;
-        Vector3 u = (up * ca - right * sa) * half;
+        // r: half the quad across, u: half of it along (up the picture for a billboard).
+        Vector3 r, u;
+        if (mode == ParticleRenderMode::Billboard) {
+            float a = glm::radians(p.rotation);
+            float ca = std::cos(a), sa = std::sin(a);
+            r = (right * ca + up * sa) * half;
+            u = (up * ca - right * sa) * half;
+        } else {
+            Vector3 v = ps->WorldVelocity(p);
+            Vector3 flat = mode == ParticleRenderMode::Horizontal ? Vector3(0.0f, 1.0f, 0.0f) : forward;
+            Vector3 along = v - flat * glm::dot(v, flat);  // the motion seen in the quad's plane
+            float speed = glm::length(along);
+            if (speed > 1e-3f) {
+                along /= speed;
+            } else if (mode == ParticleRenderMode::Horizontal) {
+                float a = glm::radians(p.rotation);
+                along = Vector3(std::sin(a), 0.0f, std::cos(a));
+            } else {
+                along = up;
+            }
+            Vector3 across = Normalized(glm::cross(flat, along));
+            r = across * half;
+            u = along * (half * (1.0f + stretch * speed));
+        }
         uint32_t base = static_cast<uint32_t>(m.positions.size());
         m.positions.push_back(c - r - u);
         m.positions.push_back(c + r - u);

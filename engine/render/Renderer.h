@@ -56,7 +56,7 @@ private:
     struct Local {
         std::vector<bool> owned;
         int registryIndex = -1;
-        int renderKind = 0;  // set by the render system: 1 mesh, 2 particles
+        int renderKind = 0;  // set by the render system: 1 mesh, 2 particles, 3 ribbon trail
         long visibleFrame = -2;
     };
     NotCopied<Local> local_;

@@ -24,8 +24,10 @@ Backends CreateBackends(Engine& engine, const BackendOptions& options) {
     b.window = CreateWindowBackend(options.headless, options.window);
     std::unique_ptr<RenderBackend> render;
     if (b.window->hasGL()) {
-        render = GLRenderBackend::Create(b.window);
-        if (!render) Log::Error("No usable GL context: nothing will be drawn");
+        std::unique_ptr<GLRenderBackend> gl = GLRenderBackend::Create(b.window);
+        if (gl) gl->SetOffscreenSamples(options.window.samples);  // pictures look like the window
+        else Log::Error("No usable GL context: nothing will be drawn");
+        render = std::move(gl);
     }
     if (!render)
         render = std::make_unique<NullRenderBackend>(false, b.window->drawableWidth(), b.window->drawableHeight());

@@ -14,6 +14,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RibbonTrail.h"
 #include "engine/sequence/Tween.h"
 #include "game/boats/BoatFeedback.h"
 #include "game/boats/PlayerControl.h"
@@ -227,6 +228,7 @@ void Pawn::Probes() {
         bool play = backGrounded && accelerating && transform()->position().z > CameraZ() && OnLayerOf(hit, waterMask);
         if (play) PlayIfStopped(wake);
         else StopIfPlaying(wake);
+        LayFoam(play);
     }
 
     // bow
@@ -239,6 +241,20 @@ void Pawn::Probes() {
         bowOnWater = OnLayerOf(fhit, waterMask);
     }
     MaintainFrontWave(bowOnWater);
+}
+
+void Pawn::LayFoam(bool onWater) {
+    Vector3 v = body ? body->velocity() : Vector3(0.0f);
+    float pace = InverseLerp(3.0f, std::max(fastSpeed, 3.5f), std::sqrt(v.x * v.x + v.z * v.z));
+    if (eng::RibbonTrail* trail = foamTrail.get()) {
+        trail->emitting = onWater;
+        trail->widthScale = Lerp(0.45f, 1.2f, pace);
+    }
+    if (eng::ParticleSystem* churn = foamChurn.get()) {
+        churn->emission.rateOverTime = onWater ? Lerp(4.0f, 30.0f, pace) * particleAmount : 0.0f;
+        if (onWater) PlayIfStopped(churn);
+        else StopIfPlaying(churn);
+    }
 }
 
 void Pawn::MaintainFrontWave(bool bowOnWater) {

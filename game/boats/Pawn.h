@@ -12,6 +12,7 @@ class Rigidbody;
 class CapsuleCollider;
 class Renderer;
 class ParticleSystem;
+class RibbonTrail;
 }  // namespace eng
 class ShipSkin;
 class RewardObject;
@@ -68,6 +69,9 @@ public:
     eng::Ref<eng::Renderer> shadow;
     eng::Ref<eng::ParticleSystem> sinkingParticles;
     eng::Ref<eng::ParticleSystem> backWaveParticles;
+    // The foam the stern leaves on the water: a strip and flat patches, wider and thicker with speed.
+    eng::Ref<eng::RibbonTrail> foamTrail;
+    eng::Ref<eng::ParticleSystem> foamChurn;
     float particleAmount = 1.0f;
     std::vector<eng::Ref<eng::ParticleSystem>> boostParticles;
     std::vector<eng::Ref<eng::ParticleSystem>> specialBoostParticles;
@@ -155,6 +159,7 @@ private:
     void SurfaceRay(float dt);
     void Probes();
     void MaintainFrontWave(bool bowOnWater);
+    void LayFoam(bool onWater);
     void HeadingAndRoll(float dt);
     void Bobbing(float dt);
     void SpeedTarget(float dt);

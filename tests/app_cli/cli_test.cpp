@@ -7,13 +7,14 @@
 
 namespace {
 
-int Parse(std::vector<std::string> args, LaunchOptions& out) {
+int Parse(std::vector<std::string> args, LaunchOptions& out, std::string* err = nullptr) {
     args.insert(args.begin(), "fliptide");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();
     int code = ParseCommandLine(static_cast<int>(argv.size()), argv.data(), out);
-    testing::internal::GetCapturedStderr();
+    std::string text = testing::internal::GetCapturedStderr();
+    if (err) *err = text;
     return code;
 }
 
@@ -37,6 +38,10 @@ TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
         {"--replay", "r.rec", "--autopilot"},
         {"--replay", ""},
         {"--record", "r.rec", "--screenshot", "a.png"},
+        {"--msaa", "8"},
+        {"--msaa", "-2"},
+        {"--msaa", "four"},
+        {"--msaa", ""},
     };
     for (const auto& args : refused) {
         LaunchOptions o;
@@ -49,7 +54,7 @@ TEST(CommandLine, BadValuesAreRefusedWithExitCodeTwo) {
 TEST(CommandLine, GoodValuesGoOn) {
     LaunchOptions o;
     ASSERT_EQ(Parse({"--headless", "--autopilot", "--report", "json", "--seed", "7", "--frame-time", "0.02", "--level",
-                     "3", "--data-dir", "/tmp/x"},
+                     "3", "--data-dir", "/tmp/x", "--frame-stats"},
                     o),
               -1);
     EXPECT_TRUE(o.seedGiven);
@@ -57,11 +62,32 @@ TEST(CommandLine, GoodValuesGoOn) {
     EXPECT_FLOAT_EQ(o.frameSeconds, 0.02f);
     EXPECT_EQ(o.level, 3);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+    EXPECT_TRUE(o.frameStats);
     LaunchOptions p;
     EXPECT_EQ(Parse({"--report", "json"}, p), -1) << "at the window a person drives the race";
     LaunchOptions r;
     EXPECT_EQ(Parse({"--replay", "r.rec", "--headless", "--report", "json"}, r), -1) << "the record drives the race";
     EXPECT_EQ(r.replay, "r.rec");
+}
+
+TEST(CommandLine, MultisamplingIsZeroTwoOrFourAndOddCountsAreRefused) {
+    LaunchOptions byDefault;
+    ASSERT_EQ(Parse({}, byDefault), -1);
+    EXPECT_EQ(byDefault.msaa, 4);
+    EXPECT_FALSE(byDefault.frameStats);
+    for (int samples : {0, 2, 4}) {
+        LaunchOptions o;
+        o.msaa = -1;
+        EXPECT_EQ(Parse({"--msaa", std::to_string(samples)}, o), -1) << samples;
+        EXPECT_EQ(o.msaa, samples);
+    }
+    for (const char* odd : {"1", "3", "5"}) {
+        LaunchOptions o;
+        std::string err;
+        EXPECT_EQ(Parse({"--msaa", odd}, o, &err), 2) << odd;
+        EXPECT_NE(err.find("--msaa"), std::string::npos) << err;
+        EXPECT_NE(err.find("must be 0, 2 or 4"), std::string::npos) << err;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/MeshTools.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/RibbonTrail.h"
 #include "engine/render/StaticBatching.h"
 
 using namespace eng;
@@ -189,6 +190,84 @@ TEST_F(RenderFrames, ParticlesDrawAsOneQuadEachWhenAlive) {
     const RenderStats& s = frame();
     EXPECT_EQ(s.drawCalls, 1);
     EXPECT_EQ(s.triangles, 10);
+}
+
+// Size of the box around the drawn particle quads, along x, y and z.
+Vector3 Extent(const MeshData& m) {
+    Vector3 lo(1e9f), hi(-1e9f);
+    for (const Vector3& p : m.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return hi - lo;
+}
+
+struct LayCase {
+    const char* name;
+    ParticleRenderMode mode;
+    Vector3 extent;  // of one particle of size 1 moving 4 m/s along +x, seen from behind along +z
+};
+
+TEST_F(RenderFrames, ParticleQuadsFaceTheCameraOrLieAlongTheirMotion) {
+    const LayCase cases[] = {
+        {"billboard", ParticleRenderMode::Billboard, {1.0f, 1.0f, 0.0f}},
+        {"stretched", ParticleRenderMode::Stretched, {3.0f, 1.0f, 0.0f}},  // 1 + 0.5 x 4 sizes long
+        {"horizontal", ParticleRenderMode::Horizontal, {3.0f, 0.0f, 1.0f}},
+    };
+    for (const LayCase& c : cases) {
+        GameObject* t = engine.CreateTemplate("fx");
+        auto* tps = t->AddComponent<ParticleSystem>();
+        tps->emission.rateOverTime = 0.0f;
+        tps->shape.enabled = false;  // straight along the emitter's forward
+        tps->main.startSpeed = 4.0f;
+        tps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+        tps->renderMode = c.mode;
+        tps->speedStretch = 0.5f;
+        // Straight behind along +z.
+        cam->transform()->SetPosition(Vector3(0.0f, 0.0f, -100.0f));
+        auto* ps = engine.Instantiate(t, Vector3(0, 0, 10), Euler(0, 90, 0))->GetComponent<ParticleSystem>();
+        ps->Emit(1);
+        const FrameData& f = rs->BuildFrame(270, 480);
+        ASSERT_EQ(f.particles->positions.size(), 4u) << c.name;
+        Vector3 e = Extent(*f.particles);
+        EXPECT_NEAR(e.x, c.extent.x, 1e-3f) << c.name;
+        EXPECT_NEAR(e.y, c.extent.y, 1e-3f) << c.name;
+        EXPECT_NEAR(e.z, c.extent.z, 1e-3f) << c.name;
+        Destroy(ps->gameObject());
+        Destroy(t);
+        frame();
+    }
+}
+
+TEST_F(RenderFrames, ARibbonTrailIsOneFlatDrawWithAStripPerUnbrokenRun) {
+    auto* trail = engine.CreateObject("trail")->AddComponent<RibbonTrail>();
+    trail->transform()->SetPosition(Vector3(0.0f, 0.0f, 5.0f));
+    trail->minDistance = 0.5f;
+    trail->lifetime = 100.0f;
+    trail->startWidth = trail->endWidth = 2.0f;
+    trail->lift = 0.1f;
+    auto lay = [&](int points) {
+        trail->emitting = true;
+        for (int i = 0; i < points; ++i) {
+            trail->Advance(0.01f);
+            trail->transform()->SetPosition(trail->transform()->position() + Vector3(0.0f, 0.0f, 1.0f));
+        }
+        trail->emitting = false;
+        trail->Advance(0.01f);
+    };
+    EXPECT_EQ(frame().drawCalls, 0) << "nothing laid, nothing drawn";
+    lay(4);
+    lay(3);
+    trail->emitting = true;
+    trail->Advance(0.01f);  // a lone point: no strip of its own
+    ASSERT_EQ(trail->points().size(), 8u);
+    const FrameData& f = rs->BuildFrame(270, 480);
+    EXPECT_EQ(rs->stats().drawCalls, 1);
+    EXPECT_EQ(rs->stats().triangles, 2 * 3 + 2 * 2) << "no triangles across the break";
+    Vector3 e = Extent(*f.particles);
+    EXPECT_NEAR(e.x, 2.0f, 1e-4f) << "its width, across the path";
+    EXPECT_NEAR(e.y, 0.0f, 1e-5f) << "flat";
+    for (const Vector3& p : f.particles->positions) EXPECT_NEAR(p.y, 0.1f, 1e-5f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
 #include "engine/render/ParticleSystem.h"
@@ -174,6 +176,34 @@ TEST_F(ParticleSim, SameSeedSameParticles) {
     };
     EXPECT_EQ(run(3), run(3));
     EXPECT_NE(run(3), run(4));
+}
+
+TEST_F(ParticleSim, AnOwnRandomSystemLeavesTheGameSourceWhereItWas) {
+    auto run = [&](bool own) {
+        Random::InitState(5);
+        ParticleSystem* ps = make([own](ParticleSystem& p) {
+            p.shape.enabled = true;
+            p.main.ownRandom = own;
+            p.main.startSize = MinMaxFloat(0.2f, 1.0f);
+            p.main.startLifetime = MinMaxFloat(5.0f, 9.0f);
+            p.emission.rateOverTime = 100.0f;
+        });
+        frames(30);
+        EXPECT_GT(ps->particleCount(), 40);
+        float smallest = 10.0f, largest = 0.0f;
+        for (const Particle& q : ps->particles()) {
+            smallest = std::min(smallest, q.size);
+            largest = std::max(largest, q.size);
+        }
+        EXPECT_GT(largest - smallest, 0.3f) << "its start values are still drawn";
+        Destroy(ps->gameObject());
+        frames(1);
+        return Random::NextUInt();  // the game's next draw
+    };
+    Random::InitState(5);
+    const uint32_t untouched = Random::NextUInt();
+    EXPECT_EQ(run(true), untouched);
+    EXPECT_NE(run(false), untouched) << "a plain system draws from the game's source";
 }
 
 TEST_F(ParticleSim, OddSettingsNeitherCrashNorRunAway) {

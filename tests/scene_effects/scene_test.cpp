@@ -1,6 +1,8 @@
 // The real scene: its pool, its effect templates, and a race start that makes no sound objects.
 #include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RibbonTrail.h"
 #include "game/boats/PlayerControl.h"
 #include "game/core/ResourceManager.h"
 #include "game/core/The.h"
@@ -80,4 +82,54 @@ TEST_F(EffectsScene, TheSwitchAlsoSilencesTheBoatsOwnLoops) {
     eng::AudioSource* water = player->waterSource ? player->waterSource->source() : nullptr;
     ASSERT_NE(water, nullptr);
     EXPECT_GT(water->volume, 0.0f) << "its volume comes back with the switch";
+}
+
+TEST_F(EffectsScene, AtSpeedTheSternLaysFoamThatFansOutBehindInViewAndTheBowThrowsSpray) {
+    Load();
+    Start();
+    input->PressKey(eng::KeyCode::UpArrow);
+    StepSeconds(0.5f);
+    eng::RibbonTrail* trail = player->foamTrail.get();
+    ASSERT_NE(trail, nullptr);
+    const float slowScale = trail->widthScale;
+    StepSeconds(2.5f);
+    ASSERT_TRUE(player->backGrounded);
+    EXPECT_GT(trail->widthScale, slowScale * 1.3f) << "a faster boat lays a wider trail";
+
+    const auto& pts = trail->points();
+    ASSERT_GE(pts.size(), 8u);
+    const eng::Vector3 boat = player->transform()->position();
+    const float water = WaterAt(boat.x, boat.z);
+    for (const auto& p : pts) {
+        EXPECT_LT(p.position.z, boat.z - 0.5f) << "behind the hull";
+        EXPECT_NEAR(p.position.y, water, 0.5f) << "on the water";
+    }
+    EXPECT_GT(trail->WidthOf(pts.front()), 2.0f * trail->WidthOf(pts.back())) << "it fans out as it ages";
+
+    // From the race camera the trail shows below the boat, on screen.
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const eng::Vector3 onScreenBoat = cam->WorldToViewportPoint(boat);
+    int shown = 0;
+    for (const auto& p : pts) {
+        eng::Vector3 v = cam->WorldToViewportPoint(p.position);
+        if (v.z > 0.0f && v.x > 0.0f && v.x < 1.0f && v.y > 0.0f && v.y < onScreenBoat.y) ++shown;
+    }
+    EXPECT_GE(shown, 4) << "of " << pts.size() << " points";
+
+    // Spray leaves the bow up and out to both sides; foam patches lie on the water.
+    FrontWaveEffect* bow = player->frontWaveParticles.get();
+    ASSERT_NE(bow, nullptr);
+    bool left = false, right = false;
+    for (auto& ref : bow->particleSystems)
+        for (const eng::Particle& q : ref->particles()) {
+            bool high = q.position.y > water + 0.3f;
+            left = left || (high && q.position.x < boat.x - 0.8f);
+            right = right || (high && q.position.x > boat.x + 0.8f);
+        }
+    EXPECT_TRUE(left && right);
+    eng::ParticleSystem* churn = player->foamChurn.get();
+    ASSERT_NE(churn, nullptr);
+    ASSERT_GT(churn->particleCount(), 5);
+    for (const eng::Particle& q : churn->particles()) EXPECT_NEAR(q.position.y, water, 0.5f);
 }

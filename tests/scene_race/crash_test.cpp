@@ -1,6 +1,9 @@
 #include <cmath>
 
 #include "RaceFixture.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/math/LayerMask.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
@@ -68,6 +71,52 @@ TEST_F(CrashTest, TouchingSolidGroundEndsTheRaceAsACrashAndTheScreenFollowsLater
     EXPECT_TRUE(screen->crashedHolder->activeSelf()) << "the crash result is shown";
     ASSERT_TRUE(screen->dragCrashDesc);
     EXPECT_TRUE(screen->dragCrashDesc->gameObject()->activeSelf()) << "a solid crash explains steering";
+}
+
+// Loudest sample of the next `seconds` of the mix.
+int Peak(eng::AudioSystem& audio, float seconds) {
+    std::vector<int16_t> mixed(static_cast<size_t>(seconds * 44100.0f) * 2);
+    EXPECT_TRUE(audio.Render(mixed.data(), static_cast<int>(mixed.size() / 2)));
+    int peak = 0;
+    for (int16_t v : mixed) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    return peak;
+}
+
+TEST_F(CrashTest, AHardCrashIsHeardFromTheRaceCamera) {
+    eng::AudioSystem* audio = engine->GetSystem<eng::AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_TRUE(audio->OpenLoopback(44100, 32));
+    Audio::enabled = true;
+    // Far down the course, where a sound heard from anywhere but the camera would fade away.
+    const eng::Vector3 far{0.0f, WaterAt(0.0f, 150.0f) + player->capsuleRadius(), 150.0f};
+    Place(far, {0.0f, 0.0f, 12.0f});
+    Steps(10);
+    Peak(*audio, 0.2f);
+    const int racing = Peak(*audio, 0.1f);  // the boats' own loops
+    Box("trackTop", eng::LayerMask::NameToLayer("Ground"),
+        player->transform()->position() + eng::Vector3(0.0f, 0.0f, 4.0f), {4.0f, 2.0f, 1.0f});
+    for (int i = 0; i < 50 && !player->crashed; ++i) {
+        Steps(1);
+        Peak(*audio, kStep);  // the mix keeps pace with the game
+    }
+    ASSERT_TRUE(player->crashed);
+    ASSERT_EQ(player->crashType, Pawn::CrashType::Generic);
+
+    eng::AudioSource* crash = nullptr;
+    for (eng::AudioSource* src : engine->FindObjectsOfType<eng::AudioSource>())
+        if (src->clip && src->clip->name.rfind("crashing", 0) == 0 && src->isPlaying()) crash = src;
+    ASSERT_NE(crash, nullptr) << "a crash clip plays";
+    EXPECT_TRUE(crash->hasVoice());
+    EXPECT_GT(crash->volume, 0.5f);
+    eng::AudioListener* ear = engine->FindObjectOfType<eng::AudioListener>();
+    ASSERT_NE(ear, nullptr);
+    const float away = eng::Distance(ear->transform()->position(), crash->transform()->position());
+    EXPECT_LT(away, crash->maxDistance) << "the listener is in its range";
+    EXPECT_GT(crash->ComputedGain(), 0.4f);
+    EXPECT_GT(audio->masterVolume(), 0.0f);
+    const int crashing = Peak(*audio, 0.15f);
+    EXPECT_GT(crashing, 6000);
+    EXPECT_GT(crashing, 2 * racing) << "louder than the race before it (" << racing << ")";
 }
 
 TEST_F(CrashTest, AWreckDropsItsHullForTheDebrisWhichFallsThroughTheWater) {

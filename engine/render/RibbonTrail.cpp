@@ -1,0 +1,114 @@
+#include "engine/render/RibbonTrail.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ParticleSystem.h"
+
+namespace eng {
+
+float RibbonTrail::WidthOf(const Point& p) const {
+    float t = lifetime > 0.0f ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
+    return std::max((startWidth + (endWidth - startWidth) * t) * p.widthScale, 0.0f);
+}
+
+Color RibbonTrail::ColorOf(const Point& p) const {
+    float t = lifetime > 0.0f ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
+    return color.Evaluate(t);
+}
+
+void RibbonTrail::LateUpdate() { Advance(Time::deltaTime()); }
+
+void RibbonTrail::OnDisable() {
+    run_.points.clear();
+    run_.wasEmitting = false;
+}
+
+void RibbonTrail::Advance(float seconds) {
+    auto& pts = run_.points;
+    if (std::isfinite(seconds) && seconds > 0.0f)
+        for (Point& p : pts) p.age += seconds;
+    // The oldest points are at the front.
+    auto dead = std::find_if(pts.begin(), pts.end(), [this](const Point& p) { return p.age < lifetime; });
+    pts.erase(pts.begin(), dead);
+    if (!pts.empty()) pts.front().startsSegment = true;
+
+    bool joined = run_.wasEmitting;
+    run_.wasEmitting = emitting;
+    if (!emitting || !gameObject()) return;
+    Vector3 here = transform()->position() + Vector3(0.0f, lift, 0.0f);
+    if (joined && !pts.empty()) {
+        const Point& last = pts.back();
+        float d = glm::length(here - last.position);
+        if (!(d >= std::max(minDistance, 0.01f))) return;  // also refuses a position gone NaN
+        if (static_cast<int>(pts.size()) >= std::max(maxPoints, 2)) pts.erase(pts.begin());
+        pts.push_back({here, 0.0f, last.distance + d, widthScale, false});
+        return;
+    }
+    if (!std::isfinite(here.x) || !std::isfinite(here.y) || !std::isfinite(here.z)) return;
+    if (static_cast<int>(pts.size()) >= std::max(maxPoints, 2)) pts.erase(pts.begin());
+    pts.push_back({here, 0.0f, 0.0f, widthScale, true});
+}
+
+size_t RibbonTrail::AppendStrip(MeshData& out) const {
+    const auto& pts = run_.points;
+    size_t before = out.indices.size();
+    const float repeat = std::max(uvLength, 0.01f);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point& p = pts[i];
+        bool joinsNext = i + 1 < pts.size() && !pts[i + 1].startsSegment;
+        if (p.startsSegment && !joinsNext) continue;  // a lone point draws nothing
+        // Across the path, in the horizontal plane, from the points on either side.
+        Vector3 from = p.startsSegment ? p.position : pts[i - 1].position;
+        Vector3 to = joinsNext ? pts[i + 1].position : p.position;
+        Vector3 dir(to.x - from.x, 0.0f, to.z - from.z);
+        Vector3 across = Normalized(Vector3(dir.z, 0.0f, -dir.x));
+        if (glm::dot(across, across) == 0.0f) across = Vector3(1.0f, 0.0f, 0.0f);
+        Vector3 half = across * (WidthOf(p) * 0.5f);
+        Color c = ColorOf(p);
+        Vector4 col(c.r, c.g, c.b, c.a);
+        uint32_t base = static_cast<uint32_t>(out.positions.size());
+        out.positions.push_back(p.position - half);
+        out.positions.push_back(p.position + half);
+        out.colors.push_back(col);
+        out.colors.push_back(col);
+        float v = p.distance / repeat;
+        out.uv.push_back({0.0f, v});
+        out.uv.push_back({1.0f, v});
+        if (joinsNext) out.indices.insert(out.indices.end(), {base, base + 1, base + 3, base, base + 3, base + 2});
+    }
+    return out.indices.size() - before;
+}
+
+Bounds RibbonTrail::bounds() const {
+    Bounds b;
+    const auto& pts = run_.points;
+    if (pts.empty()) {
+        b.center = gameObject() ? transform()->position() : Vector3(0.0f);
+        return b;
+    }
+    Vector3 lo = pts.front().position, hi = lo;
+    float widest = 0.0f;
+    for (const Point& p : pts) {
+        lo = glm::min(lo, p.position);
+        hi = glm::max(hi, p.position);
+        widest = std::max(widest, WidthOf(p));
+    }
+    Vector3 pad(widest * 0.5f, 0.01f, widest * 0.5f);
+    b.SetMinMax(lo - pad, hi + pad);
+    return b;
+}
+
+MaterialPtr RibbonTrail::DefaultMaterial() const {
+    static MaterialPtr m = [] {
+        MaterialPtr mat = Material::Create("Particles", "Default-Ribbon");
+        mat->SetMainTexture(SoftDiscTexture());
+        return mat;
+    }();
+    return m;
+}
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Engine.h"
+#include "engine/math/Random.h"
+#include "engine/render/RibbonTrail.h"
+
+using namespace eng;
+
+namespace {
+
+struct Ribbon : ::testing::Test {
+    Engine engine;
+    RibbonTrail* trail = nullptr;
+    void SetUp() override {
+        trail = engine.CreateObject("trail")->AddComponent<RibbonTrail>();
+        trail->lifetime = 1.0f;
+        trail->minDistance = 0.5f;
+        trail->startWidth = 1.0f;
+        trail->endWidth = 3.0f;
+        trail->emitting = true;
+    }
+    // Moves the trail's object `dz` forward, then advances a tenth of a second.
+    void Step(float dz) {
+        Transform* t = trail->transform();
+        t->SetPosition(t->position() + Vector3(0.0f, 0.0f, dz));
+        trail->Advance(0.1f);
+    }
+};
+
+TEST_F(Ribbon, LaysAPointEveryMinDistanceThatWidensAsItAgesAndDies) {
+    for (int i = 0; i < 10; ++i) Step(0.2f);  // 0.2 .. 2.0: points at 0.2, 0.8, 1.4, 2.0
+    const auto& pts = trail->points();
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_FLOAT_EQ(pts.front().position.z, 0.2f);
+    EXPECT_NEAR(pts.back().position.z, 2.0f, 1e-5f);
+    EXPECT_NEAR(pts.back().distance, 1.8f, 1e-5f) << "the texture runs with the distance laid";
+    EXPECT_TRUE(pts.front().startsSegment);
+    EXPECT_FALSE(pts.back().startsSegment);
+    EXPECT_NEAR(trail->WidthOf(pts.front()), 1.0f + 2.0f * 0.9f, 1e-4f) << "0.9 s old of a 1 s life";
+    EXPECT_NEAR(trail->WidthOf(pts.back()), 1.0f, 1e-4f);
+
+    trail->emitting = false;
+    trail->Advance(0.15f);  // the first point reaches its lifetime
+    ASSERT_EQ(trail->points().size(), 3u);
+    EXPECT_TRUE(trail->points().front().startsSegment) << "the oldest one left starts the strip";
+    trail->Advance(1.0f);
+    EXPECT_TRUE(trail->points().empty());
+}
+
+TEST_F(Ribbon, APauseBreaksTheStripAndEachPointKeepsItsWidthScale) {
+    Step(0.0f);
+    Step(0.6f);
+    trail->emitting = false;
+    Step(0.6f);  // nothing laid while paused
+    ASSERT_EQ(trail->points().size(), 2u);
+    trail->emitting = true;
+    trail->widthScale = 2.0f;
+    Step(0.1f);  // closer than minDistance, but a new run starts with a point
+    Step(0.6f);
+    const auto& pts = trail->points();
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_TRUE(pts[2].startsSegment);
+    EXPECT_FALSE(pts[3].startsSegment);
+    EXPECT_FLOAT_EQ(pts[1].widthScale, 1.0f) << "laid before the change";
+    EXPECT_FLOAT_EQ(pts[3].widthScale, 2.0f);
+    EXPECT_NEAR(trail->WidthOf(pts[3]), 2.0f, 1e-4f);
+}
+
+TEST_F(Ribbon, OddPositionsAndTheCapKeepItBounded) {
+    trail->maxPoints = 5;
+    for (int i = 0; i < 20; ++i) Step(1.0f);
+    ASSERT_EQ(trail->points().size(), 5u);
+    EXPECT_NEAR(trail->points().back().position.z, 20.0f, 1e-4f) << "the oldest go first";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    trail->transform()->SetPosition(Vector3(nan, 0.0f, 0.0f));
+    trail->Advance(0.1f);
+    trail->emitting = false;
+    trail->Advance(0.1f);
+    trail->emitting = true;
+    trail->Advance(0.1f);  // a new run at a NaN position
+    for (const auto& p : trail->points()) EXPECT_TRUE(std::isfinite(p.position.x));
+}
+
+TEST_F(Ribbon, ItDrawsNoRandomNumbers) {
+    Random::InitState(11);
+    Random::State before = Random::GetState();
+    for (int i = 0; i < 30; ++i) Step(0.4f);
+    MeshData strip;
+    EXPECT_GT(trail->AppendStrip(strip), 0u);
+    Random::State after = Random::GetState();
+    EXPECT_TRUE(before.x == after.x && before.y == after.y && before.z == after.z && before.w == after.w);
+}
+
+}  // namespace
