@@ -88,7 +88,9 @@ TEST_F(TutorialTest, TheLineShowsTheWayRoundTheFirstTwoObstacles) {
         At(c.x, c.z);
         Steps(12);  // the fade
         EXPECT_EQ(LineVisible(), c.visible) << c.x << ", " << c.z;
-        if (c.visible) EXPECT_EQ(LineWay(), c.way) << c.x << ", " << c.z;
+        if (c.visible) {
+            EXPECT_EQ(LineWay(), c.way) << c.x << ", " << c.z;
+        }
     }
     EXPECT_TRUE(tutorial->passedFirstObstacle());
     EXPECT_TRUE(tutorial->passedSecondObstacle());
