@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <atomic>
+
 #include "engine/core/Engine.h"
 
 namespace eng {
@@ -13,6 +15,11 @@ GameObject::GameObject(Engine* engine, std::string n, bool isTemplate)
 }
 
 GameObject::~GameObject() = default;
+
+size_t GameObject::NewComponentTypeIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 bool GameObject::activeInHierarchy() const {
     if (!template_) return activeInHierarchy_;

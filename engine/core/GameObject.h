@@ -119,22 +119,31 @@ private:
     void AttachComponent(std::unique_ptr<Component> c);
     void ComponentsChanged();
 
-    // The components of one type, in order (pointers already cast to that type). Each list is
-    // allocated on its own so that it stays put while other types are looked up.
-    struct TypeSlot {
-        const std::type_info* type;
-        std::vector<void*> found;
-    };
+    // The components of one type, in order (pointers already cast to that type), kept at the
+    // type's index so that a lookup is one load. Each list is allocated on its own so that it
+    // stays put while other types are looked up.
+    using TypeSlot = std::vector<void*>;
     template <class T>
-    const std::vector<void*>& Found() const {
-        const std::type_info* type = &typeid(T);
-        for (const auto& slot : typeSlots_)
-            if (slot->type == type) return slot->found;
-        auto slot = std::make_unique<TypeSlot>(TypeSlot{type, {}});
+    const TypeSlot& Found() const {
+        const size_t index = ComponentTypeIndex<T>();
+        if (index < typeSlots_.size())
+            if (const TypeSlot* slot = typeSlots_[index].get()) return *slot;
+        return FillSlot<T>(index);
+    }
+    template <class T>
+    const TypeSlot& FillSlot(size_t index) const {
+        if (index >= typeSlots_.size()) typeSlots_.resize(index + 1);
+        auto slot = std::make_unique<TypeSlot>();
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) slot->found.push_back(t);
-        typeSlots_.push_back(std::move(slot));
-        return typeSlots_.back()->found;
+            if (auto* t = dynamic_cast<T*>(c.get())) slot->push_back(t);
+        typeSlots_[index] = std::move(slot);
+        return *typeSlots_[index];
+    }
+    static size_t NewComponentTypeIndex();
+    template <class T>
+    static size_t ComponentTypeIndex() {
+        static const size_t index = NewComponentTypeIndex();
+        return index;
     }
 
     Engine* engine_ = nullptr;
@@ -146,7 +155,7 @@ private:
     bool destroyQueued_ = false;
     bool constructing_ = false;       // being cloned: no callbacks yet
     unsigned componentsVersion_ = 0;  // counts additions and removals of components
-    mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;
+    mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;  // by ComponentTypeIndex, null until asked
 };
 
 template <class T>

@@ -9,6 +9,7 @@ namespace eng {
 
 void Transform::Touch() {
     ++version_;
+    localFresh_ = false;
     MarkDirty();
 }
 
@@ -22,14 +23,19 @@ void Transform::MarkDirty() {
 
 void Transform::Recompute() const {
     if (!dirty_) return;
-    Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(Matrix4x4(1.0f), localScale_);
+    // Most recomputes follow a moving parent: the local matrix is only rebuilt when the local
+    // pose changed.
+    if (!localFresh_) {
+        local_ = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Matrix4x4(1.0f), localScale_);
+        localFresh_ = true;
+    }
     if (parent_) {
         parent_->Recompute();
-        world_ = parent_->world_ * local;
+        world_ = parent_->world_ * local_;
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     } else {
-        world_ = local;
+        world_ = local_;
         worldRotation_ = localRotation_;
     }
     dirty_ = false;

@@ -90,6 +90,8 @@ private:
     uint64_t version_ = 0;
 
     mutable bool dirty_ = true;
+    mutable bool localFresh_ = false;  // local_ matches the local pose
+    mutable Matrix4x4 local_{1.0f};
     mutable Matrix4x4 world_{1.0f};
     mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool inverseFresh_ = false;

@@ -87,6 +87,16 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::ProjectionFor(float a) const {
+    const float key[6] = {a, nearClipPlane, farClipPlane, fieldOfView, orthographic ? 1.0f : 0.0f, orthographicSize};
+    // Compared bit for bit, as the view is.
+    if (projectionFresh_ && std::memcmp(key, projectionKey_, sizeof key) == 0) return projection_;
+    std::memcpy(projectionKey_, key, sizeof key);
+    projection_ = MakeProjection(a);
+    projectionFresh_ = true;
+    return projection_;
+}
+
+Matrix4x4 Camera::MakeProjection(float a) const {
     if (!(a > 0.0f) || !std::isfinite(a)) a = 1.0f;
     float n = std::isfinite(nearClipPlane) ? std::max(nearClipPlane, 1e-4f) : 0.3f;
     float f = std::isfinite(farClipPlane) ? std::max(farClipPlane, n + 1e-3f) : 1000.0f;

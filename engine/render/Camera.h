@@ -81,6 +81,7 @@ public:
     void OnDisable() override;
 
 private:
+    Matrix4x4 MakeProjection(float aspect) const;
     float aspectOverride_ = 0.0f;
     // worldToCameraMatrix for the pose it was last made from: labels and followers project
     // many points a frame through a camera that has not moved.
@@ -88,6 +89,11 @@ private:
     mutable Quaternion viewRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Matrix4x4 view_{1.0f};
     mutable bool viewFresh_ = false;
+    // ProjectionFor for the settings it was last made from (aspect, planes, field of view,
+    // orthographic flag and size), for the same reason.
+    mutable float projectionKey_[6] = {};
+    mutable Matrix4x4 projection_{1.0f};
+    mutable bool projectionFresh_ = false;
     // Set by a component of this camera's object each frame; a copy culls by its own frustum.
     struct Culling {
         bool custom = false;

@@ -389,6 +389,32 @@ TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
     EXPECT_EQ(visited.size(), 1u);
 }
 
+// Types asked for the first time during a walk grow the object's table of lookups; the list
+// being walked must stay where it is (the sanitizer build checks the reads).
+namespace {
+struct AskedOnlyDuringAWalk : Component {  // its first lookup grows every object's table
+    ENG_COMPONENT(AskedOnlyDuringAWalk)
+};
+}  // namespace
+
+TEST_F(LifecycleTest, FirstLookupsOfOtherTypesDuringAWalkKeepItsList) {
+    GameObject* go = engine.CreateObject("x");
+    auto* a = go->AddComponent<Base>();
+    auto* b = go->AddComponent<Derived>();
+    auto* w = go->AddComponent<WithInterface>();
+    std::vector<Base*> visited;
+    std::vector<Interface*> seen;
+    go->ForEachComponent<Base>([&](Base* c) {
+        visited.push_back(c);
+        seen.push_back(go->GetComponent<Interface>());
+        EXPECT_EQ(go->GetComponent<Derived>(), b);
+        EXPECT_EQ(go->GetComponent<WithInterface>(), w);
+        EXPECT_EQ(go->GetComponent<AskedOnlyDuringAWalk>(), nullptr);
+    });
+    EXPECT_EQ(visited, (std::vector<Base*>{a, b}));
+    EXPECT_EQ(seen, (std::vector<Interface*>{w, w}));
+}
+
 namespace {
 struct Counter : EngineSystem {
     int id = 0;

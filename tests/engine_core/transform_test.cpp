@@ -46,3 +46,38 @@ TEST(Transform, WorldPlacementFollowsEveryChangeAbove) {
         ExpectNear(child->position(), target, s.what);
     }
 }
+
+// A parent's move leaves the child's own matrix alone; the child's next change of its own pose
+// must still show, whatever was read in between.
+TEST(Transform, OwnChangeAfterParentMoveShows) {
+    Engine engine;
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    child->SetLocalPosition(Vector3(1, 2, 3));
+
+    struct Case {
+        const char* what;
+        void (*change)(Transform* child);
+        Vector3 point;     // a local point of the child
+        Vector3 expected;  // where it lands, the parent standing at (20, 0, 0)
+    };
+    const Case cases[] = {
+        {"moved", [](Transform* c) { c->SetLocalPosition(Vector3(0, 5, 0)); }, Vector3(0), Vector3(20, 5, 0)},
+        {"scaled", [](Transform* c) { c->SetLocalScale(Vector3(2, 3, 4)); }, Vector3(1, 1, 1), Vector3(23, 5, 7)},
+        {"turned", [](Transform* c) { c->SetLocalRotation(Euler(0, 0, 180)); }, Vector3(1, 0, 0), Vector3(20, 2, 3)},
+        {"turned by world rotation", [](Transform* c) { c->SetRotation(Euler(0, 180, 0)); }, Vector3(0, 0, 1),
+         Vector3(21, 2, 2)},
+        {"placed in world space", [](Transform* c) { c->SetPosition(Vector3(-4, 0, 9)); }, Vector3(0), Vector3(-4, 0, 9)},
+    };
+    for (const Case& c : cases) {
+        child->SetLocalPosition(Vector3(1, 2, 3));
+        child->SetLocalRotation(Quaternion(1, 0, 0, 0));
+        child->SetLocalScale(Vector3(1));
+        parent->SetLocalPosition(Vector3(7, 7, 7));
+        ExpectNear(child->position(), Vector3(8, 9, 10), c.what);
+        parent->SetLocalPosition(Vector3(20, 0, 0));
+        ExpectNear(child->position(), Vector3(21, 2, 3), c.what);  // follows the parent only
+        c.change(child);
+        ExpectNear(child->TransformPoint(c.point), c.expected, c.what);
+    }
+}

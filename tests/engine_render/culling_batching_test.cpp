@@ -353,3 +353,43 @@ TEST(CameraSpace, ProjectionFollowsTheCameraWhenItsParentMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The projection is kept while the camera's settings stay the same; a change of any of them,
+// or of the screen the aspect follows, must show in the next projection.
+TEST(CameraSpace, ProjectionFollowsEverySetting) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    auto* cam = engine.CreateObject("cam")->AddComponent<Camera>();
+    struct Case {
+        const char* what;
+        void (*change)(Camera& c);
+    };
+    const Case cases[] = {
+        {"field of view", [](Camera& c) { c.fieldOfView = 35.0f; }},
+        {"near plane", [](Camera& c) { c.nearClipPlane = 1.5f; }},
+        {"far plane", [](Camera& c) { c.farClipPlane = 80.0f; }},
+        {"screen size", [](Camera&) { Screen::SetSize(960, 540); }},
+        {"fixed aspect", [](Camera& c) { c.SetAspect(2.0f); }},
+        {"orthographic", [](Camera& c) { c.orthographic = true; }},
+        {"orthographic size", [](Camera& c) { c.orthographicSize = 12.0f; }},
+        {"perspective again", [](Camera& c) { c.orthographic = false; }},
+    };
+    for (const Case& c : cases) {
+        const Matrix4x4 before = cam->projectionMatrix();
+        c.change(*cam);
+        const Matrix4x4 after = cam->projectionMatrix();
+        EXPECT_NE(after, before) << c.what;
+        auto* fresh = engine.CreateObject("fresh")->AddComponent<Camera>();
+        fresh->fieldOfView = cam->fieldOfView;
+        fresh->nearClipPlane = cam->nearClipPlane;
+        fresh->farClipPlane = cam->farClipPlane;
+        fresh->orthographic = cam->orthographic;
+        fresh->orthographicSize = cam->orthographicSize;
+        fresh->SetAspect(cam->aspect());
+        EXPECT_EQ(after, fresh->projectionMatrix()) << c.what;
+    }
+}
+
+}  // namespace
