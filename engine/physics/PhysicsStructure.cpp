@@ -342,7 +342,7 @@ bool WorldImpl::BuildShape(ColliderRec* c, const Vector3& lossyScale) {
         case ShapeKind::Mesh: {
             out.mesh = MeshShapeFor(c, static_cast<const MeshCollider*>(c->col)->sharedMesh);
             if (!out.mesh) return false;
-            out.shape = std::make_unique<btScaledBvhTriangleMeshShape>(out.mesh->bvh.get(), MeshScaling(lossyScale));
+            out.shape = std::make_unique<ProbedMeshShape>(out.mesh->bvh.get(), MeshScaling(lossyScale));
             break;
         }
     }

@@ -81,6 +81,7 @@ WorldImpl::~WorldImpl() {
 void WorldImpl::CreateBullet() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    UseMeshProbes(dispatcher_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ =

@@ -73,6 +73,27 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// A capsule's core segment (a sphere's: both ends at its centre) in a mesh object's frame, and
+// how far from it a contact can be made.
+struct MeshProbe {
+    btVector3 a{0, 0, 0}, b{0, 0, 0};
+    btScalar reach = 0;
+};
+// False only when a plane separates the probe's segment from the triangle by more than its reach.
+bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
+
+// The shape of every mesh collider. While Bullet tests a capsule or sphere against it, it passes
+// on only the triangles that probe may touch (PhysicsMeshContacts.cpp).
+class ProbedMeshShape : public btScaledBvhTriangleMeshShape {
+public:
+    using btScaledBvhTriangleMeshShape::btScaledBvhTriangleMeshShape;
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override;
+    mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
+};
+// Has the dispatcher test capsules and spheres against mesh colliders through their probes.
+void UseMeshProbes(btCollisionDispatcher* dispatcher);
+
 struct BodyRec;
 struct ColliderRec;
 class WorldImpl;
