@@ -244,10 +244,8 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         return nullptr;
     }
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end()) {
-        auto s = it->second.lock();
-        if (s && s->source.lock() == mesh && s->version == mesh->version) return s;
-    }
+    if (it != meshes_.end() && it->second.source.lock() == mesh && it->second.version == mesh->version)
+        return it->second.shape;
     const MeshData& m = *mesh;
     std::string problem;
     for (const Vector3& p : m.positions)
@@ -266,8 +264,6 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
                                "' has an index count that is not a multiple of 3; the last indices are ignored");
 
     auto s = std::make_shared<MeshShape>();
-    s->source = mesh;
-    s->version = m.version;
     s->vertices.reserve(m.positions.size() * 3);
     for (const Vector3& p : m.positions) {
         s->vertices.push_back(p.x);
@@ -280,10 +276,10 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         static_cast<int>(m.positions.size()), s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
     s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
     for (auto e = meshes_.begin(); e != meshes_.end();) {
-        if (e->second.expired()) e = meshes_.erase(e);
+        if (e->second.source.expired()) e = meshes_.erase(e);
         else ++e;
     }
-    meshes_[mesh.get()] = s;
+    meshes_[mesh.get()] = MeshUse{mesh, m.version, s};
     return s;
 }
 

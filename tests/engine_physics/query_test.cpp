@@ -176,6 +176,32 @@ TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
     EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "seen after the step";
 }
 
+// Pieces of a kind come and go with the track; the last one gone, the next one still collides
+// with the mesh as it is now, edited in between or not.
+TEST_F(QueryTest, MeshPiecesComeAndGoAndSeeTheMeshAsItIs) {
+    MeshPtr ridge = Ridge();
+    GameObject* tpl = engine.CreateTemplate("piece");
+    tpl->AddComponent<MeshCollider>()->sharedMesh = ridge;
+    GameObject* clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 3.0f, 1e-4f);
+    engine.Destroy(clone);
+    engine.Frame(0.02f);
+    EXPECT_LT(RayDownY({0, 10, 0}), -1e8f) << "gone";
+
+    clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 3.0f, 1e-4f) << "the same mesh again";
+    engine.Destroy(clone);
+    engine.Frame(0.02f);
+
+    for (Vector3& p : ridge->positions) p.y += 2.0f;
+    ++ridge->version;
+    clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 5.0f, 1e-4f) << "edited while no piece was out";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-2, 10, 0}, vec3::down, hit));
+    EXPECT_NEAR(hit.point.y, 3.5f, 1e-4f) << "on the edited slope";
+}
+
 // The wave collider grows from flat to full height while the game scales its transform's y.
 TEST_F(QueryTest, MeshColliderFollowsItsScaleFromZero) {
     GameObject* wave = StaticMesh(engine, "wave", Ridge(), {0, 1, 20});

@@ -116,8 +116,6 @@ inline const ObjTag* TagOf(const btCollisionObject* o) {
 
 // Triangle data and bounding volume tree shared by every mesh collider using the same mesh.
 struct MeshShape {
-    std::weak_ptr<MeshData> source;
-    uint64_t version = 0;
     std::vector<btScalar> vertices;  // xyz
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
@@ -338,7 +336,14 @@ private:
     std::unordered_set<PairKey, PairKeyHash> ignored_;
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
-    std::unordered_map<const MeshData*, std::weak_ptr<MeshShape>> meshes_;
+    // The tree of each mesh in use, kept while the mesh lives: the track's pieces come and go, and
+    // the next piece of a kind would build its tree again.
+    struct MeshUse {
+        std::weak_ptr<MeshData> source;
+        uint64_t version = 0;
+        std::shared_ptr<MeshShape> shape;
+    };
+    std::unordered_map<const MeshData*, MeshUse> meshes_;
 
     // Reused by RaycastEach so that a query allocates nothing.
     struct RaySegment {
