@@ -139,9 +139,9 @@ void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
 }
 
 void WorldImpl::SyncStatics() {
-    for (auto& up : colliders_) {
-        ColliderRec* c = up.get();
-        if (c->placement != Placement::Static) continue;
+    // By index: a collider that turns into or out of a trigger is put back in its own place.
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        ColliderRec* c = statics_[i];
         ShapeSettings s = ReadSettings(c);
         bool settingsChanged = !SameSettings(s, c->applied);
         Transform* t = c->col->transform();

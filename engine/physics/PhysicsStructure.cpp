@@ -162,10 +162,8 @@ void WorldImpl::Attach(ColliderRec* c, Placement p, BodyRec* owner) {
         owner->shapeDirty = true;
         return;
     }
-    if (p == Placement::Follower) {
-        auto& v = owner->followers;
-        v.insert(std::upper_bound(v.begin(), v.end(), c, [](auto* x, auto* y) { return x->id < y->id; }), c);
-    }
+    auto& v = p == Placement::Follower ? owner->followers : statics_;
+    v.insert(std::upper_bound(v.begin(), v.end(), c, [](auto* x, auto* y) { return x->id < y->id; }), c);
     if (BuildShape(c, c->col->transform()->lossyScale())) CreateObject(c);
 }
 
@@ -181,6 +179,8 @@ void WorldImpl::Detach(ColliderRec* c) {
             if (c->placement == Placement::Follower && c->owner) {
                 auto& v = c->owner->followers;
                 v.erase(std::remove(v.begin(), v.end(), c), v.end());
+            } else if (c->placement == Placement::Static) {
+                statics_.erase(std::remove(statics_.begin(), statics_.end(), c), statics_.end());
             }
             break;
         case Placement::Child:

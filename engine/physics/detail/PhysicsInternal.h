@@ -330,6 +330,7 @@ private:
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // by id
     std::vector<std::unique_ptr<BodyRec>> bodies_;         // by id
+    std::vector<ColliderRec*> statics_;                    // placed Static, by id
     uint64_t nextId_ = 1;
     bool structDirty_ = false;
 
