@@ -122,7 +122,7 @@ struct MeshShape {
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
-// The authored collider settings; compared at each step to notice edits.
+// The authored collider settings as applied; compared at each step to notice edits.
 struct ShapeSettings {
     ShapeKind kind = ShapeKind::Box;
     Vector3 center{0.0f};
@@ -139,12 +139,6 @@ struct ShapeSettings {
 };
 inline bool SameVector(const Vector3& a, const Vector3& b) {  // bitwise
     return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.z, b.z);
-}
-inline bool SameSettings(const ShapeSettings& a, const ShapeSettings& b) {
-    return a.kind == b.kind && SameVector(a.center, b.center) && SameVector(a.size, b.size) &&
-           SameFloat(a.radius, b.radius) && SameFloat(a.height, b.height) && a.direction == b.direction &&
-           a.mesh == b.mesh && a.meshVersion == b.meshVersion && a.trigger == b.trigger && a.layer == b.layer &&
-           SameFloat(a.friction, b.friction) && SameFloat(a.bounciness, b.bounciness);
 }
 
 struct ColliderRec {
@@ -306,6 +300,8 @@ private:
     bool BuildShape(ColliderRec* c, const Vector3& lossyScale);
     std::shared_ptr<MeshShape> MeshShapeFor(ColliderRec* c, const MeshPtr& mesh);
     ShapeSettings ReadSettings(const ColliderRec* c) const;
+    // Whether ReadSettings would differ from the applied settings, without building them.
+    bool SettingsEdited(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
     // colliderSettings: also apply edited settings of the bodies' colliders (at the step).
     void SyncBodies(bool colliderSettings);
