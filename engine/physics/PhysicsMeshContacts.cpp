@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/physics/detail/PhysicsInternal.h"
 
@@ -19,17 +18,13 @@ namespace {
 // Room for the closest-point search's own error, far beyond it.
 constexpr btScalar kProbeSlack = 0.05f;
 
-// How far apart the segment's and the triangle's shadows on `axis` lie (negative when they
-// overlap); the lowest possible value when the axis has no length.
-btScalar GapAlong(btVector3 axis, const MeshProbe& p, const btVector3* v) {
-    btScalar len = axis.length();
-    if (!(len > 1e-12f)) return -std::numeric_limits<btScalar>::max();
-    axis /= len;
+// Whether the segment's and the triangle's shadows on `axis` lie more than `reach` apart. The
+// axis need not be of unit length: both sides are compared scaled by its length, squared.
+bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* v) {
     btScalar t0 = axis.dot(v[0]), t1 = axis.dot(v[1]), t2 = axis.dot(v[2]);
-    btScalar tMin = std::min({t0, t1, t2}), tMax = std::max({t0, t1, t2});
     btScalar s0 = axis.dot(p.a), s1 = axis.dot(p.b);
-    btScalar sMin = std::min(s0, s1), sMax = std::max(s0, s1);
-    return std::max(sMin - tMax, tMin - sMax);
+    btScalar gap = std::max(std::min(s0, s1) - std::max({t0, t1, t2}), std::min({t0, t1, t2}) - std::max(s0, s1));
+    return gap > 0 && gap * gap > p.reach * p.reach * axis.length2();
 }
 
 class ProbeFilter : public btTriangleCallback {
@@ -64,13 +59,12 @@ bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWr
     btTransform rel = mesh->getWorldTransform().inverseTimes(convex->getWorldTransform());
     p.a = rel(end);
     p.b = rel(-end);
-    // The pair's contact breaking distance: the smaller of the two objects' own, or the global
-    // one, whichever the dispatcher chose; the larger of the two choices covers both.
-    btScalar t0 = convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(
+    // The pair's contact breaking distance is the smaller of the two objects' own, or the global
+    // one, whichever the dispatcher chose; the larger of the global one and the convex's own
+    // covers both.
+    btScalar own = convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(
         gContactBreakingThreshold);
-    btScalar t1 =
-        mesh->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
-    btScalar breaking = std::max(gContactBreakingThreshold, std::min(t0, t1));
+    btScalar breaking = std::max(gContactBreakingThreshold, own);
     p.reach = radius + mesh->getCollisionShape()->getMargin() + breaking + out->m_closestPointDistanceThreshold +
               kProbeSlack;
     // A pose that is not finite gives gaps that compare false: every triangle goes on.
@@ -117,9 +111,11 @@ ProbedCreate<true> gProbedSwappedCreate;
 
 bool ProbeMayTouch(const MeshProbe& p, const btVector3* v) {
     btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
-    if (GapAlong(n, p, v) > p.reach) return false;
+    // A triangle without area has no planes to tell with (and its axes no length).
+    if (!(n.length2() > 1e-24f)) return true;
+    if (SeparatedAlong(n, p, v)) return false;
     for (int i = 0; i < 3; ++i)
-        if (GapAlong((v[(i + 1) % 3] - v[i]).cross(n), p, v) > p.reach) return false;
+        if (SeparatedAlong((v[(i + 1) % 3] - v[i]).cross(n), p, v)) return false;
     return true;
 }
 
