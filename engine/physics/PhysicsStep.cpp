@@ -66,13 +66,10 @@ void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
     bool moved = false;
     for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
         ColliderRec* c = b->children[i];
-        if (settings) {
-            ShapeSettings s = ReadSettings(c);
-            if (!SameSettings(s, c->applied)) {
-                if (s.trigger != c->applied.trigger) structDirty_ = true;
-                rebuild = true;
-                break;
-            }
+        if (settings && SettingsEdited(c)) {
+            if (c->col->isTrigger != c->applied.trigger) structDirty_ = true;
+            rebuild = true;
+            break;
         }
         Transform* ct = c->col->transform();
         uint64_t rv = ct->worldVersion() - bodyVersion;
@@ -115,14 +112,12 @@ void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
             }
             fv = ~fv;  // force the pose update below
         }
-        ShapeSettings s;
-        if (settings) s = ReadSettings(f);
-        if (settings && !SameSettings(s, f->applied)) {
-            if (s.trigger != f->applied.trigger) {
+        if (settings && SettingsEdited(f)) {
+            if (f->col->isTrigger != f->applied.trigger) {
                 structDirty_ = true;
                 continue;
             }
-            f->applied = s;
+            f->applied = ReadSettings(f);
             if (BuildShape(f, ft->lossyScale()) && !f->object) CreateObject(f);
             if (f->object) RefreshProxy(f->object.get());
         } else if (fv != f->version && f->object && !SameVector(ft->lossyScale(), f->appliedScale)) {
@@ -139,15 +134,15 @@ void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
 }
 
 void WorldImpl::SyncStatics() {
-    for (auto& up : colliders_) {
-        ColliderRec* c = up.get();
-        if (c->placement != Placement::Static) continue;
-        ShapeSettings s = ReadSettings(c);
-        bool settingsChanged = !SameSettings(s, c->applied);
+    // By index: a collider that turns into or out of a trigger is put back in its own place.
+    for (size_t i = 0; i < statics_.size(); ++i) {
+        ColliderRec* c = statics_[i];
+        bool settingsChanged = SettingsEdited(c);
         Transform* t = c->col->transform();
         uint64_t v = t->worldVersion();
         bool moved = v != c->version || t->parent() != c->parent;
         if (!settingsChanged && !moved) continue;
+        ShapeSettings s = settingsChanged ? ReadSettings(c) : c->applied;
         if (moved && c->col->attachedRigidbody()) {
             structDirty_ = true;  // moved under a rigid body
             continue;

@@ -162,10 +162,8 @@ void WorldImpl::Attach(ColliderRec* c, Placement p, BodyRec* owner) {
         owner->shapeDirty = true;
         return;
     }
-    if (p == Placement::Follower) {
-        auto& v = owner->followers;
-        v.insert(std::upper_bound(v.begin(), v.end(), c, [](auto* x, auto* y) { return x->id < y->id; }), c);
-    }
+    auto& v = p == Placement::Follower ? owner->followers : statics_;
+    v.insert(std::upper_bound(v.begin(), v.end(), c, [](auto* x, auto* y) { return x->id < y->id; }), c);
     if (BuildShape(c, c->col->transform()->lossyScale())) CreateObject(c);
 }
 
@@ -181,6 +179,8 @@ void WorldImpl::Detach(ColliderRec* c) {
             if (c->placement == Placement::Follower && c->owner) {
                 auto& v = c->owner->followers;
                 v.erase(std::remove(v.begin(), v.end(), c), v.end());
+            } else if (c->placement == Placement::Static) {
+                statics_.erase(std::remove(statics_.begin(), statics_.end(), c), statics_.end());
             }
             break;
         case Placement::Child:
@@ -206,6 +206,31 @@ void WorldImpl::Detach(ColliderRec* c) {
     c->placement = Placement::None;
     c->owner = nullptr;
     c->childIndex = -1;
+}
+
+bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
+    const Collider* col = c->col;
+    const ShapeSettings& a = c->applied;
+    if (col->isTrigger != a.trigger || (col->gameObject()->layer & 31) != a.layer ||
+        !SameFloat(col->material.dynamicFriction, a.friction) || !SameFloat(col->material.bounciness, a.bounciness))
+        return true;
+    switch (c->kind) {
+        case ShapeKind::Box:
+            return !SameVector(col->center, a.center) || !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
+        case ShapeKind::Sphere:
+            return !SameVector(col->center, a.center) ||
+                   !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
+        case ShapeKind::Capsule: {
+            auto* cc = static_cast<const CapsuleCollider*>(col);
+            return !SameVector(col->center, a.center) || !SameFloat(cc->radius, a.radius) ||
+                   !SameFloat(cc->height, a.height) || cc->direction != a.direction;
+        }
+        case ShapeKind::Mesh: {
+            const MeshData* m = static_cast<const MeshCollider*>(col)->sharedMesh.get();
+            return m != a.mesh || (m ? m->version : 0) != a.meshVersion;
+        }
+    }
+    return true;
 }
 
 ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {
@@ -244,10 +269,8 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         return nullptr;
     }
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end()) {
-        auto s = it->second.lock();
-        if (s && s->source.lock() == mesh && s->version == mesh->version) return s;
-    }
+    if (it != meshes_.end() && it->second.source.lock() == mesh && it->second.version == mesh->version)
+        return it->second.shape;
     const MeshData& m = *mesh;
     std::string problem;
     for (const Vector3& p : m.positions)
@@ -266,8 +289,6 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
                                "' has an index count that is not a multiple of 3; the last indices are ignored");
 
     auto s = std::make_shared<MeshShape>();
-    s->source = mesh;
-    s->version = m.version;
     s->vertices.reserve(m.positions.size() * 3);
     for (const Vector3& p : m.positions) {
         s->vertices.push_back(p.x);
@@ -280,10 +301,10 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         static_cast<int>(m.positions.size()), s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
     s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
     for (auto e = meshes_.begin(); e != meshes_.end();) {
-        if (e->second.expired()) e = meshes_.erase(e);
+        if (e->second.source.expired()) e = meshes_.erase(e);
         else ++e;
     }
-    meshes_[mesh.get()] = s;
+    meshes_[mesh.get()] = MeshUse{mesh, m.version, s};
     return s;
 }
 
@@ -342,7 +363,7 @@ bool WorldImpl::BuildShape(ColliderRec* c, const Vector3& lossyScale) {
         case ShapeKind::Mesh: {
             out.mesh = MeshShapeFor(c, static_cast<const MeshCollider*>(c->col)->sharedMesh);
             if (!out.mesh) return false;
-            out.shape = std::make_unique<btScaledBvhTriangleMeshShape>(out.mesh->bvh.get(), MeshScaling(lossyScale));
+            out.shape = std::make_unique<ProbedMeshShape>(out.mesh->bvh.get(), MeshScaling(lossyScale));
             break;
         }
     }

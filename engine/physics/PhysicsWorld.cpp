@@ -79,8 +79,14 @@ WorldImpl::~WorldImpl() {
 }
 
 void WorldImpl::CreateBullet() {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // A race keeps a few dozen contact pairs at most. Bullet clears its pools at every world build
+    // (4096 of each by default, most of the world's build time) and takes from the heap past them.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    UseMeshProbes(dispatcher_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ =

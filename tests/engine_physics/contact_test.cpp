@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "PhysicsTestUtil.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace eng;
 using namespace phys_test;
@@ -55,6 +57,21 @@ TEST_F(ContactTest, OneEventPerNewContactWithTheImpactVelocity) {
     ball->SetPosition({0, 3, 0});  // lift it clear: the next landing is a new contact
     Steps(engine, 60);
     EXPECT_EQ(ballLog->hits.size(), 2u);
+}
+
+// More resting pairs than the world keeps ready: every ball still lands and stays on the floor.
+TEST_F(ContactTest, HundredsOfRestingPairsAllHold) {
+    StaticBox(engine, "floor", {0, -0.5f, 0}, {60, 1, 60});
+    std::vector<Rigidbody*> balls;
+    for (int x = 0; x < 20; ++x)
+        for (int z = 0; z < 20; ++z)
+            balls.push_back(Ball(engine, "ball", {x * 2.0f - 19.0f, 1.0f + 0.1f * ((x + z) % 5), z * 2.0f - 19.0f}, 0.4f));
+    Steps(engine, 120);
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>()->stats().manifolds, 400) << "one pair per ball, more than the pools hold";
+    int resting = 0;
+    for (Rigidbody* b : balls)
+        if (std::fabs(b->position().y - 0.4f) < 0.02f && Magnitude(b->velocity()) < 0.05f) ++resting;
+    EXPECT_EQ(resting, 400);
 }
 
 // Messages go to the rigid body's object and to the object of the collider that touched.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "PhysicsTestUtil.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -174,6 +176,103 @@ TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
     box->size = {1, 5, 1};
     Steps(engine, 1);
     EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "seen after the step";
+}
+
+// Every authored setting a ray can see, edited on a static collider and on a body's collider,
+// is in the world from the next step.
+TEST_F(QueryTest, EveryColliderSettingEditIsSeenAtTheStep) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject*)> make, edit;
+        float before, after;  // the ray's hit height; kMiss: nothing hit
+    };
+    constexpr float kMiss = -1e9f;
+    MeshPtr ridge = Ridge(), other = Ridge();
+    for (Vector3& p : other->positions) p.y *= 2.0f;
+    auto box = [](GameObject* g) { g->AddComponent<BoxCollider>()->size = {2, 2, 2}; };
+    auto sphere = [](GameObject* g) { g->AddComponent<SphereCollider>()->radius = 1.0f; };
+    auto capsule = [](GameObject* g) {
+        auto* c = g->AddComponent<CapsuleCollider>();
+        c->radius = 0.5f;
+        c->height = 2.0f;
+    };
+    auto mesh = [&](GameObject* g) { g->AddComponent<MeshCollider>()->sharedMesh = ridge; };
+    const Case cases[] = {
+        {"box size", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->size = {2, 4, 2}; }, 1, 2},
+        {"box center", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->center = {0, 1, 0}; }, 1, 2},
+        {"sphere radius", sphere, [](GameObject* g) { g->GetComponent<SphereCollider>()->radius = 2; }, 1, 2},
+        {"sphere center", sphere, [](GameObject* g) { g->GetComponent<SphereCollider>()->center = {0, 1, 0}; }, 1, 2},
+        {"capsule height", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->height = 4; }, 1, 2},
+        {"capsule radius", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->radius = 1.5f; }, 1,
+         1.5f},
+        {"capsule direction", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->direction = 0; }, 1,
+         0.5f},
+        {"capsule center", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->center = {0, 1, 0}; }, 1,
+         2},
+        {"layer", box, [](GameObject* g) { g->layer = 5; }, 1, kMiss},
+        {"trigger", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->isTrigger = true; }, 1, kMiss},
+        {"mesh edited", mesh,
+         [&](GameObject*) {
+             for (Vector3& p : ridge->positions) p.y += 2.0f;
+             ++ridge->version;
+         },
+         3, 5},
+        {"other mesh", mesh, [&](GameObject* g) { g->GetComponent<MeshCollider>()->sharedMesh = other; }, 3, 6},
+    };
+    const int mask = Physics::AllLayers & ~(1 << 5);
+    for (bool onBody : {false, true}) {
+        float x = onBody ? 200.0f : 0.0f;
+        std::vector<GameObject*> objects;
+        for (const Case& c : cases) {
+            GameObject* g = engine.CreateObject(c.what);
+            g->transform()->SetPosition({x, 0, 0});
+            if (onBody) {
+                // Meshes ride on a body as objects of their own, the rest as parts of its shape.
+                g->AddComponent<Rigidbody>()->isKinematic = true;
+            }
+            c.make(g);
+            objects.push_back(g);
+            x += 10.0f;
+        }
+        Steps(engine, 1);
+        x = onBody ? 200.0f : 0.0f;
+        for (size_t i = 0; i < std::size(cases); ++i, x += 10.0f)
+            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].before, 5e-3f) << cases[i].what << (onBody ? " on a body" : "");
+        for (size_t i = 0; i < std::size(cases); ++i) cases[i].edit(objects[i]);
+        Steps(engine, 1);
+        x = onBody ? 200.0f : 0.0f;
+        for (size_t i = 0; i < std::size(cases); ++i, x += 10.0f)
+            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].after, 5e-3f) << cases[i].what << (onBody ? " on a body" : "");
+        // The meshes' edits carry over to the second round.
+        for (Vector3& p : ridge->positions) p.y -= 2.0f;
+        ++ridge->version;
+    }
+}
+
+// Pieces of a kind come and go with the track; the last one gone, the next one still collides
+// with the mesh as it is now, edited in between or not.
+TEST_F(QueryTest, MeshPiecesComeAndGoAndSeeTheMeshAsItIs) {
+    MeshPtr ridge = Ridge();
+    GameObject* tpl = engine.CreateTemplate("piece");
+    tpl->AddComponent<MeshCollider>()->sharedMesh = ridge;
+    GameObject* clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 3.0f, 1e-4f);
+    engine.Destroy(clone);
+    engine.Frame(0.02f);
+    EXPECT_LT(RayDownY({0, 10, 0}), -1e8f) << "gone";
+
+    clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 3.0f, 1e-4f) << "the same mesh again";
+    engine.Destroy(clone);
+    engine.Frame(0.02f);
+
+    for (Vector3& p : ridge->positions) p.y += 2.0f;
+    ++ridge->version;
+    clone = engine.Instantiate(tpl);
+    EXPECT_NEAR(RayDownY({0, 10, 0}), 5.0f, 1e-4f) << "edited while no piece was out";
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-2, 10, 0}, vec3::down, hit));
+    EXPECT_NEAR(hit.point.y, 3.5f, 1e-4f) << "on the edited slope";
 }
 
 // The wave collider grows from flat to full height while the game scales its transform's y.

@@ -73,6 +73,27 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// A capsule's core segment (a sphere's: both ends at its centre) in a mesh object's frame, and
+// how far from it a contact can be made.
+struct MeshProbe {
+    btVector3 a{0, 0, 0}, b{0, 0, 0};
+    btScalar reach = 0;
+};
+// False only when a plane separates the probe's segment from the triangle by more than its reach.
+bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
+
+// The shape of every mesh collider. While Bullet tests a capsule or sphere against it, it passes
+// on only the triangles that probe may touch (PhysicsMeshContacts.cpp).
+class ProbedMeshShape : public btScaledBvhTriangleMeshShape {
+public:
+    using btScaledBvhTriangleMeshShape::btScaledBvhTriangleMeshShape;
+    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                             const btVector3& aabbMax) const override;
+    mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
+};
+// Has the dispatcher test capsules and spheres against mesh colliders through their probes.
+void UseMeshProbes(btCollisionDispatcher* dispatcher);
+
 struct BodyRec;
 struct ColliderRec;
 class WorldImpl;
@@ -95,15 +116,13 @@ inline const ObjTag* TagOf(const btCollisionObject* o) {
 
 // Triangle data and bounding volume tree shared by every mesh collider using the same mesh.
 struct MeshShape {
-    std::weak_ptr<MeshData> source;
-    uint64_t version = 0;
     std::vector<btScalar> vertices;  // xyz
     std::vector<int> indices;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
-// The authored collider settings; compared at each step to notice edits.
+// The authored collider settings as applied; compared at each step to notice edits.
 struct ShapeSettings {
     ShapeKind kind = ShapeKind::Box;
     Vector3 center{0.0f};
@@ -120,12 +139,6 @@ struct ShapeSettings {
 };
 inline bool SameVector(const Vector3& a, const Vector3& b) {  // bitwise
     return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.z, b.z);
-}
-inline bool SameSettings(const ShapeSettings& a, const ShapeSettings& b) {
-    return a.kind == b.kind && SameVector(a.center, b.center) && SameVector(a.size, b.size) &&
-           SameFloat(a.radius, b.radius) && SameFloat(a.height, b.height) && a.direction == b.direction &&
-           a.mesh == b.mesh && a.meshVersion == b.meshVersion && a.trigger == b.trigger && a.layer == b.layer &&
-           SameFloat(a.friction, b.friction) && SameFloat(a.bounciness, b.bounciness);
 }
 
 struct ColliderRec {
@@ -287,6 +300,8 @@ private:
     bool BuildShape(ColliderRec* c, const Vector3& lossyScale);
     std::shared_ptr<MeshShape> MeshShapeFor(ColliderRec* c, const MeshPtr& mesh);
     ShapeSettings ReadSettings(const ColliderRec* c) const;
+    // Whether ReadSettings would differ from the applied settings, without building them.
+    bool SettingsEdited(const ColliderRec* c) const;
     void ApplyBodySettings(BodyRec* b);
     // colliderSettings: also apply edited settings of the bodies' colliders (at the step).
     void SyncBodies(bool colliderSettings);
@@ -311,13 +326,21 @@ private:
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // by id
     std::vector<std::unique_ptr<BodyRec>> bodies_;         // by id
+    std::vector<ColliderRec*> statics_;                    // placed Static, by id
     uint64_t nextId_ = 1;
     bool structDirty_ = false;
 
     std::unordered_set<PairKey, PairKeyHash> ignored_;
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
-    std::unordered_map<const MeshData*, std::weak_ptr<MeshShape>> meshes_;
+    // The tree of each mesh in use, kept while the mesh lives: the track's pieces come and go, and
+    // the next piece of a kind would build its tree again.
+    struct MeshUse {
+        std::weak_ptr<MeshData> source;
+        uint64_t version = 0;
+        std::shared_ptr<MeshShape> shape;
+    };
+    std::unordered_map<const MeshData*, MeshUse> meshes_;
 
     // Reused by RaycastEach so that a query allocates nothing.
     struct RaySegment {
