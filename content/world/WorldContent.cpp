@@ -17,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/FinishLine.h"
 #include "game/core/GameLogic.h"
 #include "game/presentation/GameCamera.h"
@@ -51,6 +52,10 @@ struct Kit {
     eng::MaterialPtr water;     // replaced by each level's own
     ItemTemplates items;        // ramps, coins and the obstacle looks of the levels
     ItemLayout layout;
+    // False in a run that never draws: the scenery's looks are then left unbuilt, though every
+    // scatter number is still drawn, so the scenery stands where it would.
+    bool drawn = true;
+    eng::MeshPtr unbuilt = std::make_shared<eng::MeshData>();  // stands in for a look not built
 };
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
@@ -369,9 +374,8 @@ TrackPiece* buildStartWater(Kit& k) {
 
 // --- shores ----------------------------------------------------------------------------
 
-MeshPtr tree(const std::string& shore, Scatter& rnd, const Vector4& ground) {
+MeshPtr tree(const std::string& shore, float s, const Vector4& ground) {
     std::vector<meshes::Part> parts;
-    float s = rnd.range(0.8f, 1.3f);
     if (shore == "snow") {
         parts.push_back(
             {meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), At(Vector3(0, 0.5f, 0), Vector3(s))});
@@ -420,26 +424,33 @@ TrackPiece* buildShore(Kit& k, const LevelSpec& level, int index) {
         box->size = Vector3(width, top, len);
         box->center = Vector3(0.0f, top * 0.5f, 0.0f);
         std::vector<meshes::Part> parts;
-        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand),
-                         At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
-        parts.push_back(
-            {meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
+        if (k.drawn) {
+            parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand),
+                             At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
+            parts.push_back(
+                {meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
+        }
         int items = level.shore == "rocks" ? 10 : 14;
         for (int i = 0; i < items; ++i) {
             float x = side * rnd.range(-width * 0.5f + 5.0f, width * 0.5f - 4.0f);
             float z = rnd.range(-len * 0.5f + 2.0f, len * 0.5f - 2.0f);
-            MeshPtr t = tree(level.shore, rnd, ground);
-            parts.push_back({t, At(Vector3(x, top, z), Vector3(1.0f), rnd.range(0.0f, 360.0f))});
+            float scale = rnd.range(0.8f, 1.3f);
+            float yaw = rnd.range(0.0f, 360.0f);
+            if (k.drawn)
+                parts.push_back({tree(level.shore, scale, ground), At(Vector3(x, top, z), Vector3(1.0f), yaw)});
         }
         // A hut now and then, so the shore has landmarks.
         if (level.shore != "rocks" && rnd.next() > 0.4f) {
-            float x = side * rnd.range(6.0f, 14.0f), z = rnd.range(-len * 0.3f, len * 0.3f);
-            parts.push_back(
-                {meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
-            parts.push_back(
-                {meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            float x = side * rnd.range(6.0f, 14.0f);
+            float z = rnd.range(-len * 0.3f, len * 0.3f);
+            if (k.drawn) {
+                parts.push_back(
+                    {meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
+                parts.push_back(
+                    {meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            }
         }
-        Show(g, meshes::Merge(parts), k.standard, true);
+        Show(g, k.drawn ? meshes::Merge(parts) : k.unbuilt, k.standard, true);
     }
     return piece;
 }
@@ -455,9 +466,17 @@ Cloud* buildCloud(Kit& k, const LevelSpec& level, int index) {
         int puffs = 4 + static_cast<int>(rnd.next() * 4.0f);
         for (int i = 0; i < puffs; ++i) {
             float r = rnd.range(2.5f, 5.0f);
-            parts.push_back({meshes::Sphere(r, 1, level.cloud),
-                             At(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)),
-                                Vector3(1.0f, 0.75f, 1.0f))});
+            // Drawn last to first, the order these clouds have always been laid out in.
+            float z = rnd.range(-3.0f, 3.0f);
+            float y = rnd.range(-1.0f, 1.5f);
+            float x = rnd.range(-7.0f, 7.0f);
+            if (k.drawn)
+                parts.push_back({meshes::Sphere(r, 1, level.cloud), At(Vector3(x, y, z), Vector3(1.0f, 0.75f, 1.0f))});
+        }
+        // The cloud keeps one look per slot either way: its pick of a look is a draw of the game's own.
+        if (!k.drawn) {
+            cloud->randomMeshes.push_back(k.unbuilt);
+            continue;
         }
         MeshPtr mesh = meshes::Merge(parts);
         meshes::FlatShade(*mesh);
@@ -566,6 +585,7 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.water->SetFloat("_FoamHeight", 3.4f);
     k.items = BuildItemTemplates(e, tuning);
     k.layout = LoadOnce("levels.json", &LoadItemLayout);
+    if (auto* rs = e.GetSystem<eng::RenderSystem>()) k.drawn = rs->canDraw();
     return k;
 }
 
