@@ -52,8 +52,9 @@ struct Kit {
     eng::MaterialPtr water;     // replaced by each level's own
     ItemTemplates items;        // ramps, coins and the obstacle looks of the levels
     ItemLayout layout;
-    // False in a run that never draws: the scenery's looks are then left unbuilt, though every
-    // scatter number is still drawn, so the scenery stands where it would.
+    // False in a run that never draws: the looks of the shores, clouds, booms and obstacles are
+    // then left unbuilt (their colliders are not), though every scatter number is still drawn, so
+    // the scenery stands where it would.
     bool drawn = true;
     eng::MeshPtr unbuilt = std::make_shared<eng::MeshData>();  // stands in for a look not built
 };
@@ -132,6 +133,11 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
         box->material.dynamicFriction = 0.0f;
         box->material.staticFriction = 0.0f;
         // A floating boom: a rail on posts, striped so speed reads well.
+        GameObject* look = Child(k.e, wall, "Boom");
+        if (!k.drawn) {
+            Show(look, k.unbuilt, k.standard, true);
+            continue;
+        }
         std::vector<meshes::Part> parts;
         parts.push_back({meshes::Box(Vector3(0.5f, 0.35f, len), color), At(Vector3(0.0f, h * 0.55f, len * 0.5f))});
         for (int i = 0; i < 4; ++i) {
@@ -139,7 +145,6 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
             parts.push_back({meshes::Cylinder(0.32f, h + 0.6f, 6, c),
                              At(Vector3(0.0f, (h - 0.6f) * 0.5f, (static_cast<float>(i) + 0.5f) * len / 4.0f))});
         }
-        GameObject* look = Child(k.e, wall, "Boom");
         Show(look, meshes::Merge(parts), k.standard, true);
     }
 }
@@ -192,18 +197,20 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->radius = 0.6f;
             c->height = 1.6f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge(
-                {{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
-                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
-                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
+            if (k.drawn)
+                mesh = meshes::Merge(
+                    {{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
+                     {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                     {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
             break;
         }
         case Obstacle::Type::BigBouy: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 1.0f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), At(Vector3(0, 0.3f, 0))},
-                                  {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), At(Vector3(0, 1.8f, 0))}});
+            if (k.drawn)
+                mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), At(Vector3(0, 0.3f, 0))},
+                                      {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), At(Vector3(0, 1.8f, 0))}});
             break;
         }
         case Obstacle::Type::Pole: {
@@ -212,22 +219,24 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->height = 5.0f;
             c->center = Vector3(0.0f, 1.5f, 0.0f);
             std::vector<meshes::Part> parts;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4 && k.drawn; ++i)
                 parts.push_back(
                     {meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? rgba(0.95f, 0.95f, 0.95f) : rgba(0.85f, 0.15f, 0.15f)),
                      At(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
-            mesh = meshes::Merge(parts);
+            if (k.drawn) mesh = meshes::Merge(parts);
             break;
         }
         default: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 0.6f;
-            mesh = meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), At(Vector3(0.0f))},
-                                  {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
+            if (k.drawn)
+                mesh =
+                    meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), At(Vector3(0.0f))},
+                                   {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
             break;
         }
     }
-    o->rend = Show(g, mesh, k.standard, true);
+    o->rend = Show(g, mesh ? mesh : k.unbuilt, k.standard, true);
     o->filter = g->GetComponent<eng::MeshFilter>();
     return o;
 }

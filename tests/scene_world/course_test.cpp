@@ -19,6 +19,7 @@
 #include "game/ui/Tutorial.h"
 #include "game/world/Background.h"
 #include "game/world/Cloud.h"
+#include "game/world/Obstacle.h"
 #include "game/world/Sunlight.h"
 #include "game/world/World.h"
 #include "support/GameSceneFixture.h"
@@ -171,7 +172,27 @@ TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
             }
         }
         std::vector<float> course;
-        for (auto& p : world->generatedPieces) course.push_back(p->transform()->position().z);
+        int walls = 0;
+        for (auto& p : world->generatedPieces) {
+            course.push_back(p->transform()->position().z);
+            for (const char* side : {"WallL", "WallR"})
+                if (eng::Transform* wall = p->transform()->Find(side)) {
+                    ++walls;
+                    EXPECT_TRUE(wall->gameObject()->GetComponent<eng::BoxCollider>());
+                    eng::Transform* boom = wall->Find("Boom");
+                    ASSERT_TRUE(boom);
+                    EXPECT_EQ(boom->gameObject()->GetComponent<eng::MeshFilter>()->sharedMesh->positions.empty(),
+                              !c.built);
+                }
+        }
+        EXPECT_GT(walls, 0);
+        std::vector<Obstacle*> obstacles = engine->FindObjectsOfType<Obstacle>(true);
+        EXPECT_FALSE(obstacles.empty());
+        for (Obstacle* o : obstacles) {
+            EXPECT_TRUE(o->gameObject()->GetComponent<eng::Collider>()) << o->gameObject()->name;
+            EXPECT_TRUE(o->filter && o->filter->sharedMesh) << o->gameObject()->name;
+            course.push_back(o->transform()->position().x);
+        }
         for (auto& cloud : world->clouds) {
             eng::Vector3 at = cloud->transform()->position();
             course.insert(course.end(), {at.x, at.y, at.z});
