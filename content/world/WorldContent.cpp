@@ -17,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/FinishLine.h"
 #include "game/core/GameLogic.h"
 #include "game/presentation/GameCamera.h"
@@ -51,6 +52,11 @@ struct Kit {
     eng::MaterialPtr water;     // replaced by each level's own
     ItemTemplates items;        // ramps, coins and the obstacle looks of the levels
     ItemLayout layout;
+    // False in a run that never draws: the looks of the shores, clouds, booms and obstacles are
+    // then left unbuilt (their colliders are not), though every scatter number is still drawn, so
+    // the scenery stands where it would.
+    bool drawn = true;
+    eng::MeshPtr unbuilt = std::make_shared<eng::MeshData>();  // stands in for a look not built
 };
 
 Vector4 rgba(float r, float g, float b) { return {r, g, b, 1.0f}; }
@@ -127,6 +133,11 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
         box->material.dynamicFriction = 0.0f;
         box->material.staticFriction = 0.0f;
         // A floating boom: a rail on posts, striped so speed reads well.
+        GameObject* look = Child(k.e, wall, "Boom");
+        if (!k.drawn) {
+            Show(look, k.unbuilt, k.standard, true);
+            continue;
+        }
         std::vector<meshes::Part> parts;
         parts.push_back({meshes::Box(Vector3(0.5f, 0.35f, len), color), At(Vector3(0.0f, h * 0.55f, len * 0.5f))});
         for (int i = 0; i < 4; ++i) {
@@ -134,7 +145,6 @@ void sideWalls(Kit& k, GameObject* root, const Vector4& color, float length = 0.
             parts.push_back({meshes::Cylinder(0.32f, h + 0.6f, 6, c),
                              At(Vector3(0.0f, (h - 0.6f) * 0.5f, (static_cast<float>(i) + 0.5f) * len / 4.0f))});
         }
-        GameObject* look = Child(k.e, wall, "Boom");
         Show(look, meshes::Merge(parts), k.standard, true);
     }
 }
@@ -187,18 +197,20 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->radius = 0.6f;
             c->height = 1.6f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge(
-                {{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
-                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
-                 {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
+            if (k.drawn)
+                mesh = meshes::Merge(
+                    {{meshes::Cylinder(0.6f, 1.4f, 8, rgba(0.86f, 0.33f, 0.16f)), At(Vector3(0, 0.3f, 0))},
+                     {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, 0.7f, 0))},
+                     {meshes::Cylinder(0.63f, 0.14f, 8, rgba(0.25f, 0.22f, 0.2f)), At(Vector3(0, -0.1f, 0))}});
             break;
         }
         case Obstacle::Type::BigBouy: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 1.0f;
             c->center = Vector3(0.0f, 0.3f, 0.0f);
-            mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), At(Vector3(0, 0.3f, 0))},
-                                  {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), At(Vector3(0, 1.8f, 0))}});
+            if (k.drawn)
+                mesh = meshes::Merge({{meshes::Sphere(1.0f, 1, rgba(0.95f, 0.8f, 0.15f)), At(Vector3(0, 0.3f, 0))},
+                                      {meshes::Cone(0.5f, 1.6f, 6, rgba(0.9f, 0.2f, 0.15f)), At(Vector3(0, 1.8f, 0))}});
             break;
         }
         case Obstacle::Type::Pole: {
@@ -207,22 +219,24 @@ Obstacle* obstacle(Kit& k, GameObject* root, Obstacle::Type type, const Vector3&
             c->height = 5.0f;
             c->center = Vector3(0.0f, 1.5f, 0.0f);
             std::vector<meshes::Part> parts;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4 && k.drawn; ++i)
                 parts.push_back(
                     {meshes::Cylinder(0.35f, 1.0f, 6, (i % 2) ? rgba(0.95f, 0.95f, 0.95f) : rgba(0.85f, 0.15f, 0.15f)),
                      At(Vector3(0.0f, -0.5f + static_cast<float>(i) * 1.0f + 0.5f, 0.0f))});
-            mesh = meshes::Merge(parts);
+            if (k.drawn) mesh = meshes::Merge(parts);
             break;
         }
         default: {
             auto* c = g->AddComponent<eng::SphereCollider>();
             c->radius = 0.6f;
-            mesh = meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), At(Vector3(0.0f))},
-                                  {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
+            if (k.drawn)
+                mesh =
+                    meshes::Merge({{meshes::Sphere(0.6f, 1, rgba(0.95f, 0.4f, 0.1f)), At(Vector3(0.0f))},
+                                   {meshes::Cone(0.35f, 0.9f, 5, rgba(0.95f, 0.95f, 0.95f)), At(Vector3(0, 0.8f, 0))}});
             break;
         }
     }
-    o->rend = Show(g, mesh, k.standard, true);
+    o->rend = Show(g, mesh ? mesh : k.unbuilt, k.standard, true);
     o->filter = g->GetComponent<eng::MeshFilter>();
     return o;
 }
@@ -369,9 +383,8 @@ TrackPiece* buildStartWater(Kit& k) {
 
 // --- shores ----------------------------------------------------------------------------
 
-MeshPtr tree(const std::string& shore, Scatter& rnd, const Vector4& ground) {
+MeshPtr tree(const std::string& shore, float s, const Vector4& ground) {
     std::vector<meshes::Part> parts;
-    float s = rnd.range(0.8f, 1.3f);
     if (shore == "snow") {
         parts.push_back(
             {meshes::Cylinder(0.25f, 1.0f, 5, rgba(0.4f, 0.28f, 0.18f)), At(Vector3(0, 0.5f, 0), Vector3(s))});
@@ -420,26 +433,33 @@ TrackPiece* buildShore(Kit& k, const LevelSpec& level, int index) {
         box->size = Vector3(width, top, len);
         box->center = Vector3(0.0f, top * 0.5f, 0.0f);
         std::vector<meshes::Part> parts;
-        parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand),
-                         At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
-        parts.push_back(
-            {meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
+        if (k.drawn) {
+            parts.push_back({meshes::Box(Vector3(3.0f, top - 0.2f, len), sand),
+                             At(Vector3(-side * (width * 0.5f - 1.5f), (top - 0.2f) * 0.5f, 0))});
+            parts.push_back(
+                {meshes::Box(Vector3(width - 3.0f, top, len), ground), At(Vector3(side * 1.5f, top * 0.5f, 0))});
+        }
         int items = level.shore == "rocks" ? 10 : 14;
         for (int i = 0; i < items; ++i) {
             float x = side * rnd.range(-width * 0.5f + 5.0f, width * 0.5f - 4.0f);
             float z = rnd.range(-len * 0.5f + 2.0f, len * 0.5f - 2.0f);
-            MeshPtr t = tree(level.shore, rnd, ground);
-            parts.push_back({t, At(Vector3(x, top, z), Vector3(1.0f), rnd.range(0.0f, 360.0f))});
+            float scale = rnd.range(0.8f, 1.3f);
+            float yaw = rnd.range(0.0f, 360.0f);
+            if (k.drawn)
+                parts.push_back({tree(level.shore, scale, ground), At(Vector3(x, top, z), Vector3(1.0f), yaw)});
         }
         // A hut now and then, so the shore has landmarks.
         if (level.shore != "rocks" && rnd.next() > 0.4f) {
-            float x = side * rnd.range(6.0f, 14.0f), z = rnd.range(-len * 0.3f, len * 0.3f);
-            parts.push_back(
-                {meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
-            parts.push_back(
-                {meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            float x = side * rnd.range(6.0f, 14.0f);
+            float z = rnd.range(-len * 0.3f, len * 0.3f);
+            if (k.drawn) {
+                parts.push_back(
+                    {meshes::Box(Vector3(3.0f, 2.2f, 3.0f), rgba(0.96f, 0.92f, 0.84f)), At(Vector3(x, top + 1.1f, z))});
+                parts.push_back(
+                    {meshes::Cone(2.6f, 1.6f, 4, level.accent), At(Vector3(x, top + 3.0f, z), Vector3(1.0f), 45.0f)});
+            }
         }
-        Show(g, meshes::Merge(parts), k.standard, true);
+        Show(g, k.drawn ? meshes::Merge(parts) : k.unbuilt, k.standard, true);
     }
     return piece;
 }
@@ -455,9 +475,17 @@ Cloud* buildCloud(Kit& k, const LevelSpec& level, int index) {
         int puffs = 4 + static_cast<int>(rnd.next() * 4.0f);
         for (int i = 0; i < puffs; ++i) {
             float r = rnd.range(2.5f, 5.0f);
-            parts.push_back({meshes::Sphere(r, 1, level.cloud),
-                             At(Vector3(rnd.range(-7.0f, 7.0f), rnd.range(-1.0f, 1.5f), rnd.range(-3.0f, 3.0f)),
-                                Vector3(1.0f, 0.75f, 1.0f))});
+            // Drawn last to first, the order these clouds have always been laid out in.
+            float z = rnd.range(-3.0f, 3.0f);
+            float y = rnd.range(-1.0f, 1.5f);
+            float x = rnd.range(-7.0f, 7.0f);
+            if (k.drawn)
+                parts.push_back({meshes::Sphere(r, 1, level.cloud), At(Vector3(x, y, z), Vector3(1.0f, 0.75f, 1.0f))});
+        }
+        // The cloud keeps one look per slot either way: its pick of a look is a draw of the game's own.
+        if (!k.drawn) {
+            cloud->randomMeshes.push_back(k.unbuilt);
+            continue;
         }
         MeshPtr mesh = meshes::Merge(parts);
         meshes::FlatShade(*mesh);
@@ -566,6 +594,7 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.water->SetFloat("_FoamHeight", 3.4f);
     k.items = BuildItemTemplates(e, tuning);
     k.layout = LoadOnce("levels.json", &LoadItemLayout);
+    if (auto* rs = e.GetSystem<eng::RenderSystem>()) k.drawn = rs->canDraw();
     return k;
 }
 

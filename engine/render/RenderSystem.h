@@ -67,6 +67,8 @@ public:
     void SetUIDrawListProvider(std::function<const UIDrawList*()> provider) { uiProvider_ = std::move(provider); }
 
     bool hasGL() const { return backend_->hasGL(); }
+    // False for a run that can never draw a picture (headless: no frames, no GL).
+    bool canDraw() const { return backend_->drawsFrames() || backend_->hasGL(); }
     RenderBackend& backend() const { return *backend_; }
     std::unique_ptr<RenderBackend> SetBackend(std::unique_ptr<RenderBackend> backend);
     const RenderStats& stats() const { return stats_; }

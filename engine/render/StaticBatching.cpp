@@ -16,7 +16,7 @@ int StaticBatching::Combine(GameObject* root) {
     if (!root) return 0;
     // A run that can never draw a picture (headless) has no use for combined meshes.
     if (Engine* engine = root->engine())
-        if (RenderSystem* rs = engine->GetSystem<RenderSystem>(); rs && !rs->backend().drawsFrames() && !rs->hasGL())
+        if (RenderSystem* rs = engine->GetSystem<RenderSystem>(); rs && !rs->canDraw())
             return 0;
     std::vector<MeshRenderer*> found;
     root->VisitHierarchy(true, [&](GameObject* g) {

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/log/Log.h"
+#include "engine/math/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
@@ -15,6 +19,7 @@
 #include "game/ui/Tutorial.h"
 #include "game/world/Background.h"
 #include "game/world/Cloud.h"
+#include "game/world/Obstacle.h"
 #include "game/world/Sunlight.h"
 #include "game/world/World.h"
 #include "support/GameSceneFixture.h"
@@ -127,6 +132,76 @@ TEST_F(WorldScene, TheTutorialCourseCarriesTwoWaves) {
     EXPECT_EQ(track[5]->gameObject()->name, tut->tutorialPieceLeft->gameObject()->name);
     EXPECT_EQ(track[12]->gameObject()->name, tut->tutorialPieceRight->gameObject()->name);
     EXPECT_EQ(track[27]->gameObject()->name, tut->tutorialObstacle->gameObject()->name);
+}
+
+// A run that never draws leaves the shores' and clouds' looks unbuilt, but lays the same course
+// from the same random numbers as one that draws, with every collider in place.
+TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
+    struct Case {
+        const char* name;
+        bool renderer, drawsFrames, built;
+    };
+    const Case cases[] = {{"no renderer", false, false, true},
+                          {"a renderer that draws", true, true, true},
+                          {"a renderer that never draws", true, false, false}};
+    std::vector<float> firstCourse;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.renderer)
+            prepare = [&c](eng::Engine& e) {
+                e.AddSystem<eng::RenderSystem>(e, std::make_unique<eng::NullRenderBackend>(c.drawsFrames));
+            };
+        Load(3);
+        for (auto& level : world->normalLevels) {
+            SCOPED_TRACE(level->name);
+            ASSERT_TRUE(level->environment);
+            for (const char* side : {"ShoreL", "ShoreR"}) {
+                eng::Transform* shore = level->environment->transform()->Find(side);
+                ASSERT_TRUE(shore) << side;
+                EXPECT_TRUE(shore->gameObject()->GetComponent<eng::BoxCollider>()) << side;
+                auto* filter = shore->gameObject()->GetComponent<eng::MeshFilter>();
+                ASSERT_TRUE(filter && filter->sharedMesh) << side;
+                EXPECT_EQ(filter->sharedMesh->positions.empty(), !c.built) << side;
+            }
+            ASSERT_FALSE(level->clouds.empty());
+            for (auto& cloud : level->clouds) {
+                ASSERT_EQ(cloud->randomMeshes.size(), 3u);
+                for (auto& mesh : cloud->randomMeshes) EXPECT_EQ(mesh->positions.empty(), !c.built);
+            }
+        }
+        std::vector<float> course;
+        int walls = 0;
+        for (auto& p : world->generatedPieces) {
+            course.push_back(p->transform()->position().z);
+            for (const char* side : {"WallL", "WallR"})
+                if (eng::Transform* wall = p->transform()->Find(side)) {
+                    ++walls;
+                    EXPECT_TRUE(wall->gameObject()->GetComponent<eng::BoxCollider>());
+                    eng::Transform* boom = wall->Find("Boom");
+                    ASSERT_TRUE(boom);
+                    EXPECT_EQ(boom->gameObject()->GetComponent<eng::MeshFilter>()->sharedMesh->positions.empty(),
+                              !c.built);
+                }
+        }
+        EXPECT_GT(walls, 0);
+        std::vector<Obstacle*> obstacles = engine->FindObjectsOfType<Obstacle>(true);
+        EXPECT_FALSE(obstacles.empty());
+        for (Obstacle* o : obstacles) {
+            EXPECT_TRUE(o->gameObject()->GetComponent<eng::Collider>()) << o->gameObject()->name;
+            EXPECT_TRUE(o->filter && o->filter->sharedMesh) << o->gameObject()->name;
+            course.push_back(o->transform()->position().x);
+        }
+        for (auto& cloud : world->clouds) {
+            eng::Vector3 at = cloud->transform()->position();
+            course.insert(course.end(), {at.x, at.y, at.z});
+        }
+        course.push_back(eng::Random::value());  // where the game's random sequence stands
+        if (firstCourse.empty()) firstCourse = course;
+        else EXPECT_EQ(course, firstCourse);
+        prepare = nullptr;
+    }
 }
 
 TEST_F(WorldScene, SameSeedSameCourse) {

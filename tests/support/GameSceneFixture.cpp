@@ -33,6 +33,7 @@ void GameSceneFixture::LoadScene(const std::string& scene) {
     // As the game runs: the plug-in's answers and their timeouts are handled at each frame start.
     engine->AddSystem<NativeMessagePump>(*engine);
     content::RegisterGameScenes(*engine);
+    if (prepare) prepare(*engine);
     ASSERT_TRUE(engine->LoadSceneNow(scene));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ protected:
     eng::GameObject* Named(const std::string& name) const { return engine->Find(name); }
 
     uint32_t seed = 1;
+    std::function<void(eng::Engine&)> prepare;  // runs on the new engine before the scene is built
     std::unique_ptr<TempDataDir> data;
     std::unique_ptr<eng::Engine> engine;
 };
