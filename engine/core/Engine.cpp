@@ -41,8 +41,9 @@ Engine* Engine::Current() { return g_current; }
 GameObject* Engine::NewObject(const std::string& name, Transform* parent, bool isTemplate) {
     auto go = std::unique_ptr<GameObject>(new GameObject(this, name, isTemplate));
     GameObject* raw = go.get();
-    if (isTemplate) templates_.push_back(std::move(go));
-    else objects_.push_back(std::move(go));
+    auto& list = isTemplate ? templates_ : objects_;
+    raw->listIndex_ = list.size();
+    list.push_back(std::move(go));
     if (parent) {
         raw->transform_->parent_ = parent;
         parent->children_.push_back(raw->transform_);
@@ -359,11 +360,20 @@ void Engine::DestroyNow(Object* o) {
 
 void Engine::FreeObject(GameObject* go) {
     auto& list = go->template_ ? templates_ : objects_;
-    for (auto& p : list)
-        if (p.get() == go) {
-            p.reset();
-            return;
-        }
+    if (go->listIndex_ < list.size() && list[go->listIndex_].get() == go) {
+        list[go->listIndex_].reset();
+        ++freedSlots_;
+    }
+}
+
+void Engine::CompactObjects(bool always) {
+    // Every walk of the lists skips freed slots, so they may wait until they are many.
+    if (!always && freedSlots_ * 2 < objects_.size() + templates_.size()) return;
+    for (auto* list : {&objects_, &templates_}) {
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
+        for (size_t i = 0; i < list->size(); ++i) (*list)[i]->listIndex_ = i;
+    }
+    freedSlots_ = 0;
 }
 
 void Engine::ApplyDestroys(bool all) {
@@ -380,11 +390,7 @@ void Engine::ApplyDestroys(bool all) {
     }
     destroys_.swap(later);
     for (auto& d : due) DestroyNow(d.target.object());
-    auto compact = [](std::vector<std::unique_ptr<GameObject>>& v) {
-        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-    };
-    compact(objects_);
-    compact(templates_);
+    CompactObjects(all);
 }
 
 // ---------------------------------------------------------------- scenes
@@ -407,11 +413,7 @@ void Engine::UnloadScene() {
     for (auto& g : templates_)
         if (g && !g->transform_->parent_ && !g->dontDestroyOnLoad) roots.push_back(g.get());
     for (GameObject* r : roots) DestroyNow(r);
-    auto compact = [](std::vector<std::unique_ptr<GameObject>>& v) {
-        v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
-    };
-    compact(objects_);
-    compact(templates_);
+    CompactObjects(true);
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
     CompactRunning();
     for (auto& s : systems_) s->OnSceneUnloaded();

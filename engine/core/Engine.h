@@ -156,12 +156,14 @@ private:
     void RunPendingStarts();
     void ApplyDestroys(bool all);
     void DestroyNow(Object* o);
+    void CompactObjects(bool always);  // drops freed slots and renumbers the rest
     void FreeObject(GameObject* go);
     void CompactRunning();
     void UnloadScene();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<std::unique_ptr<GameObject>> templates_;
+    size_t freedSlots_ = 0;  // null slots left in the two lists above
     std::vector<Component*> running_;
     // The running components that override FixedUpdate, Update, LateUpdate, in running order.
     std::vector<Component*> callbackLists_[3];

@@ -153,6 +153,7 @@ private:
     bool activeInHierarchy_ = false;  // cached for scene objects
     bool template_ = false;
     bool destroyQueued_ = false;
+    size_t listIndex_ = 0;            // where the engine's object (or template) list holds it
     bool constructing_ = false;       // being cloned: no callbacks yet
     unsigned componentsVersion_ = 0;  // counts additions and removals of components
     mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;  // by ComponentTypeIndex, null until asked

@@ -58,8 +58,14 @@ void GameLogic::RankRacers() {
     pawns.erase(std::remove_if(pawns.begin(), pawns.end(), [](const eng::Ref<Pawn>& p) { return !p; }), pawns.end());
     rankScratch_.clear();
     for (auto& p : pawns) rankScratch_.emplace_back(p.get(), p->transform()->position().z);
-    std::stable_sort(rankScratch_.begin(), rankScratch_.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // Farthest first, ties keep their order. A handful of racers: an insertion sort, which is
+    // stable and, unlike std::stable_sort, takes no buffer from the heap every frame.
+    for (size_t i = 1; i < rankScratch_.size(); ++i) {
+        auto racer = rankScratch_[i];
+        size_t j = i;
+        for (; j > 0 && rankScratch_[j - 1].second < racer.second; --j) rankScratch_[j] = rankScratch_[j - 1];
+        rankScratch_[j] = racer;
+    }
     int ahead = 0;
     if (RacingControl* rc = The::racingControl.get()) ahead = rc->racerCount - rc->racersSpawned;
     for (size_t k = 0; k < rankScratch_.size(); ++k) pawns[k] = rankScratch_[k].first;

@@ -490,3 +490,36 @@ TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
     engine.Frame(0.001f);
     EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
 }
+
+TEST_F(LifecycleTest, DestroysFreeExactlyTheirObjectsAcrossManyFramesAndKeepTheOrder) {
+    // Enough destroys, spread over frames, that the object list is packed between them and the
+    // survivors move to new places; later objects join in between.
+    std::vector<Ref<GameObject>> refs;
+    auto make = [&] {
+        GameObject* g = engine.CreateObject("o" + std::to_string(refs.size()));
+        addRecorder(g, g->name);
+        refs.emplace_back(g);
+    };
+    for (int i = 0; i < 8; ++i) make();
+    const std::vector<std::vector<int>> rounds = {{0}, {5, 1}, {2}, {3, 6}, {}, {9}, {4, 11}, {8}};
+    std::vector<bool> gone(8, false);
+    for (size_t r = 0; r < rounds.size(); ++r) {
+        if (r == 4)
+            for (int i = 0; i < 4; ++i) make(), gone.push_back(false);
+        for (int i : rounds[r]) {
+            engine.Destroy(refs[static_cast<size_t>(i)].get());
+            gone[static_cast<size_t>(i)] = true;
+        }
+        engine.Frame(0.001f);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < refs.size(); ++i) {
+            EXPECT_EQ(static_cast<bool>(refs[i]), !gone[i]) << "object " << i << " after round " << r;
+            if (!gone[i]) expected.push_back("o" + std::to_string(i));
+        }
+        std::vector<std::string> seen;
+        for (Recorder* rec : engine.FindObjectsOfType<Recorder>()) seen.push_back(rec->gameObject()->name);
+        EXPECT_EQ(seen, expected) << "after round " << r;
+        EXPECT_EQ(engine.objectCount(), expected.size());
+    }
+    EXPECT_EQ(engine.Find("o10")->name, "o10");
+}
