@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "bench/BenchScene.h"
 #include "content/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/gfx/UIDraw.h"
@@ -24,18 +25,7 @@
 
 namespace {
 
-std::unique_ptr<eng::Engine> Scene() {
-    eng::Log::SetEcho(false);
-    Var::ResetToInitialValues();
-    GameLogic::afterLoad = [] { Var::tutorialCompleted = true; };
-    eng::Random::InitState(1);
-    auto engine = std::make_unique<eng::Engine>();
-    content::RegisterGameScenes(*engine);
-    engine->LoadSceneNow("GameScene");
-    GameLogic::afterLoad = nullptr;
-    for (int i = 0; i < 3; ++i) engine->Frame(1.0f / 60.0f);
-    return engine;
-}
+std::unique_ptr<eng::Engine> Scene() { return LoadedGameScene(); }
 
 void OpenShopFirstTime(benchmark::State& state) {
     size_t cards = 0;
