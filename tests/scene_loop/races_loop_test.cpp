@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessLaunch.h"
+#include "support/HeadlessLaunch.h"
 #include "app/Cli.h"
 #include "app/Runner.h"
 #include "game/boats/BotBoat.h"

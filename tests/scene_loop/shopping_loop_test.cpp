@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessLaunch.h"
+#include "support/HeadlessLaunch.h"
 #include "content/DataFiles.h"
 #include "game/nubo/Clock.h"
 #include "game/progression/SaveFileFormat.h"

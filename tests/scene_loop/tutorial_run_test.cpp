@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "HeadlessLaunch.h"
+#include "support/HeadlessLaunch.h"
 #include "app/Cli.h"
 #include "app/Runner.h"
 #include "game/boats/BotBoat.h"

@@ -3,11 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/Cli.h"
-#include "app/Runner.h"
-#include "game/boats/BotBoat.h"
 #include "game/progression/Var.h"
 #include "support/GameSceneFixture.h"
+#include "support/HeadlessLaunch.h"
 
 namespace {
 
@@ -15,20 +13,9 @@ class AutopilotRace : public testsupport::GameSceneFixture {
 protected:
     // One headless autopilot race as `scripts/play` runs it; returns what it printed.
     std::string Race(uint32_t raceSeed, int& code) {
-        Var::ResetToInitialValues();  // as a fresh process starts
-        BotBoat::started = false;     // bot statics live as long as the process
-        Pawn::baseNormalSpeed = 6.0f;
-        LaunchOptions o;
-        o.headless = true;
-        o.autopilot = true;
-        o.seed = raceSeed;
-        o.seedGiven = true;
+        LaunchOptions o = testsupport::FreshHeadlessLaunch(data->path(), raceSeed);
         o.tutorialDone = true;
-        o.report = "json";
-        o.dataDir = data->path();
-        testing::internal::CaptureStdout();
-        code = RunGame(o);
-        return testing::internal::GetCapturedStdout();
+        return testsupport::RunCapturingOutput(o, code);
     }
 };
 
@@ -61,18 +48,11 @@ TEST_F(AutopilotRace, LevelAndTutorialFlagsWinOverTheSave) {
     Var::startingLevel = 6;
     Var::tutorialCompleted = false;
     ASSERT_TRUE(Var::SaveData());
-    Var::ResetToInitialValues();
-    LaunchOptions o;
-    o.headless = true;
-    o.autopilot = true;
-    o.seed = 2;
-    o.seedGiven = true;
+    LaunchOptions o = testsupport::FreshHeadlessLaunch(data->path(), 2);
     o.level = 2;
-    o.report = "json";
-    o.dataDir = data->path();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(RunGame(o), 0);
-    auto j = nlohmann::json::parse(testing::internal::GetCapturedStdout());
+    int code = -1;
+    auto j = nlohmann::json::parse(testsupport::RunCapturingOutput(o, code));
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(j["level"], 2);
     EXPECT_EQ(j["racers"], 1) << "the tutorial (not done in the save) has no racers";
 }

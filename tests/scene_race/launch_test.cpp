@@ -8,36 +8,24 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/Cli.h"
-#include "app/Runner.h"
 #include "engine/core/FileUtil.h"
-#include "game/boats/BotBoat.h"
 #include "game/progression/SaveFileFormat.h"
 #include "game/progression/Var.h"
 #include "support/GameSceneFixture.h"
+#include "support/HeadlessLaunch.h"
 
 namespace {
 
 class Launch : public testsupport::GameSceneFixture {
 protected:
     LaunchOptions Options() {
-        Var::ResetToInitialValues();  // as a fresh process starts
-        BotBoat::started = false;
-        Pawn::baseNormalSpeed = 6.0f;
-        LaunchOptions o;
-        o.headless = true;
-        o.autopilot = true;
-        o.seed = 4;
-        o.seedGiven = true;
+        LaunchOptions o = testsupport::FreshHeadlessLaunch(data->path(), 4);
         o.tutorialDone = true;
-        o.report = "json";
-        o.dataDir = data->path();
         return o;
     }
     int Run(const LaunchOptions& o, std::string* out = nullptr) {
-        testing::internal::CaptureStdout();
-        int code = RunGame(o);
-        std::string printed = testing::internal::GetCapturedStdout();
+        int code = -1;
+        std::string printed = testsupport::RunCapturingOutput(o, code);
         if (out) *out = printed;
         return code;
     }
