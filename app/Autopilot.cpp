@@ -391,19 +391,24 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     }
 }
 
-float Autopilot::ChooseLane(float x, float z, float ahead) const {
+float Autopilot::ChooseLane(float x, float z, float ahead) {
     const float room = settings.boatHalfWidth + settings.clearance;
+    // A block's weight and the edges of the room kept from it are the same for every lane tried.
+    weighed_.clear();
+    for (const Block& b : blocks_) {
+        float dz = std::max(0.0f, b.z0 - z);
+        // the nearer the obstacle, the more it matters
+        float w = dz < 18.0f ? 1.0f : std::max(0.15f, 1.0f - (dz - 18.0f) / (ahead - 18.0f + 1.0f));
+        if (b.solid) w *= 2.0f;
+        weighed_.push_back({b.x0 - room, b.x1 + room, w});
+    }
     float best = x, bestCost = 1e30f;
     for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
         float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
-        for (const Block& b : blocks_) {
-            float dz = std::max(0.0f, b.z0 - z);
-            // the nearer the obstacle, the more it matters
-            float w = dz < 18.0f ? 1.0f : std::max(0.15f, 1.0f - (dz - 18.0f) / (ahead - 18.0f + 1.0f));
-            float inside = std::min(cx - (b.x0 - room), (b.x1 + room) - cx);
-            if (b.solid) w *= 2.0f;
-            if (inside > 0.0f) cost += w * (10.0f + inside);
-            else if (inside > -0.6f) cost += w * (0.6f + inside);  // close by: a little room is better
+        for (const WeighedBlock& b : weighed_) {
+            float inside = std::min(cx - b.lo, b.hi - cx);
+            if (inside > 0.0f) cost += b.w * (10.0f + inside);
+            else if (inside > -0.6f) cost += b.w * (0.6f + inside);  // close by: a little room is better
         }
         if (cost < bestCost - 1e-4f ||
             (std::fabs(cost - bestCost) <= 1e-4f && std::fabs(cx - x) < std::fabs(best - x))) {

@@ -113,7 +113,7 @@ private:
     bool DriveShopping(GameLogic* logic);
     void StopShopping(const std::string& why);
     void GatherBlocks(float z, float ahead);
-    float ChooseLane(float x, float z, float ahead) const;
+    float ChooseLane(float x, float z, float ahead);
     bool FlipDecision(float timeToLanding);
     // The first race's coaching as a player reads it: which way the steering line bends (or 0),
     // and whether the flip lesson holds the game still and asks to let go.
@@ -124,6 +124,11 @@ private:
     std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
     eng::Ref<World> worldSeen_;
     std::vector<Block> blocks_;
+    // A block as ChooseLane weighs it: the lane edges with room kept, and its weight.
+    struct WeighedBlock {
+        float lo, hi, w;
+    };
+    std::vector<WeighedBlock> weighed_;
     float targetX_ = 0.0f;
     bool holding_ = false;
     bool wasInAir_ = false;
