@@ -56,49 +56,59 @@ float NoseUp(const eng::Transform* t) {
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
 // two clearances (the hull's radius and its half length): the path is the same, only where it
 // counts as landed differs, so each look down is made once. The path does not depend on what is
-// seen, so the looks down are cast a few at a time.
+// seen, so the looks down are cast several at a time: first all those down to where the flight
+// would end over `likelySurface`, then a few more at a time while it goes on. How the looks are
+// grouped changes only what they cost, never what they see.
 Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
-                                  float dt, int surfaceMask) {
-    constexpr int kSteps = 300;
-    constexpr int kStepsPerLook = 3;
+                                  float dt, int surfaceMask, float likelySurface, Autopilot::Looks& looks) {
+    constexpr int kSteps = Autopilot::Looks::kSteps;
+    constexpr int kStepsPerLook = Autopilot::Looks::kStepsPerLook;
     constexpr int kLooksAtOnce = 4;
     auto advance = [&](eng::Vector3& pos, eng::Vector3& vel) {
         vel.y -= kGravity * dt;
         vel.y -= vel.y * damping * dt;
         pos += vel * dt;
     };
+    const float ends = likelySurface + std::min(radius, halfLength);
     Autopilot::Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
-    float surfaces[kLooksAtOnce] = {};
     int looked = 0, used = 0;
     eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
     for (int i = 0; i < kSteps; ++i) {
         if (i % kStepsPerLook == 0) {
             if (used == looked) {
-                eng::Physics::Ray rays[kLooksAtOnce];
+                // The first cast goes on while the step before a look is still above where the
+                // flight likely ends; later ones take a few looks each.
+                const bool first = i == 0;
                 looked = 0;
                 eng::Vector3 q = p, w = v;
-                for (int j = i; j < kSteps && looked < kLooksAtOnce; ++j) {
-                    if (j % kStepsPerLook == 0) rays[looked++] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                float yBefore = q.y;  // at the step before q's
+                for (int j = i; j < kSteps; ++j) {
+                    if (j % kStepsPerLook == 0) {
+                        if (first ? looked > 0 && yBefore <= ends : looked == kLooksAtOnce) break;
+                        looks.rays[static_cast<size_t>(looked++)] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                    }
+                    yBefore = q.y;
                     advance(q, w);
                 }
-                eng::RaycastHit hits[kLooksAtOnce];
-                bool found[kLooksAtOnce];
-                eng::Physics::RaycastEach(std::span(rays, static_cast<size_t>(looked)), hits, found, surfaceMask);
-                for (int k = 0; k < looked; ++k) {
-                    surfaces[k] = found[k] ? hits[k].point.y : 0.0f;
+                const auto n = static_cast<size_t>(looked);
+                eng::Physics::RaycastEach(std::span(looks.rays).first(n), std::span(looks.hits).first(n),
+                                          std::span(looks.found).first(n), surfaceMask);
+                for (size_t k = 0; k < n; ++k) {
+                    float& s = looks.surfaces[k];
+                    s = looks.found[k] ? looks.hits[k].point.y : 0.0f;
                     // A wave still rising will stand at its full height by the time the boat gets there.
-                    if (eng::Collider* c = hits[k].collider.get())
+                    if (eng::Collider* c = looks.found[k] ? looks.hits[k].collider.get() : nullptr)
                         if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
                             piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f &&
                             piece->waveHeight < 1.0f)
-                            surfaces[k] /= piece->waveHeight;
+                            s /= piece->waveHeight;
                 }
                 used = 0;
             }
-            surface = surfaces[used++];
+            surface = looks.surfaces[static_cast<size_t>(used++)];
         }
         if (!landed && p.y <= surface + radius) {
             landed = true;
@@ -508,7 +518,8 @@ void Autopilot::Drive() {
             // A tilted hull reaches lower than its radius: counted that way, the flight is never
             // longer than it looks, which is what the choice of how many rolls fit wants.
             predicted_ =
-                PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+                PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces,
+                               settings.waterLevel, looks_);
             predictedAt_ = now;
             framesSincePrediction_ = 0;
             since = 0.0f;

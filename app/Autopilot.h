@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/Physics.h"
 
 namespace eng {
 class ScriptedInput;
@@ -103,6 +105,17 @@ public:
         float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
     };
 
+    // The looks down of one flight's trace; kept, so that a trace sets none of them up.
+    struct Looks {
+        static constexpr int kSteps = 300;        // fixed steps a flight is traced for, at most
+        static constexpr int kStepsPerLook = 3;   // one look down serves this many steps
+        static constexpr size_t kLooks = (kSteps + kStepsPerLook - 1) / kStepsPerLook;
+        std::array<eng::Physics::Ray, kLooks> rays;
+        std::array<eng::RaycastHit, kLooks> hits;
+        std::array<bool, kLooks> found{};
+        std::array<float, kLooks> surfaces{};
+    };
+
 private:
     struct Block {
         float x0, x1, z0, z1;
@@ -144,6 +157,7 @@ private:
     double resultSince_ = 0.0;
     bool doubleTried_ = false;
     Landing predicted_;
+    Looks looks_;
     double predictedAt_ = 0.0;
     int framesSincePrediction_ = 0;
     int lineSide_ = 0;  // the last way the steering line bent
