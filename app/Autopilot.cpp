@@ -170,10 +170,14 @@ bool Autopilot::Tap(const std::string& objectName) {
 bool Autopilot::Tap(eng::GameObject* go) {
     std::optional<eng::Vector2> at = ButtonPosition(go);
     if (!at) return false;
-    input_->ReleaseKey(eng::KeyCode::UpArrow);
-    input_->HoldPointer(at->x, at->y);
-    tapStage_ = 1;
+    TapAt(*at);
     return true;
+}
+
+void Autopilot::TapAt(eng::Vector2 at) {
+    input_->ReleaseKey(eng::KeyCode::UpArrow);
+    input_->HoldPointer(at.x, at.y);
+    tapStage_ = 1;
 }
 
 namespace {
@@ -327,6 +331,7 @@ void Autopilot::DriveScreens() {
     GuiControl* ui = The::gameUI.get();
     if (!logic || !ui) return;
     const char* wanted = nullptr;
+    std::optional<eng::Vector2> at;  // where the wanted button is, once looked at
     float dwell = 0.5f;  // a moment to look at the screen before pressing
     if (ui->missionScreen && ui->missionScreen->open) {
         // Over the menu or the result: read, then OK (or NEXT while more cards fill).
@@ -337,7 +342,8 @@ void Autopilot::DriveScreens() {
             readySince_ = -1.0;
             return;
         }
-        wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
+        at = ButtonPosition(kPlayButtonName);
+        wanted = at ? kPlayButtonName : kTutorialStartName;
     } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
         if (resultOf_.get() != logic) {
             resultOf_ = logic;
@@ -352,12 +358,15 @@ void Autopilot::DriveScreens() {
         wanted = waitForDouble ? kDoubleButtonName : kCollectButtonName;
         dwell = 1.0f;
     }
-    if (!wanted || !ButtonPosition(wanted)) {
+    // Nothing changes between the looks of one call: where the button was found is where it is tapped.
+    if (wanted && !at) at = ButtonPosition(wanted);
+    if (!at) {
         readySince_ = -1.0;
         return;
     }
     if (readySince_ < 0.0) readySince_ = eng::Time::time();
-    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) {
+    if (eng::Time::time() - readySince_ >= dwell) {
+        TapAt(*at);
         readySince_ = -1.0;
         if (wanted == kDoubleButtonName) doubleTried_ = true;
     }

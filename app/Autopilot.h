@@ -122,6 +122,8 @@ private:
         bool solid;  // ground: touching it wrecks the boat
     };
     void DriveScreens();
+    // Puts the finger down there in the coming frame and lifts it in the next.
+    void TapAt(eng::Vector2 at);
     // One step of the visit to the upgrades and the shop; false when there is nothing to do.
     bool DriveShopping(GameLogic* logic);
     void StopShopping(const std::string& why);
