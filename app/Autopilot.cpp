@@ -51,6 +51,8 @@ float NoseUp(const eng::Transform* t) {
     return eng::Mathf::Atan2(f.y, f.z);
 }
 
+}  // namespace
+
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
@@ -59,10 +61,11 @@ float NoseUp(const eng::Transform* t) {
 // seen, so the looks down are cast several at a time: first all those down to where the flight
 // would end over `likelySurface`, then a few more at a time while it goes on. How the looks are
 // grouped changes only what they cost, never what they see.
-Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
-                                  float dt, int surfaceMask, float likelySurface, Autopilot::Looks& looks) {
-    constexpr int kSteps = Autopilot::Looks::kSteps;
-    constexpr int kStepsPerLook = Autopilot::Looks::kStepsPerLook;
+Autopilot::Landing Autopilot::PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength,
+                                             float damping, float dt, int surfaceMask, float likelySurface,
+                                             Looks& looks) {
+    constexpr int kSteps = Looks::kSteps;
+    constexpr int kStepsPerLook = Looks::kStepsPerLook;
     constexpr int kLooksAtOnce = 4;
     auto advance = [&](eng::Vector3& pos, eng::Vector3& vel) {
         vel.y -= kGravity * dt;
@@ -70,7 +73,7 @@ Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, 
         pos += vel * dt;
     };
     const float ends = likelySurface + std::min(radius, halfLength);
-    Autopilot::Landing out;
+    Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
@@ -131,7 +134,6 @@ Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, 
     return out;
 }
 
-}  // namespace
 
 Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
 

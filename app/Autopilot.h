@@ -116,6 +116,12 @@ public:
         std::array<float, kLooks> surfaces{};
     };
 
+    // Where a flight from p with velocity v comes down on what `surfaceMask` sees below its path
+    // (traced in steps of dt, the vertical speed damped by `damping`). `likelySurface` is where
+    // it most often ends: it groups the looks down, and changes only what the trace costs.
+    static Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
+                                  float dt, int surfaceMask, float likelySurface, Looks& looks);
+
 private:
     struct Block {
         float x0, x1, z0, z1;
