@@ -426,6 +426,9 @@ float Autopilot::ChooseLane(float x, float z, float ahead) {
     float best = x, bestCost = 1e30f;
     for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
         float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
+        // Blocks only ever add to a lane's cost: a lane that starts out dearer than the best so
+        // far by more than the margin of a tie cannot be chosen.
+        if (cost > bestCost + 1e-3f) continue;
         for (const WeighedBlock& b : weighed_) {
             float inside = std::min(cx - b.lo, b.hi - cx);
             if (inside > 0.0f) cost += b.w * (10.0f + inside);
