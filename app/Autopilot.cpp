@@ -134,7 +134,6 @@ Autopilot::Landing Autopilot::PredictLanding(eng::Vector3 p, eng::Vector3 v, flo
     return out;
 }
 
-
 Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
 
 std::optional<eng::Vector2> Autopilot::ButtonPosition(const std::string& objectName) {
@@ -334,7 +333,7 @@ void Autopilot::DriveScreens() {
     if (!logic || !ui) return;
     const char* wanted = nullptr;
     std::optional<eng::Vector2> at;  // where the wanted button is, once looked at
-    float dwell = 0.5f;  // a moment to look at the screen before pressing
+    float dwell = 0.5f;              // a moment to look at the screen before pressing
     if (ui->missionScreen && ui->missionScreen->open) {
         // Over the menu or the result: read, then OK (or NEXT while more cards fill).
         wanted = kMissionsCloseName;
@@ -531,9 +530,8 @@ void Autopilot::Drive() {
             float dt = eng::Time::fixedDeltaTime();
             // A tilted hull reaches lower than its radius: counted that way, the flight is never
             // longer than it looks, which is what the choice of how many rolls fit wants.
-            predicted_ =
-                PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces,
-                               settings.waterLevel, looks_);
+            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt,
+                                        surfaces, settings.waterLevel, looks_);
             predictedAt_ = now;
             framesSincePrediction_ = 0;
             since = 0.0f;

@@ -107,8 +107,8 @@ public:
 
     // The looks down of one flight's trace; kept, so that a trace sets none of them up.
     struct Looks {
-        static constexpr int kSteps = 300;        // fixed steps a flight is traced for, at most
-        static constexpr int kStepsPerLook = 3;   // one look down serves this many steps
+        static constexpr int kSteps = 300;       // fixed steps a flight is traced for, at most
+        static constexpr int kStepsPerLook = 3;  // one look down serves this many steps
         static constexpr size_t kLooks = (kSteps + kStepsPerLook - 1) / kStepsPerLook;
         std::array<eng::Physics::Ray, kLooks> rays;
         std::array<eng::RaycastHit, kLooks> hits;
