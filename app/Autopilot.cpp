@@ -51,54 +51,67 @@ float NoseUp(const eng::Transform* t) {
     return eng::Mathf::Atan2(f.y, f.z);
 }
 
+}  // namespace
+
 // Seconds until a flying boat comes down on the surface below its path: water (waves included)
 // or solid ground, seen by looking down along the way. The vertical speed is damped as the
 // boat's own drive damps it in the air, whether the throttle is held or not. One flight serves
 // two clearances (the hull's radius and its half length): the path is the same, only where it
 // counts as landed differs, so each look down is made once. The path does not depend on what is
-// seen, so the looks down are cast a few at a time.
-Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
-                                  float dt, int surfaceMask) {
-    constexpr int kSteps = 300;
-    constexpr int kStepsPerLook = 3;
+// seen, so the looks down are cast several at a time: first all those down to where the flight
+// would end over `likelySurface`, then a few more at a time while it goes on. How the looks are
+// grouped changes only what they cost, never what they see.
+Autopilot::Landing Autopilot::PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength,
+                                             float damping, float dt, int surfaceMask, float likelySurface,
+                                             Looks& looks) {
+    constexpr int kSteps = Looks::kSteps;
+    constexpr int kStepsPerLook = Looks::kStepsPerLook;
     constexpr int kLooksAtOnce = 4;
     auto advance = [&](eng::Vector3& pos, eng::Vector3& vel) {
         vel.y -= kGravity * dt;
         vel.y -= vel.y * damping * dt;
         pos += vel * dt;
     };
-    Autopilot::Landing out;
+    const float ends = likelySurface + std::min(radius, halfLength);
+    Landing out;
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
-    float surfaces[kLooksAtOnce] = {};
     int looked = 0, used = 0;
     eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
     for (int i = 0; i < kSteps; ++i) {
         if (i % kStepsPerLook == 0) {
             if (used == looked) {
-                eng::Physics::Ray rays[kLooksAtOnce];
+                // The first cast goes on while the step before a look is still above where the
+                // flight likely ends; later ones take a few looks each.
+                const bool first = i == 0;
                 looked = 0;
                 eng::Vector3 q = p, w = v;
-                for (int j = i; j < kSteps && looked < kLooksAtOnce; ++j) {
-                    if (j % kStepsPerLook == 0) rays[looked++] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                float yBefore = q.y;  // at the step before q's
+                for (int j = i; j < kSteps; ++j) {
+                    if (j % kStepsPerLook == 0) {
+                        if (first ? looked > 0 && yBefore <= ends : looked == kLooksAtOnce) break;
+                        looks.rays[static_cast<size_t>(looked++)] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                    }
+                    yBefore = q.y;
                     advance(q, w);
                 }
-                eng::RaycastHit hits[kLooksAtOnce];
-                bool found[kLooksAtOnce];
-                eng::Physics::RaycastEach(std::span(rays, static_cast<size_t>(looked)), hits, found, surfaceMask);
-                for (int k = 0; k < looked; ++k) {
-                    surfaces[k] = found[k] ? hits[k].point.y : 0.0f;
+                const auto n = static_cast<size_t>(looked);
+                eng::Physics::RaycastEach(std::span(looks.rays).first(n), std::span(looks.hits).first(n),
+                                          std::span(looks.found).first(n), surfaceMask);
+                for (size_t k = 0; k < n; ++k) {
+                    float& s = looks.surfaces[k];
+                    s = looks.found[k] ? looks.hits[k].point.y : 0.0f;
                     // A wave still rising will stand at its full height by the time the boat gets there.
-                    if (eng::Collider* c = hits[k].collider.get())
+                    if (eng::Collider* c = looks.found[k] ? looks.hits[k].collider.get() : nullptr)
                         if (TrackPiece* piece = Pawn::GetTrackPiece(c->gameObject());
                             piece && piece->raiseWave && !piece->lowerWave && piece->waveHeight > 0.05f &&
                             piece->waveHeight < 1.0f)
-                            surfaces[k] /= piece->waveHeight;
+                            s /= piece->waveHeight;
                 }
                 used = 0;
             }
-            surface = surfaces[used++];
+            surface = looks.surfaces[static_cast<size_t>(used++)];
         }
         if (!landed && p.y <= surface + radius) {
             landed = true;
@@ -120,8 +133,6 @@ Autopilot::Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, 
     if (!touched) out.surelyAirborne = t;
     return out;
 }
-
-}  // namespace
 
 Autopilot::Autopilot() : input_(std::make_shared<eng::ScriptedInput>(eng::ScriptedInput::Clock::Scaled)) {}
 
@@ -160,10 +171,14 @@ bool Autopilot::Tap(const std::string& objectName) {
 bool Autopilot::Tap(eng::GameObject* go) {
     std::optional<eng::Vector2> at = ButtonPosition(go);
     if (!at) return false;
-    input_->ReleaseKey(eng::KeyCode::UpArrow);
-    input_->HoldPointer(at->x, at->y);
-    tapStage_ = 1;
+    TapAt(*at);
     return true;
+}
+
+void Autopilot::TapAt(eng::Vector2 at) {
+    input_->ReleaseKey(eng::KeyCode::UpArrow);
+    input_->HoldPointer(at.x, at.y);
+    tapStage_ = 1;
 }
 
 namespace {
@@ -317,7 +332,8 @@ void Autopilot::DriveScreens() {
     GuiControl* ui = The::gameUI.get();
     if (!logic || !ui) return;
     const char* wanted = nullptr;
-    float dwell = 0.5f;  // a moment to look at the screen before pressing
+    std::optional<eng::Vector2> at;  // where the wanted button is, once looked at
+    float dwell = 0.5f;              // a moment to look at the screen before pressing
     if (ui->missionScreen && ui->missionScreen->open) {
         // Over the menu or the result: read, then OK (or NEXT while more cards fill).
         wanted = kMissionsCloseName;
@@ -327,7 +343,8 @@ void Autopilot::DriveScreens() {
             readySince_ = -1.0;
             return;
         }
-        wanted = ButtonPosition(kPlayButtonName) ? kPlayButtonName : kTutorialStartName;
+        at = ButtonPosition(kPlayButtonName);
+        wanted = at ? kPlayButtonName : kTutorialStartName;
     } else if (logic->gameState == GameState::GameOver && ui->gameOverScreen && ui->gameOverScreen->open) {
         if (resultOf_.get() != logic) {
             resultOf_ = logic;
@@ -342,12 +359,15 @@ void Autopilot::DriveScreens() {
         wanted = waitForDouble ? kDoubleButtonName : kCollectButtonName;
         dwell = 1.0f;
     }
-    if (!wanted || !ButtonPosition(wanted)) {
+    // Nothing changes between the looks of one call: where the button was found is where it is tapped.
+    if (wanted && !at) at = ButtonPosition(wanted);
+    if (!at) {
         readySince_ = -1.0;
         return;
     }
     if (readySince_ < 0.0) readySince_ = eng::Time::time();
-    if (eng::Time::time() - readySince_ >= dwell && Tap(wanted)) {
+    if (eng::Time::time() - readySince_ >= dwell) {
+        TapAt(*at);
         readySince_ = -1.0;
         if (wanted == kDoubleButtonName) doubleTried_ = true;
     }
@@ -391,19 +411,27 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     }
 }
 
-float Autopilot::ChooseLane(float x, float z, float ahead) const {
+float Autopilot::ChooseLane(float x, float z, float ahead) {
     const float room = settings.boatHalfWidth + settings.clearance;
+    // A block's weight and the edges of the room kept from it are the same for every lane tried.
+    weighed_.clear();
+    for (const Block& b : blocks_) {
+        float dz = std::max(0.0f, b.z0 - z);
+        // the nearer the obstacle, the more it matters
+        float w = dz < 18.0f ? 1.0f : std::max(0.15f, 1.0f - (dz - 18.0f) / (ahead - 18.0f + 1.0f));
+        if (b.solid) w *= 2.0f;
+        weighed_.push_back({b.x0 - room, b.x1 + room, w});
+    }
     float best = x, bestCost = 1e30f;
     for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
         float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
-        for (const Block& b : blocks_) {
-            float dz = std::max(0.0f, b.z0 - z);
-            // the nearer the obstacle, the more it matters
-            float w = dz < 18.0f ? 1.0f : std::max(0.15f, 1.0f - (dz - 18.0f) / (ahead - 18.0f + 1.0f));
-            float inside = std::min(cx - (b.x0 - room), (b.x1 + room) - cx);
-            if (b.solid) w *= 2.0f;
-            if (inside > 0.0f) cost += w * (10.0f + inside);
-            else if (inside > -0.6f) cost += w * (0.6f + inside);  // close by: a little room is better
+        // Blocks only ever add to a lane's cost: a lane that starts out dearer than the best so
+        // far by more than the margin of a tie cannot be chosen.
+        if (cost > bestCost + 1e-3f) continue;
+        for (const WeighedBlock& b : weighed_) {
+            float inside = std::min(cx - b.lo, b.hi - cx);
+            if (inside > 0.0f) cost += b.w * (10.0f + inside);
+            else if (inside > -0.6f) cost += b.w * (0.6f + inside);  // close by: a little room is better
         }
         if (cost < bestCost - 1e-4f ||
             (std::fabs(cost - bestCost) <= 1e-4f && std::fabs(cx - x) < std::fabs(best - x))) {
@@ -502,8 +530,8 @@ void Autopilot::Drive() {
             float dt = eng::Time::fixedDeltaTime();
             // A tilted hull reaches lower than its radius: counted that way, the flight is never
             // longer than it looks, which is what the choice of how many rolls fit wants.
-            predicted_ =
-                PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt, surfaces);
+            predicted_ = PredictLanding(pos, vel, p->capsuleRadius(), p->capsuleHeight() * 0.5f, Pawn::drag, dt,
+                                        surfaces, settings.waterLevel, looks_);
             predictedAt_ = now;
             framesSincePrediction_ = 0;
             since = 0.0f;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Vector.h"
+#include "engine/physics/Physics.h"
 
 namespace eng {
 class ScriptedInput;
@@ -103,17 +105,36 @@ public:
         float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
     };
 
+    // The looks down of one flight's trace; kept, so that a trace sets none of them up.
+    struct Looks {
+        static constexpr int kSteps = 300;       // fixed steps a flight is traced for, at most
+        static constexpr int kStepsPerLook = 3;  // one look down serves this many steps
+        static constexpr size_t kLooks = (kSteps + kStepsPerLook - 1) / kStepsPerLook;
+        std::array<eng::Physics::Ray, kLooks> rays;
+        std::array<eng::RaycastHit, kLooks> hits;
+        std::array<bool, kLooks> found{};
+        std::array<float, kLooks> surfaces{};
+    };
+
+    // Where a flight from p with velocity v comes down on what `surfaceMask` sees below its path
+    // (traced in steps of dt, the vertical speed damped by `damping`). `likelySurface` is where
+    // it most often ends: it groups the looks down, and changes only what the trace costs.
+    static Landing PredictLanding(eng::Vector3 p, eng::Vector3 v, float radius, float halfLength, float damping,
+                                  float dt, int surfaceMask, float likelySurface, Looks& looks);
+
 private:
     struct Block {
         float x0, x1, z0, z1;
         bool solid;  // ground: touching it wrecks the boat
     };
     void DriveScreens();
+    // Puts the finger down there in the coming frame and lifts it in the next.
+    void TapAt(eng::Vector2 at);
     // One step of the visit to the upgrades and the shop; false when there is nothing to do.
     bool DriveShopping(GameLogic* logic);
     void StopShopping(const std::string& why);
     void GatherBlocks(float z, float ahead);
-    float ChooseLane(float x, float z, float ahead) const;
+    float ChooseLane(float x, float z, float ahead);
     bool FlipDecision(float timeToLanding);
     // The first race's coaching as a player reads it: which way the steering line bends (or 0),
     // and whether the flip lesson holds the game still and asks to let go.
@@ -124,6 +145,11 @@ private:
     std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
     eng::Ref<World> worldSeen_;
     std::vector<Block> blocks_;
+    // A block as ChooseLane weighs it: the lane edges with room kept, and its weight.
+    struct WeighedBlock {
+        float lo, hi, w;
+    };
+    std::vector<WeighedBlock> weighed_;
     float targetX_ = 0.0f;
     bool holding_ = false;
     bool wasInAir_ = false;
@@ -139,6 +165,7 @@ private:
     double resultSince_ = 0.0;
     bool doubleTried_ = false;
     Landing predicted_;
+    Looks looks_;
     double predictedAt_ = 0.0;
     int framesSincePrediction_ = 0;
     int lineSide_ = 0;  // the last way the steering line bent

@@ -215,8 +215,9 @@ void Pawn::Probes() {
     eng::Physics::Ray rays[2] = {{back ? back->position() : Vector3(0.0f), back ? down : Vector3(0.0f), 1.0f},
                                  {front ? front->position() : Vector3(0.0f), front ? down : Vector3(0.0f), 1.0f}};
     eng::RaycastHit hits[2];
-    bool found[2];
-    eng::Physics::RaycastEach(rays, hits, found, ground);
+    bool found[2] = {false, false};
+    // Upside down neither end is grounded, whatever lies below it.
+    if (upright) eng::Physics::RaycastEach(rays, hits, found, ground);
 
     // stern
     const eng::RaycastHit& hit = hits[0];

@@ -25,7 +25,10 @@ void Item::FixedUpdate() {
     if (!cam) return;
     const float camZ = cam->transform()->position().z;
     if (filter && lowDetailMesh && highDetailMesh)
-        SwitchDetailMode(p.z > camZ + kLowDetailDistance ? DetailMode::Low : DetailMode::High);
+        // Every item asks every step; the mesh changes only when the item crosses the distance.
+        if (DetailMode wanted = p.z > camZ + kLowDetailDistance ? DetailMode::Low : DetailMode::High;
+            wanted != detailMode)
+            SwitchDetailMode(wanted);
     if (p.z < camZ) eng::Destroy(gameObject());
 }
 

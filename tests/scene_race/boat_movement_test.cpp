@@ -54,6 +54,30 @@ TEST_F(BoatMovement, ForwardForceGrowsFromCruiseOverOneLevelLength) {
     EXPECT_NEAR(rb->velocity().z, 36.0f * kStep * kStep / rb->mass, 1e-3f);
 }
 
+struct ProbeCase {
+    const char* name;
+    bool upsideDown;
+    bool expected;  // both ends grounded
+};
+TESTSUPPORT_PRINT_CASE_NAME(ProbeCase)
+class Probes : public BoatMovement, public ::testing::WithParamInterface<ProbeCase> {};
+
+// Ground a hand's breadth above the deck is where an upside-down boat's probes point.
+TEST_P(Probes, OnlyAnUprightBoatHasItsEndsOnTheGround) {
+    const ProbeCase& c = GetParam();
+    const float y = WaterAt(0.0f, 20.0f) + player->capsuleRadius();
+    Place({0.0f, y, 20.0f});
+    if (c.upsideDown) rb->SetRotation(eng::Euler(0.0f, 0.0f, 180.0f));
+    Box("trackTop", eng::LayerMask::NameToLayer("Ground"), {0.0f, y + 0.6f, 20.0f}, {3.0f, 0.2f, 6.0f});
+    eng::Physics::SyncTransforms();
+    player->Pawn::FixedUpdate();
+    EXPECT_EQ(player->backGrounded, c.expected);
+    EXPECT_EQ(player->frontGrounded, c.expected);
+}
+INSTANTIATE_TEST_SUITE_P(Poses, Probes,
+                         ::testing::Values(ProbeCase{"Upright", false, true}, ProbeCase{"UpsideDown", true, false}),
+                         testsupport::CaseName());
+
 TEST_F(BoatMovement, SteeringNeverTurnsBeyondSixtyDegrees) {
     Start();
     Place({0.0f, WaterAt(0.0f, 20.0f) + player->capsuleRadius(), 20.0f});
