@@ -134,7 +134,42 @@ void Var::LoadData() {
     SaveData();
 }
 
+namespace {
+
+struct HeldSaves {
+    bool active = false;
+    bool pending = false;
+    // What a save must not wait for: the balance and the boats as last written.
+    double totalScore = 0;
+    std::optional<std::vector<std::string>> boughtShips;
+};
+HeldSaves held;
+
+}  // namespace
+
+void Var::HoldSavesUntilStartsRun() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (!engine || held.active) return;
+    held = HeldSaves{true, false, totalScore, boughtShips};
+    engine->AfterPendingStarts([] { ReleaseSaves(); });
+}
+
+bool Var::ReleaseSaves() {
+    const bool write = held.active && held.pending;
+    held = HeldSaves{};
+    return write ? SaveData() : true;
+}
+
 bool Var::SaveData() {
+    if (held.active) {
+        if (totalScore == held.totalScore && boughtShips == held.boughtShips) {
+            held.pending = true;
+            return true;
+        }
+        held.totalScore = totalScore;
+        held.boughtShips = boughtShips;
+        held.pending = false;  // this write holds everything held so far
+    }
     EnsureSavePath();
     ::SaveData rec;
     rec.CreateSaveData();
@@ -243,6 +278,7 @@ void Var::ResetToInitialValues() {
 #define VAR_RESET(type, name, initial) name = initial;
     VAR_FIELDS(VAR_RESET)
 #undef VAR_RESET
+    held = HeldSaves{};
     savePath.clear();
     EnsureSavePath();
 }
