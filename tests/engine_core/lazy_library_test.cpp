@@ -17,7 +17,9 @@ TEST(LazyLibrary, AllFunctionsOrNoneAndTheReasonInWords) {
     } cases[] = {
         {"libc.so.6", {"strlen", "strcmp"}, true, ""},
         {"libno-such-library-here.so.0", {"strlen"}, false, "Thing could not be loaded (libno-such-library-here.so.0"},
-        {"libc.so.6", {"strlen", "no_such_function_here"}, false,
+        {"libc.so.6",
+         {"strlen", "no_such_function_here"},
+         false,
          "Thing could not be loaded (libc.so.6 has no no_such_function_here)"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "support/HeadlessLaunch.h"
 #include "app/Runner.h"
+#include "support/HeadlessLaunch.h"
 #include "support/TempDataDir.h"
 
 namespace {

@@ -34,9 +34,9 @@ TEST_F(StartupSaves, HeldBookkeepingIsWrittenAfterTheStartsButCoinsAtOnce) {
         void (*act)();
         bool atOnce;
     } cases[] = {
-        {"a new day", [] { Var::lastDay = 200; Var::SaveData(); }, false},
-        {"coins credited", [] { Var::lastDay = 200; Ledger::Credit(25); }, true},
-        {"coins spent", [] { Var::lastDay = 200; Ledger::Spend(5); }, true},
+        {"a new day", [] { Var::SaveData(); }, false},
+        {"coins credited", [] { Ledger::Credit(25); }, true},
+        {"coins spent", [] { Ledger::Spend(5); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -45,6 +45,7 @@ TEST_F(StartupSaves, HeldBookkeepingIsWrittenAfterTheStartsButCoinsAtOnce) {
         Var::SaveData();
         ASSERT_NE(SaveFile()->lastDay, 200);
         Var::HoldSavesUntilStartsRun();
+        Var::lastDay = 200;
         c.act();
         const double balance = Var::totalScore;
         EXPECT_EQ(SaveFile()->lastDay == 200, c.atOnce);
