@@ -97,6 +97,7 @@ void Var::EnsureSavePath() {
 }
 
 void Var::LoadData() {
+    ReleaseSaves();  // a held save goes to disk before the file is read back
     EnsureSavePath();
     bool hadFile = fileExists(savePath);
     if (hadFile) {
@@ -149,8 +150,10 @@ HeldSaves held;
 
 void Var::HoldSavesUntilStartsRun() {
     eng::Engine* engine = eng::Engine::Current();
-    if (!engine || held.active) return;
-    held = HeldSaves{true, false, totalScore, boughtShips};
+    if (!engine) return;
+    if (!held.active) held = HeldSaves{true, false, totalScore, boughtShips};
+    // Every hold asks for its own release: one left by an engine that ended before its Starts
+    // ran is ended by the next engine's.
     engine->AfterPendingStarts([] { ReleaseSaves(); });
 }
 

@@ -58,4 +58,19 @@ TEST_F(StartupSaves, HeldBookkeepingIsWrittenAfterTheStartsButCoinsAtOnce) {
     }
 }
 
+// An engine that ends before its Starts have run leaves no save behind, nor a hold that never ends.
+TEST_F(StartupSaves, AHoldLeftByAnEndedEngineIsWrittenBeforeTheFileIsReadAgain) {
+    Launch();
+    Var::HoldSavesUntilStartsRun();
+    Var::lastDay = 200;
+    Var::SaveData();
+    engine.reset();
+    Var::LoadData();
+    EXPECT_EQ(Var::lastDay, 200);
+    EXPECT_EQ(SaveFile()->lastDay, 200);
+    Var::lastDay = 201;
+    Var::SaveData();
+    EXPECT_EQ(SaveFile()->lastDay, 201) << "no hold is left";
+}
+
 }  // namespace
