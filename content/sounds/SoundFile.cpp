@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/FileUtil.h"
@@ -86,6 +86,39 @@ void PutClip(std::vector<uint8_t>& out, const eng::AudioClipPtr& clip) {
     }
 }
 
+// Walks the little-endian samples of a clip in the file, so that a clip's storage is filled
+// straight from them instead of being zeroed first (a launch reads megabytes of them).
+struct StoredSamples {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = int16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int16_t*;
+    using reference = int16_t;
+
+    const uint8_t* at;
+
+    int16_t operator*() const { return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8))); }
+    StoredSamples& operator++() {
+        at += 2;
+        return *this;
+    }
+    StoredSamples operator++(int) {
+        StoredSamples before = *this;
+        at += 2;
+        return before;
+    }
+    StoredSamples& operator--() {
+        at -= 2;
+        return *this;
+    }
+    StoredSamples& operator+=(difference_type n) {
+        at += 2 * n;
+        return *this;
+    }
+    difference_type operator-(const StoredSamples& o) const { return (at - o.at) / 2; }
+    bool operator==(const StoredSamples& o) const { return at == o.at; }
+};
+
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
@@ -113,17 +146,9 @@ public:
         if (!ok_ || clip->sampleRate <= 0 || clip->sampleRate > 192000 || clip->channels < 1 || clip->channels > 2 ||
             count > kMaxSamples || !Need(size_t{count} * 2))
             return Fail();
-        clip->samples.resize(count);
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(clip->samples.data(), data_ + pos_, size_t{count} * 2);
-            pos_ += size_t{count} * 2;
-        } else {
-            for (uint32_t i = 0; i < count; ++i) {
-                auto u = static_cast<uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-                clip->samples[i] = static_cast<int16_t>(u);
-                pos_ += 2;
-            }
-        }
+        const uint8_t* first = data_ + pos_;
+        pos_ += size_t{count} * 2;
+        clip->samples.assign(StoredSamples{first}, StoredSamples{data_ + pos_});
         return clip;
     }
 
@@ -170,10 +195,8 @@ bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
     PutU32(file, Checksum(body.data(), body.size()));
     file.insert(file.end(), body.begin(), body.end());
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    out.close();
-    if (!out) {
+    // Replaced whole, never rewritten in place: a running game reads the file through a mapping.
+    if (!eng::WriteFileAtomically(path, file.data(), file.size())) {
         eng::Log::Error("Sound file " + path + " could not be written");
         return false;
     }
@@ -181,9 +204,8 @@ bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
 }
 
 std::optional<GameSounds> ReadSoundFile(const std::string& path) {
-    std::optional<std::vector<unsigned char>> read = eng::ReadWholeFile(path);
-    if (!read) return std::nullopt;
-    const std::vector<unsigned char>& file = *read;
+    const eng::MappedFile file(path);
+    if (!file.ok()) return std::nullopt;
     constexpr size_t kHeader = sizeof(kMagic) + 8;
     if (file.size() < kHeader || std::memcmp(file.data(), kMagic, sizeof(kMagic)) != 0) return std::nullopt;
     Reader header(file.data() + sizeof(kMagic), 8);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/OpenALLibrary.h"
 #include "engine/log/Log.h"
 
 namespace eng {
@@ -241,6 +242,7 @@ std::unique_ptr<AudioBackend> Finish(ALCdevice* device, const ALCint* attrs, boo
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenOpenALDevice(const std::string& deviceName, int maxVoices, std::string* error) {
+    if (!OpenALLoaded(error)) return nullptr;
     ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!device) {
         if (error) *error = "the output device could not be opened";
@@ -250,6 +252,7 @@ std::unique_ptr<AudioBackend> OpenOpenALDevice(const std::string& deviceName, in
 }
 
 std::unique_ptr<AudioBackend> OpenOpenALLoopback(int sampleRate, int maxVoices, std::string* error) {
+    if (!OpenALLoaded(error)) return nullptr;
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) {
         if (error) *error = "this OpenAL has no loopback devices";
         return nullptr;

@@ -283,6 +283,10 @@ void Engine::RunPendingStarts() {
             c->Start();
         }
     }
+    if (afterStarts_.empty()) return;
+    std::vector<std::function<void()>> calls;
+    calls.swap(afterStarts_);
+    for (auto& call : calls) call();
 }
 
 void Engine::CompactRunning() {

@@ -89,6 +89,8 @@ public:
 
     // --- time and the loop
     void Frame(float realDeltaSeconds);
+    // Calls `fn` once, as soon as every Start callback waiting to run (and any they cause) has run.
+    void AfterPendingStarts(std::function<void()> fn) { afterStarts_.push_back(std::move(fn)); }
     void SetTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;  // longest frame the game clock accepts
@@ -170,6 +172,7 @@ private:
     bool runningHasHoles_ = false;
     int iterating_ = 0;
     std::vector<Component*> pendingStart_;
+    std::vector<std::function<void()>> afterStarts_;
 
     struct PendingDestroy {
         RefBase target;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,24 +138,68 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     return true;
 }
 
+namespace {
+
+// Opens a regular file of at most maxBytes for reading; -1 (with the reason) otherwise.
+int OpenRegularFile(const std::string& path, std::size_t maxBytes, std::size_t& size, std::string* error) {
+    auto fail = [&](int fd, const std::string& why) {
+        if (fd >= 0) ::close(fd);
+        if (error) *error = why;
+        return -1;
+    };
+    // Non-blocking, so that opening a pipe someone left under this name returns at once.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(fd, std::string("cannot be opened: ") + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(fd, std::string("cannot be examined: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(fd, "is not a regular file");
+    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) return fail(fd, "is too large");
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+MappedFile::MappedFile(const std::string& path, std::size_t maxBytes, std::string* error) {
+    std::size_t size = 0;
+    int fd = OpenRegularFile(path, maxBytes, size, error);
+    if (fd < 0) return;
+    if (size > 0) {
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        flags |= MAP_POPULATE;  // one call maps every page instead of a fault for each
+#endif
+        void* p = ::mmap(nullptr, size, PROT_READ, flags, fd, 0);
+        if (p == MAP_FAILED) {
+            if (error) *error = std::string("cannot be mapped: ") + std::strerror(errno);
+            ::close(fd);
+            return;
+        }
+        data_ = p;
+        size_ = size;
+    }
+    ::close(fd);  // the mapping keeps the file
+    ok_ = true;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) ::munmap(data_, size_);
+}
+
 std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path, std::size_t maxBytes,
                                                         std::string* error) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<unsigned char>> {
         if (error) *error = why;
         return std::nullopt;
     };
-    // Non-blocking, so that opening a pipe someone left under this name returns at once.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::string("cannot be opened: ") + std::strerror(errno));
+    std::size_t size = 0;
+    int fd = OpenRegularFile(path, maxBytes, size, error);
+    if (fd < 0) return std::nullopt;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(std::string("cannot be examined: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
-    if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) return fail("is too large");
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+    std::vector<unsigned char> bytes(size);
     std::size_t got = 0;
     while (got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);

@@ -20,6 +20,26 @@ int CreateNewFile(const std::string& path, int mode = 0644);
 std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path, std::size_t maxBytes = 64u << 20,
                                                         std::string* error = nullptr);
 
+// A whole regular file mapped read-only for as long as the object lives: its bytes come straight
+// from the system's file cache, with no buffer to fill first. Refused (ok() false, `error` says
+// why) on the same grounds as ReadWholeFile; an empty file is ok with no bytes.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path, std::size_t maxBytes = 64u << 20, std::string* error = nullptr);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool ok() const { return ok_; }
+    const unsigned char* data() const { return static_cast<const unsigned char*>(data_); }
+    std::size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool ok_ = false;
+};
+
 // Moves a file that cannot be used out of the way as `path` + `tag` + "-N", N one more than any
 // kept before, so no kept file is ever overwritten. Only the newest `keep` are kept; older ones
 // are removed, with a log line. Returns the new name, or "" (errno set) when it could not be moved.

@@ -45,6 +45,8 @@ void GameLogic::Awake() {
 }
 
 void GameLogic::Start() {
+    // The interface's Start saves again (missions, first-run flag): one write for all of them.
+    Var::HoldSavesUntilStartsRun();
     if (!Var::tutorialCompleted) allCoinsCollected = false;
     Var::lastDay = Nubo::Clock::Current().Now().DayOfYear();
     Var::SaveData();

@@ -97,6 +97,7 @@ void Var::EnsureSavePath() {
 }
 
 void Var::LoadData() {
+    ReleaseSaves();  // a held save goes to disk before the file is read back
     EnsureSavePath();
     bool hadFile = fileExists(savePath);
     if (hadFile) {
@@ -134,7 +135,44 @@ void Var::LoadData() {
     SaveData();
 }
 
+namespace {
+
+struct HeldSaves {
+    bool active = false;
+    bool pending = false;
+    // What a save must not wait for: the balance and the boats as last written.
+    double totalScore = 0;
+    std::optional<std::vector<std::string>> boughtShips;
+};
+HeldSaves held;
+
+}  // namespace
+
+void Var::HoldSavesUntilStartsRun() {
+    eng::Engine* engine = eng::Engine::Current();
+    if (!engine) return;
+    if (!held.active) held = HeldSaves{true, false, totalScore, boughtShips};
+    // Every hold asks for its own release: one left by an engine that ended before its Starts
+    // ran is ended by the next engine's.
+    engine->AfterPendingStarts([] { ReleaseSaves(); });
+}
+
+bool Var::ReleaseSaves() {
+    const bool write = held.active && held.pending;
+    held = HeldSaves{};
+    return write ? SaveData() : true;
+}
+
 bool Var::SaveData() {
+    if (held.active) {
+        if (totalScore == held.totalScore && boughtShips == held.boughtShips) {
+            held.pending = true;
+            return true;
+        }
+        held.totalScore = totalScore;
+        held.boughtShips = boughtShips;
+        held.pending = false;  // this write holds everything held so far
+    }
     EnsureSavePath();
     ::SaveData rec;
     rec.CreateSaveData();
@@ -243,6 +281,7 @@ void Var::ResetToInitialValues() {
 #define VAR_RESET(type, name, initial) name = initial;
     VAR_FIELDS(VAR_RESET)
 #undef VAR_RESET
+    held = HeldSaves{};
     savePath.clear();
     EnsureSavePath();
 }

@@ -147,6 +147,12 @@ public:
     // ---- files. Saves return false (and log why) when the file could not be written.
     static void LoadData();
     static bool SaveData();
+    // The saves a scene makes while it starts (the day, the missions handed out, the first-run
+    // flag) go to disk once, when every Start callback waiting now has run. A save with coins or
+    // boats changed since the hold began is written at once. Without a running engine: no hold.
+    static void HoldSavesUntilStartsRun();
+    // Ends the hold, writing the held save if there is one.
+    static bool ReleaseSaves();
     static void LoadShopData();
     static bool SaveShopData();
     static std::optional<CurrentMissions> LoadMissionData();

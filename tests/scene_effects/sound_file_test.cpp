@@ -69,4 +69,5 @@ TEST(SoundFile, DamagedOrMissingFilesAreRefused) {
         EXPECT_FALSE(content::ReadSoundFile(dir.file("bad.bin")).has_value());
     }
     EXPECT_FALSE(content::ReadSoundFile(dir.file("missing.bin")).has_value());
+    EXPECT_FALSE(content::ReadSoundFile(dir.path()).has_value()) << "a folder";
 }
