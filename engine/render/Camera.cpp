@@ -154,7 +154,10 @@ Vector3 Camera::BentWorldPoint(const Vector3& world) const {
     ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
     const Vector3 eye = transform()->position();
     const float d = (world.x - eye.x) * ahead.x + (world.z - eye.z) * ahead.y;
-    return world - Vector3(0.0f, Shader::GetGlobalFloat("_Curvature") * 0.0001f * d * d, 0.0f);
+    // Property ids never change once handed out: the name is looked up once.
+    static const PropertyId curvatureId = Shader::PropertyToID("_Curvature");
+    const Vector4* curvature = Shader::FindGlobal(curvatureId);
+    return world - Vector3(0.0f, (curvature ? curvature->x : 0.0f) * 0.0001f * d * d, 0.0f);
 }
 
 }  // namespace eng
