@@ -58,8 +58,6 @@ void GameObject::ComponentsChanged() {
     typeSlots_.clear();
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 const std::string& Component::name() const {
     static const std::string none;
     return gameObject_ ? gameObject_->name : none;
