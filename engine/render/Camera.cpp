@@ -70,7 +70,7 @@ float Camera::aspect() const {
 
 void Camera::SetAspect(float a) { aspectOverride_ = (std::isfinite(a) && a > 0.0f) ? a : 0.0f; }
 
-Matrix4x4 Camera::worldToCameraMatrix() const {
+const Matrix4x4& Camera::View() const {
     Transform* t = transform();
     const Vector3 position = t->position();
     const Quaternion rotation = t->rotation();
@@ -86,7 +86,7 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return view_;
 }
 
-Matrix4x4 Camera::ProjectionFor(float a) const {
+const Matrix4x4& Camera::Projection(float a) const {
     const float key[6] = {a, nearClipPlane, farClipPlane, fieldOfView, orthographic ? 1.0f : 0.0f, orthographicSize};
     // Compared bit for bit, as the view is.
     if (projectionFresh_ && std::memcmp(key, projectionKey_, sizeof key) == 0) return projection_;
@@ -118,8 +118,8 @@ void Camera::SetCullingMatrix(const Matrix4x4& m) {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
-    Vector4 clip = projectionMatrix() * view;
+    Vector4 view = View() * Vector4(world, 1.0f);
+    Vector4 clip = Projection(aspect()) * view;
     float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -view.z);
 }

@@ -53,9 +53,9 @@ public:
     void SetAspect(float aspect);  // fixed aspect; ResetAspect goes back to the target's
     void ResetAspect() { aspectOverride_ = 0.0f; }
 
-    Matrix4x4 worldToCameraMatrix() const;
-    Matrix4x4 projectionMatrix() const { return ProjectionFor(aspect()); }
-    Matrix4x4 ProjectionFor(float aspect) const;
+    Matrix4x4 worldToCameraMatrix() const { return View(); }
+    Matrix4x4 projectionMatrix() const { return Projection(aspect()); }
+    Matrix4x4 ProjectionFor(float aspect) const { return Projection(aspect); }
     // The matrix whose frustum culls this camera's renderers.
     Matrix4x4 cullingMatrix() const;
     void SetCullingMatrix(const Matrix4x4& m);
@@ -81,6 +81,9 @@ public:
     void OnDisable() override;
 
 private:
+    // The kept matrices themselves: projecting a point reads them without copying.
+    const Matrix4x4& View() const;
+    const Matrix4x4& Projection(float aspect) const;
     Matrix4x4 MakeProjection(float aspect) const;
     float aspectOverride_ = 0.0f;
     // worldToCameraMatrix for the pose it was last made from: labels and followers project
