@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <map>
 #include <vector>
 
@@ -355,7 +357,14 @@ void BotBoat::PlaceLabel() {
 Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
     const Vector3 boat = transform()->position();
     const float d = std::max(eng::Distance(boat, cam.transform()->position()), 1.0f);
-    const float viewHeight = 2.0f * d * std::tan(cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad);
+    // Every label asks with the same field of view: its tangent is kept for the last angle.
+    static float lastHalfAngle = 0.0f, lastTan = 0.0f;
+    const float halfAngle = cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad;
+    if (std::memcmp(&halfAngle, &lastHalfAngle, sizeof halfAngle) != 0 || lastTan == 0.0f) {
+        lastHalfAngle = halfAngle;
+        lastTan = std::tan(halfAngle);
+    }
+    const float viewHeight = 2.0f * d * lastTan;
     halfHeight = 0.5f * kLabelScreenHeight * viewHeight;
     return cam.BentWorldPoint(boat) + Vector3(0.0f, 0.5f + halfHeight, 0.0f);
 }
@@ -368,7 +377,9 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const 
     const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
     const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
-        auto* other = dynamic_cast<BotBoat*>(ref.get());
+        Pawn* pawn = ref.get();
+        // Exactly a bot in nearly every case: the type test is cheaper than the cast.
+        auto* other = pawn && typeid(*pawn) == typeid(BotBoat) ? static_cast<BotBoat*>(pawn) : dynamic_cast<BotBoat*>(pawn);
         if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
         eng::WorldText* label = other->positionText.get();
         if (!label || !label->gameObject()->activeInHierarchy()) continue;
@@ -391,10 +402,11 @@ bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float
     if (GuiControl* gui = The::gameUI.get())
         if (eng::GameObject* bar = gui->topPanel.get(); bar && bar->activeInHierarchy())
             if (auto* rt = bar->GetComponent<eng::RectTransform>()) {
-                Vector3 corners[4];
-                rt->GetWorldCorners(corners);  // screen pixels
+                // The bar's lower-left corner as GetWorldCorners gives it (screen pixels).
+                const eng::Rect r = rt->rect();
+                const Vector3 barBottom = rt->transform()->TransformPoint(Vector3(r.xMin(), r.yMin(), 0.0f));
                 const Vector3 top = cam.WorldToScreenPoint(centre + cam.transform()->up() * halfHeight);
-                if (top.y >= corners[0].y) return false;
+                if (top.y >= barBottom.y) return false;
             }
     return true;
 }
