@@ -378,8 +378,11 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const 
     const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
         Pawn* pawn = ref.get();
-        // Exactly a bot in nearly every case: the type test is cheaper than the cast.
-        auto* other = pawn && typeid(*pawn) == typeid(BotBoat) ? static_cast<BotBoat*>(pawn) : dynamic_cast<BotBoat*>(pawn);
+        // Exactly a bot or exactly the player in nearly every case: the type tests are cheaper
+        // than the cast.
+        BotBoat* other = nullptr;
+        if (pawn && typeid(*pawn) == typeid(BotBoat)) other = static_cast<BotBoat*>(pawn);
+        else if (pawn && typeid(*pawn) != typeid(PlayerControl)) other = dynamic_cast<BotBoat*>(pawn);
         if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
         eng::WorldText* label = other->positionText.get();
         if (!label || !label->gameObject()->activeInHierarchy()) continue;
