@@ -21,8 +21,7 @@ size_t GameObject::NewComponentTypeIndex() {
     return next++;
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (!template_) return activeInHierarchy_;
+bool GameObject::TemplateChainActive() const {
     for (const GameObject* g = this; g; g = g->parentObject())
         if (!g->activeSelf_) return false;
     return true;

@@ -33,7 +33,7 @@ public:
     bool activeSelf() const { return activeSelf_; }
     // Active itself and all its parents. For templates this is the chain of active flags,
     // although a template never runs.
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return template_ ? TemplateChainActive() : activeInHierarchy_; }
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -115,6 +115,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    bool TemplateChainActive() const;
     GameObject(Engine* engine, std::string name, bool isTemplate);
     void AttachComponent(std::unique_ptr<Component> c);
     void ComponentsChanged();
