@@ -66,6 +66,7 @@ public:
     template <class T, class Fn>
     void ForEachComponent(Fn&& fn) const {
         const std::vector<void*>& found = Found<T>();
+        if (found.empty()) return;  // the usual answer
         const unsigned version = componentsVersion_;
         // The version first: a change of components frees the list `found` refers to.
         for (size_t i = 0; version == componentsVersion_ && i < found.size(); ++i) fn(static_cast<T*>(found[i]));
