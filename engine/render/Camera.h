@@ -67,6 +67,8 @@ public:
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     // Screen pixels, origin bottom-left; z as above.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // The screen point of a viewport point, as WorldToScreenPoint finds it.
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
     // Where the curved-world shaders draw a world point seen from this camera: it sinks with

@@ -349,7 +349,9 @@ void BotBoat::PlaceLabel() {
     const Vector3 centre = LabelCentre(*cam, halfHeight);
     t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
     t->SetPosition(centre);
-    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight) && !LabelCovered(*cam, centre));
+    Vector3 viewport(0.0f);  // the centre's, projected once for both tests
+    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight, viewport) &&
+                      !LabelCovered(*cam, cam->ViewportToScreenPoint(viewport)));
 }
 
 // Where the label's middle goes: just over the hull, at one height on screen. The text is
@@ -370,10 +372,10 @@ Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
 }
 
 // Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
-bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const {
+bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen) const {
     GameLogic* logic = The::gameLogic.get();
     if (!logic) return false;
-    const Vector3 mine = cam.WorldToScreenPoint(centre);
+    const Vector3& mine = centreOnScreen;
     const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
     const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
@@ -396,9 +398,11 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const 
     return false;
 }
 
-bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight) const {
+bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight,
+                            Vector3& viewport) const {
     if (State() != GameState::Gameplay || cheapMode || finishedTrack) return false;
     const Vector3 vp = cam.WorldToViewportPoint(centre);
+    viewport = vp;
     // a label cut by the picture's edge reads as a stray letter
     constexpr float kEdge = 0.06f;
     if (vp.z <= cam.nearClipPlane || vp.x < kEdge || vp.x > 1.0f - kEdge || vp.y < 0.0f || vp.y > 1.0f) return false;
