@@ -386,8 +386,10 @@ void Animator::Apply() {
     bool havePrevious = inTransition_ && previous_ && previous_->clip;  // keeps its pose while blending out
     if (!haveCurrent && !havePrevious) return;
     Transform* root = transform();
-    auto sample = [](const AnimationClip& clip, const AnimationTrack& tr, float time, Vector4& out) {
-        float len = clip.Duration();
+    // Each clip's length once: Duration() looks at every curve.
+    const float currentLength = haveCurrent ? current_->clip->Duration() : 0.0f;
+    const float previousLength = havePrevious ? previous_->clip->Duration() : 0.0f;
+    auto sample = [](const AnimationClip& clip, float len, const AnimationTrack& tr, float time, Vector4& out) {
         float t = time;
         if (clip.loop && len > 0) t = std::fmod(std::max(time, 0.0f), len);
         else if (len > 0) t = std::min(time, len);
@@ -416,7 +418,7 @@ void Animator::Apply() {
             if (shared) continue;
             if (GameObject* g = targetOf(tr)) {
                 Vector4 v(0.0f);
-                int mask = sample(*previous_->clip, tr, previousTime_, v);
+                int mask = sample(*previous_->clip, previousLength, tr, previousTime_, v);
                 WriteAnimProperty(*g, tr.property, v, mask);
             }
         }
@@ -428,14 +430,14 @@ void Animator::Apply() {
         GameObject* g = targetOf(tr);
         if (!g) continue;
         Vector4 v(0.0f);
-        int mask = sample(*current_->clip, tr, stateTime_, v);
+        int mask = sample(*current_->clip, currentLength, tr, stateTime_, v);
         if (w < 1.0f) {
             Vector4 from = k < blendFrom_.size() ? blendFrom_[k] : v;
             if (previous_ && previous_->clip)
                 for (const AnimationTrack& o : previous_->clip->tracks)
                     if (o.path == tr.path && o.property == tr.property) {
                         Vector4 pv = from;
-                        sample(*previous_->clip, o, previousTime_, pv);
+                        sample(*previous_->clip, previousLength, o, previousTime_, pv);
                         from = pv;
                         break;
                     }
@@ -463,7 +465,8 @@ void AnimatorSystem::OnSceneUnloaded() {
 
 void AnimatorSystem::AfterUpdate() {
     (void)engine_;
-    std::vector<Ref<Animator>> list = animators_;
+    std::vector<Ref<Animator>> list = std::move(advancing_);
+    list.assign(animators_.begin(), animators_.end());
     float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     for (auto& r : list) {
         Animator* a = r.get();
@@ -471,6 +474,8 @@ void AnimatorSystem::AfterUpdate() {
         float dt = a->updateMode == Animator::UpdateMode::UnscaledTime ? unscaled : scaled;
         a->Advance(dt * a->speed);
     }
+    list.clear();
+    advancing_ = std::move(list);
 }
 
 }  // namespace eng

@@ -190,6 +190,8 @@ public:
 private:
     Engine& engine_;
     std::vector<Ref<Animator>> animators_;
+    // The list a frame advances (animators may come and go meanwhile), kept for its room.
+    std::vector<Ref<Animator>> advancing_;
 };
 
 }  // namespace eng

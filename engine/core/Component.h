@@ -62,7 +62,7 @@ public:
     virtual void OnPreCull() {}
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    inline Transform* transform() const;  // defined in GameObject.h: asked very often
     const std::string& name() const;
 
     bool enabled() const { return enabled_; }

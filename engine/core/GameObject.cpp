@@ -21,8 +21,7 @@ size_t GameObject::NewComponentTypeIndex() {
     return next++;
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (!template_) return activeInHierarchy_;
+bool GameObject::TemplateChainActive() const {
     for (const GameObject* g = this; g; g = g->parentObject())
         if (!g->activeSelf_) return false;
     return true;
@@ -57,8 +56,6 @@ void GameObject::ComponentsChanged() {
     ++componentsVersion_;
     typeSlots_.clear();
 }
-
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::name() const {
     static const std::string none;

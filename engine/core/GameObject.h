@@ -33,7 +33,7 @@ public:
     bool activeSelf() const { return activeSelf_; }
     // Active itself and all its parents. For templates this is the chain of active flags,
     // although a template never runs.
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return template_ ? TemplateChainActive() : activeInHierarchy_; }
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
@@ -66,6 +66,7 @@ public:
     template <class T, class Fn>
     void ForEachComponent(Fn&& fn) const {
         const std::vector<void*>& found = Found<T>();
+        if (found.empty()) return;  // the usual answer
         const unsigned version = componentsVersion_;
         // The version first: a change of components frees the list `found` refers to.
         for (size_t i = 0; version == componentsVersion_ && i < found.size(); ++i) fn(static_cast<T*>(found[i]));
@@ -115,6 +116,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    bool TemplateChainActive() const;
     GameObject(Engine* engine, std::string name, bool isTemplate);
     void AttachComponent(std::unique_ptr<Component> c);
     void ComponentsChanged();
@@ -158,6 +160,8 @@ private:
     unsigned componentsVersion_ = 0;  // counts additions and removals of components
     mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;  // by ComponentTypeIndex, null until asked
 };
+
+inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 template <class T>
 T* Component::GetComponent() const {

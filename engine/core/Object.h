@@ -51,7 +51,8 @@ public:
     }
     ~RefBase();
 
-    Object* object() const { return (obj_ && life_ && life_->alive) ? obj_ : nullptr; }
+    // A null obj_ reads as null without a test of its own.
+    Object* object() const { return (life_ && life_->alive) ? obj_ : nullptr; }
     // Points the reference at another object (used when remapping clones).
     void assign(Object* o) {
         obj_ = o;

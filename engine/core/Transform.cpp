@@ -55,22 +55,10 @@ void Transform::SetLocalScale(const Vector3& s) {
     Touch();
 }
 
-Vector3 Transform::position() const {
-    Recompute();
-    return Vector3(world_[3]);
-}
-Quaternion Transform::rotation() const {
-    Recompute();
-    return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
     Vector3 ps = parent_->lossyScale();
     return ps * localScale_;
-}
-const Matrix4x4& Transform::localToWorldMatrix() const {
-    Recompute();
-    return world_;
 }
 const Matrix4x4& Transform::worldToLocalMatrix() const {
     Recompute();

@@ -31,8 +31,15 @@ public:
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Euler(e)); }
 
     // World pose.
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // Inline: most reads find the pose up to date.
+    Vector3 position() const {
+        if (dirty_) Recompute();
+        return Vector3(world_[3]);
+    }
+    Quaternion rotation() const {
+        if (dirty_) Recompute();
+        return worldRotation_;
+    }
     Vector3 lossyScale() const;
     Vector3 eulerAngles() const { return EulerAngles(rotation()); }
     void SetPosition(const Vector3& p);
@@ -44,7 +51,10 @@ public:
     Vector3 right() const { return rotation() * vec3::right; }
     Vector3 up() const { return rotation() * vec3::up; }
 
-    const Matrix4x4& localToWorldMatrix() const;
+    const Matrix4x4& localToWorldMatrix() const {
+        if (dirty_) Recompute();
+        return world_;
+    }
     // Inverted once per change of the world pose: children placed in world space ask often.
     const Matrix4x4& worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;

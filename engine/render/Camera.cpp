@@ -70,7 +70,7 @@ float Camera::aspect() const {
 
 void Camera::SetAspect(float a) { aspectOverride_ = (std::isfinite(a) && a > 0.0f) ? a : 0.0f; }
 
-Matrix4x4 Camera::worldToCameraMatrix() const {
+const Matrix4x4& Camera::View() const {
     Transform* t = transform();
     const Vector3 position = t->position();
     const Quaternion rotation = t->rotation();
@@ -86,7 +86,7 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
     return view_;
 }
 
-Matrix4x4 Camera::ProjectionFor(float a) const {
+const Matrix4x4& Camera::Projection(float a) const {
     const float key[6] = {a, nearClipPlane, farClipPlane, fieldOfView, orthographic ? 1.0f : 0.0f, orthographicSize};
     // Compared bit for bit, as the view is.
     if (projectionFresh_ && std::memcmp(key, projectionKey_, sizeof key) == 0) return projection_;
@@ -118,14 +118,15 @@ void Camera::SetCullingMatrix(const Matrix4x4& m) {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
-    Vector4 clip = projectionMatrix() * view;
+    Vector4 view = View() * Vector4(world, 1.0f);
+    Vector4 clip = Projection(aspect()) * view;
     float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -view.z);
 }
 
-Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
-    Vector3 v = WorldToViewportPoint(world);
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+
+Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
     float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
     return Vector3(x0 + v.x * static_cast<float>(pixelWidth()), y0 + v.y * static_cast<float>(pixelHeight()), v.z);
 }
@@ -154,7 +155,10 @@ Vector3 Camera::BentWorldPoint(const Vector3& world) const {
     ahead = len > 1e-4f ? ahead / len : Vector2(0.0f, 1.0f);
     const Vector3 eye = transform()->position();
     const float d = (world.x - eye.x) * ahead.x + (world.z - eye.z) * ahead.y;
-    return world - Vector3(0.0f, Shader::GetGlobalFloat("_Curvature") * 0.0001f * d * d, 0.0f);
+    // Property ids never change once handed out: the name is looked up once.
+    static const PropertyId curvatureId = Shader::PropertyToID("_Curvature");
+    const Vector4* curvature = Shader::FindGlobal(curvatureId);
+    return world - Vector3(0.0f, (curvature ? curvature->x : 0.0f) * 0.0001f * d * d, 0.0f);
 }
 
 }  // namespace eng

@@ -53,9 +53,9 @@ public:
     void SetAspect(float aspect);  // fixed aspect; ResetAspect goes back to the target's
     void ResetAspect() { aspectOverride_ = 0.0f; }
 
-    Matrix4x4 worldToCameraMatrix() const;
-    Matrix4x4 projectionMatrix() const { return ProjectionFor(aspect()); }
-    Matrix4x4 ProjectionFor(float aspect) const;
+    Matrix4x4 worldToCameraMatrix() const { return View(); }
+    Matrix4x4 projectionMatrix() const { return Projection(aspect()); }
+    Matrix4x4 ProjectionFor(float aspect) const { return Projection(aspect); }
     // The matrix whose frustum culls this camera's renderers.
     Matrix4x4 cullingMatrix() const;
     void SetCullingMatrix(const Matrix4x4& m);
@@ -67,6 +67,8 @@ public:
     Vector3 WorldToViewportPoint(const Vector3& world) const;
     // Screen pixels, origin bottom-left; z as above.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // The screen point of a viewport point, as WorldToScreenPoint finds it.
+    Vector3 ViewportToScreenPoint(const Vector3& viewport) const;
     Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
     Vector3 ScreenToWorldPoint(const Vector3& screen) const;
     // Where the curved-world shaders draw a world point seen from this camera: it sinks with
@@ -81,6 +83,9 @@ public:
     void OnDisable() override;
 
 private:
+    // The kept matrices themselves: projecting a point reads them without copying.
+    const Matrix4x4& View() const;
+    const Matrix4x4& Projection(float aspect) const;
     Matrix4x4 MakeProjection(float aspect) const;
     float aspectOverride_ = 0.0f;
     // worldToCameraMatrix for the pose it was last made from: labels and followers project

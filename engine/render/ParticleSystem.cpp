@@ -74,7 +74,7 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Emit(int count) {
-    if (count > 0) Spawn(count);
+    if (count > 0) Spawn(count, Seen());
 }
 
 void ParticleSystem::OnEnable() {
@@ -100,23 +100,43 @@ void ParticleSystem::Simulate(float seconds) {
     if (run_.paused || !std::isfinite(seconds)) return;
     float dt = seconds * std::max(main.simulationSpeed, 0.0f);
     if (dt <= 0.0f) return;
+    if (run_.state != State::Playing && run_.particles.empty()) return;  // nothing to move or emit
 
-    // Move and age the living particles first; the new ones start where they are born.
-    if (Seen()) {
+    // Move and age the living particles first; the new ones start where they are born. Those
+    // past their lifetime go in the same pass, the others keep their order.
+    const bool seen = Seen();
+    std::vector<Particle>& ps = run_.particles;
+    Particle* data = ps.data();
+    const size_t n = ps.size();
+    size_t kept = 0;
+    auto age = [&](auto&& move) {
+        size_t i = 0;
+        for (; i < n; ++i) {  // until the first one to go: nothing moves up
+            move(data[i]);
+            if (data[i].age >= data[i].lifetime) break;
+        }
+        kept = i;
+        for (++i; i < n; ++i) {
+            move(data[i]);
+            if (data[i].age >= data[i].lifetime) continue;
+            data[kept++] = data[i];
+        }
+    };
+    if (seen) {
         Vector3 g = Physics::gravity() * main.gravityModifier;
         if (main.simulationSpace == ParticleSystemSimulationSpace::Local && gameObject())
             g = glm::inverse(transform()->rotation()) * g;
         float keep = std::max(0.0f, 1.0f - std::max(main.drag, 0.0f) * dt);
-        for (Particle& p : run_.particles) {
+        age([&](Particle& p) {
             p.age += dt;
             p.velocity += g * dt;
             p.velocity *= keep;
             p.position += p.velocity * dt;
-        }
+        });
     } else {
-        for (Particle& p : run_.particles) p.age += dt;
+        age([dt](Particle& p) { p.age += dt; });
     }
-    std::erase_if(run_.particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    if (kept < n) ps.resize(kept);
 
     if (run_.state == State::Playing && run_.emitting) {
         float t = dt;
@@ -130,7 +150,7 @@ void ParticleSystem::Simulate(float seconds) {
         for (int guard = 0; t > 0.0f && guard < 1000; ++guard) {
             float end = std::min(run_.time + t, duration);
             float step = end - run_.time;
-            EmitOver(run_.time, end);
+            EmitOver(run_.time, end, seen);
             t -= step;
             run_.time = end;
             if (run_.time >= duration) {
@@ -147,7 +167,7 @@ void ParticleSystem::Simulate(float seconds) {
     if (run_.state == State::Playing && !run_.emitting && run_.particles.empty()) run_.state = State::Stopped;
 }
 
-void ParticleSystem::EmitOver(float from, float to) {
+void ParticleSystem::EmitOver(float from, float to, bool seen) {
     if (!emission.enabled) return;
     if (emission.rateOverTime > 0.0f && std::isfinite(emission.rateOverTime)) {
         run_.emitCarry += static_cast<double>(emission.rateOverTime) * static_cast<double>(to - from);
@@ -155,19 +175,19 @@ void ParticleSystem::EmitOver(float from, float to) {
         double n = std::floor(run_.emitCarry + 1e-4);
         if (n > 0.0) {
             run_.emitCarry = std::max(0.0, run_.emitCarry - n);
-            Spawn(static_cast<int>(std::min(n, 1e6)));
+            Spawn(static_cast<int>(std::min(n, 1e6)), seen);
         }
     }
     for (const ParticleBurst& b : emission.bursts) {
         int cycles = std::max(b.cycles, 1);
         for (int k = 0; k < cycles; ++k) {
             float at = b.time + static_cast<float>(k) * std::max(b.interval, 0.0f);
-            if (at >= from && at < to) Spawn(b.count);
+            if (at >= from && at < to) Spawn(b.count, seen);
         }
     }
 }
 
-void ParticleSystem::Spawn(int count) {
+void ParticleSystem::Spawn(int count, bool seen) {
     int room = std::max(main.maxParticles, 0) - static_cast<int>(run_.particles.size());
     count = std::min(count, room);
     if (count <= 0) return;
@@ -178,7 +198,6 @@ void ParticleSystem::Spawn(int count) {
     }
     float runFraction = std::clamp(run_.time / std::max(main.duration, 0.001f), 0.0f, 1.0f);
     bool world = main.simulationSpace == ParticleSystemSimulationSpace::World && gameObject();
-    const bool seen = Seen();
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.lifetime = std::max(sample(main.startLifetime), 0.0f);

@@ -144,12 +144,13 @@ protected:
 
 private:
     enum class State { Stopped, Playing };
-    void Spawn(int count);
+    // `seen` as Seen() gives it: asked once per step.
+    void Spawn(int count, bool seen);
     // False when this engine can never draw a picture (headless: no frames, no GL). Particles
     // then only age: their random draws are all still made, in the same order, so a run's
     // random sequence is the same whether anything is drawn or not.
     bool Seen() const;
-    void EmitOver(float from, float to);
+    void EmitOver(float from, float to, bool seen);
     template <class Fn>
     void ForSelfAndChildren(bool withChildren, Fn&& fn);
 

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -40,10 +41,15 @@ Canvas* Canvas::rootCanvas() const {
 float Canvas::ScaleFor(int screenWidth, int screenHeight) const {
     if (scaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
     if (screenWidth <= 0 || screenHeight <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+    const ScaleKey key{screenWidth, screenHeight, referenceResolution.x, referenceResolution.y, matchWidthOrHeight};
+    if (scaleKnown_ && std::memcmp(&key, &scaleKey_, sizeof key) == 0) return scale_;
     float logW = std::log2(screenWidth / referenceResolution.x);
     float logH = std::log2(screenHeight / referenceResolution.y);
     float m = matchWidthOrHeight < 0 ? 0.0f : matchWidthOrHeight > 1 ? 1.0f : matchWidthOrHeight;
-    return std::exp2(logW + (logH - logW) * m);
+    scaleKey_ = key;
+    scale_ = std::exp2(logW + (logH - logW) * m);
+    scaleKnown_ = true;
+    return scale_;
 }
 
 float Canvas::currentScale() const { return ScaleFor(Screen::width, Screen::height); }

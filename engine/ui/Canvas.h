@@ -43,6 +43,16 @@ public:
     RectTransform* rectTransform() const;
     // The root canvas this one belongs to (itself when it is a root).
     Canvas* rootCanvas() const;
+
+private:
+    // The last blended scale and what it was worked out from: every walk of the interface asks.
+    struct ScaleKey {
+        int width = 0, height = 0;
+        float referenceX = 0.0f, referenceY = 0.0f, match = 0.0f;
+    };
+    mutable ScaleKey scaleKey_;
+    mutable float scale_ = 0.0f;
+    mutable bool scaleKnown_ = false;
 };
 
 }  // namespace eng

@@ -203,7 +203,14 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject,
                      const Rect& parentRect) -> void {
         if (!go->activeInHierarchy()) return;
-        if (!isRootObject) {
+        RectTransform* rt = go->GetComponent<RectTransform>();
+        // Most objects hold their transform, a rectangle and graphics only: then there is no
+        // canvas, group, layout, mask or selectable to look for (those are component classes of
+        // their own, never also a graphic or a rectangle).
+        size_t graphics = 0;
+        go->ForEachComponent<Graphic>([&](Graphic*) { ++graphics; });
+        const bool plain = go->components().size() == 1 + (rt ? 1u : 0u) + graphics;
+        if (!isRootObject && !plain) {
             Canvas* nested = nullptr;
             go->ForEachComponent<Canvas>([&](Canvas* cv) {
                 if (!nested && cv->enabled() && cv->overrideSorting) nested = cv;
@@ -214,23 +221,24 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
                 return;
             }
         }
-        RectTransform* rt = go->GetComponent<RectTransform>();
         LayoutGroup* layout = nullptr;
         bool mask = false;
-        go->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
-            if (!g->enabled()) return;
-            if (g->ignoreParentGroups) {
-                ctx.alpha = g->alpha;
-                ctx.blocks = g->blocksRaycasts;
-            } else {
-                ctx.alpha *= g->alpha;
-                ctx.blocks = ctx.blocks && g->blocksRaycasts;
-            }
-        });
-        go->ForEachComponent<LayoutGroup>([&](LayoutGroup* l) {
-            if (l->enabled() && !layout) layout = l;
-        });
-        go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
+        if (!plain) {
+            go->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
+                if (!g->enabled()) return;
+                if (g->ignoreParentGroups) {
+                    ctx.alpha = g->alpha;
+                    ctx.blocks = g->blocksRaycasts;
+                } else {
+                    ctx.alpha *= g->alpha;
+                    ctx.blocks = ctx.blocks && g->blocksRaycasts;
+                }
+            });
+            go->ForEachComponent<LayoutGroup>([&](LayoutGroup* l) {
+                if (l->enabled() && !layout) layout = l;
+            });
+            go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
+        }
         if (rt && !isRootObject) rt->SyncTransform(parentRect);
         if (layout) layout->Rebuild();
         ClipRect ownClip = ctx.clip;
@@ -248,9 +256,10 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
         }
         // Selectables and graphics are distinct components; a selectable's look never changes
         // whether a graphic is enabled, so refreshing them first gives the same elements.
-        go->ForEachComponent<Selectable>([](Selectable* sel) {
-            if (sel->enabled()) sel->RefreshVisual();
-        });
+        if (!plain)
+            go->ForEachComponent<Selectable>([](Selectable* sel) {
+                if (sel->enabled()) sel->RefreshVisual();
+            });
         go->ForEachComponent<Graphic>([&](Graphic* g) {
             if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
         });

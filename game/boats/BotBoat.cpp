@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <map>
 #include <vector>
 
@@ -347,7 +349,9 @@ void BotBoat::PlaceLabel() {
     const Vector3 centre = LabelCentre(*cam, halfHeight);
     t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
     t->SetPosition(centre);
-    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight) && !LabelCovered(*cam, centre));
+    Vector3 viewport(0.0f);  // the centre's, projected once for both tests
+    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight, viewport) &&
+                      !LabelCovered(*cam, cam->ViewportToScreenPoint(viewport)));
 }
 
 // Where the label's middle goes: just over the hull, at one height on screen. The text is
@@ -355,20 +359,32 @@ void BotBoat::PlaceLabel() {
 Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
     const Vector3 boat = transform()->position();
     const float d = std::max(eng::Distance(boat, cam.transform()->position()), 1.0f);
-    const float viewHeight = 2.0f * d * std::tan(cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad);
+    // Every label asks with the same field of view: its tangent is kept for the last angle.
+    static float lastHalfAngle = 0.0f, lastTan = 0.0f;
+    const float halfAngle = cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad;
+    if (std::memcmp(&halfAngle, &lastHalfAngle, sizeof halfAngle) != 0 || lastTan == 0.0f) {
+        lastHalfAngle = halfAngle;
+        lastTan = std::tan(halfAngle);
+    }
+    const float viewHeight = 2.0f * d * lastTan;
     halfHeight = 0.5f * kLabelScreenHeight * viewHeight;
     return cam.BentWorldPoint(boat) + Vector3(0.0f, 0.5f + halfHeight, 0.0f);
 }
 
 // Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
-bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const {
+bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen) const {
     GameLogic* logic = The::gameLogic.get();
     if (!logic) return false;
-    const Vector3 mine = cam.WorldToScreenPoint(centre);
+    const Vector3& mine = centreOnScreen;
     const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
     const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
-        auto* other = dynamic_cast<BotBoat*>(ref.get());
+        Pawn* pawn = ref.get();
+        // Exactly a bot or exactly the player in nearly every case: the type tests are cheaper
+        // than the cast.
+        BotBoat* other = nullptr;
+        if (pawn && typeid(*pawn) == typeid(BotBoat)) other = static_cast<BotBoat*>(pawn);
+        else if (pawn && typeid(*pawn) != typeid(PlayerControl)) other = dynamic_cast<BotBoat*>(pawn);
         if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
         eng::WorldText* label = other->positionText.get();
         if (!label || !label->gameObject()->activeInHierarchy()) continue;
@@ -382,19 +398,22 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centre) const 
     return false;
 }
 
-bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight) const {
+bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight,
+                            Vector3& viewport) const {
     if (State() != GameState::Gameplay || cheapMode || finishedTrack) return false;
     const Vector3 vp = cam.WorldToViewportPoint(centre);
+    viewport = vp;
     // a label cut by the picture's edge reads as a stray letter
     constexpr float kEdge = 0.06f;
     if (vp.z <= cam.nearClipPlane || vp.x < kEdge || vp.x > 1.0f - kEdge || vp.y < 0.0f || vp.y > 1.0f) return false;
     if (GuiControl* gui = The::gameUI.get())
         if (eng::GameObject* bar = gui->topPanel.get(); bar && bar->activeInHierarchy())
             if (auto* rt = bar->GetComponent<eng::RectTransform>()) {
-                Vector3 corners[4];
-                rt->GetWorldCorners(corners);  // screen pixels
+                // The bar's lower-left corner as GetWorldCorners gives it (screen pixels).
+                const eng::Rect r = rt->rect();
+                const Vector3 barBottom = rt->transform()->TransformPoint(Vector3(r.xMin(), r.yMin(), 0.0f));
                 const Vector3 top = cam.WorldToScreenPoint(centre + cam.transform()->up() * halfHeight);
-                if (top.y >= corners[0].y) return false;
+                if (top.y >= barBottom.y) return false;
             }
     return true;
 }

@@ -72,9 +72,11 @@ private:
     void HeadingTween(float to);
     void ShowLabel(bool show);
     void PlaceLabel();
-    bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight) const;
+    // `viewport` gets the centre's viewport point once it is worked out.
+    bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight,
+                       eng::Vector3& viewport) const;
     eng::Vector3 LabelCentre(const eng::Camera& cam, float& halfHeight) const;
-    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centre) const;
+    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centreOnScreen) const;
     eng::Routine Wander(float first, float interval);
     eng::RoutineHandle wander_;
 };

@@ -1,5 +1,6 @@
 #include "game/presentation/AnimatorEvents.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/log/Log.h"
 #include "game/core/The.h"

@@ -249,6 +249,46 @@ TEST_F(ParticleSim, ACloneOfARunningSystemStartsEmptyAndStoppedWithTheSameSettin
 
 // Headless, particles only age; every random draw is still made, so the random sequence, the
 // counts and the lifetimes are those of a drawn run, for every shape and random setting.
+// Lifetimes drawn from a range: particles die out of birth order. Each step drops exactly the
+// ones it took past their lifetime, keeps the others in their order and adds the newborn behind.
+TEST_F(ParticleSim, ExpiredParticlesLeaveAndTheOthersKeepTheirOrder) {
+    for (bool drawn : {true, false}) {
+        Drawn(drawn);
+        ParticleSystem* ps = make([](ParticleSystem& p) {
+            p.main.startLifetime = MinMaxFloat(0.05f, 0.6f);
+            p.main.startSize = MinMaxFloat(0.1f, 1.0f);
+            p.emission.rateOverTime = 120.0f;
+        });
+        std::vector<Particle> before;
+        int died = 0, diedBeforeAnOlderOne = 0;
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            const std::vector<Particle>& now = ps->particles();
+            size_t k = 0;
+            bool survivorSeen = false;
+            for (const Particle& q : before) {
+                if (q.age + kFrame >= q.lifetime) {
+                    ++died;
+                    if (survivorSeen) ++diedBeforeAnOlderOne;
+                    continue;
+                }
+                survivorSeen = true;
+                ASSERT_LT(k, now.size()) << "frame " << f;
+                EXPECT_EQ(now[k].lifetime, q.lifetime) << "frame " << f << ", particle " << k;
+                EXPECT_EQ(now[k].size, q.size) << "frame " << f << ", particle " << k;
+                EXPECT_EQ(now[k].age, q.age + kFrame) << "frame " << f << ", particle " << k;
+                ++k;
+            }
+            for (; k < now.size(); ++k) EXPECT_EQ(now[k].age, 0.0f) << "newborn, frame " << f;
+            before = now;
+        }
+        EXPECT_GT(died, 50) << (drawn ? "drawn" : "headless");
+        EXPECT_GT(diedBeforeAnOlderOne, 5) << (drawn ? "drawn" : "headless");
+        Destroy(ps->gameObject());
+        frames(1);
+    }
+}
+
 TEST_F(ParticleSim, UndrawnParticlesMakeTheSameDrawsAndLiveAsLong) {
     const ParticleShape shapes[] = {ParticleShape::Point, ParticleShape::Cone, ParticleShape::Sphere,
                                     ParticleShape::Hemisphere, ParticleShape::Box};

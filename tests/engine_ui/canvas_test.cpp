@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,35 @@ TEST_F(CanvasTest, ScalesFromTheReferenceResolution) {
         EXPECT_NEAR(canvas->transform()->position().x, c.w * 0.5f, 1e-3f) << what;
         Destroy(canvas->gameObject());
         Frame();
+    }
+}
+
+// One canvas through a run of changes: each setting the scale comes from is seen at once.
+TEST_F(CanvasTest, ItsScaleFollowsEveryChangeOfScreenAndSettings) {
+    struct Case {
+        const char* what;
+        int w, h;
+        float match;
+        Vector2 reference;
+        float scale;
+    };
+    const Case cases[] = {
+        {"first", 540, 960, 0.0f, {1080, 1920}, 0.5f},
+        {"wider screen", 1080, 960, 0.0f, {1080, 1920}, 1.0f},
+        {"matching height", 1080, 960, 1.0f, {1080, 1920}, 0.5f},
+        {"taller screen", 1080, 1920, 1.0f, {1080, 1920}, 1.0f},
+        {"smaller reference", 1080, 1920, 1.0f, {540, 960}, 2.0f},
+        {"halfway", 1080, 1920, 0.5f, {540, 480}, 2.0f * std::sqrt(2.0f)},
+        {"back to the first", 540, 960, 0.0f, {1080, 1920}, 0.5f},
+    };
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    for (const Case& c : cases) {
+        Screen::SetSize(c.w, c.h);
+        canvas->matchWidthOrHeight = c.match;
+        canvas->referenceResolution = c.reference;
+        ui().UpdateLayout();
+        EXPECT_NEAR(canvas->currentScale(), c.scale, 1e-4f) << c.what;
+        EXPECT_NEAR(canvas->rectTransform()->width(), c.w / c.scale, 0.02f) << c.what;
     }
 }
 
