@@ -73,6 +73,32 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// Every proxy of the broadphase whose box meets [mn, mx], handed to fn in the order
+// btDbvtBroadphase::aabbTest visits them: its dynamic set, then its fixed set, each depth first
+// with the second child first. The walk keeps its stack in `stack` between calls, where
+// aabbTest sets up a stack of its own per tree per call.
+template <class Fn>
+void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const btVector3& mx,
+                       std::vector<const btDbvtNode*>& stack, Fn&& fn) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    for (const btDbvt& set : bp.m_sets) {
+        if (!set.m_root) continue;
+        stack.clear();
+        stack.push_back(set.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                stack.push_back(n->childs[0]);
+                stack.push_back(n->childs[1]);
+            } else {
+                fn(static_cast<btBroadphaseProxy*>(n->data));
+            }
+        }
+    }
+}
+
 // A capsule's core segment (a sphere's: both ends at its centre) in a mesh object's frame, and
 // how far from it a contact can be made.
 struct MeshProbe {
@@ -351,6 +377,7 @@ private:
     };
     std::vector<RaySegment> segmentScratch_;
     std::vector<btCollisionObject*> candidateScratch_;
+    std::vector<const btDbvtNode*> boxStack_;
 };
 
 }  // namespace eng::physics_detail
