@@ -72,7 +72,8 @@ void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
             break;
         }
         Transform* ct = c->col->transform();
-        uint64_t rv = ct->worldVersion() - bodyVersion;
+        // A collider on the body's own object (a boat's hull) never moves relative to it.
+        uint64_t rv = ct == t ? 0 : ct->worldVersion() - bodyVersion;
         if (rv == c->version && ct->parent() == c->parent) continue;
         if (!SameVector(ct->lossyScale(), c->appliedScale)) {
             rebuild = true;
