@@ -249,6 +249,17 @@ struct PairKeyHash {
 };
 inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
+// A contact point found after the step, for the enter events.
+struct TouchPoint {
+    PairKey key;
+    uint32_t order;      // in the manifolds: keeps equal keys in Bullet's order when sorted
+    ColliderRec* first;  // lower id
+    ColliderRec* second;
+    Vector3 point;
+    Vector3 normal;  // toward first
+    float separation;
+};
+
 class WorldImpl {
 public:
     WorldImpl();
@@ -359,6 +370,9 @@ private:
     std::unordered_set<PairKey, PairKeyHash> ignored_;
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
+    // Reused by Events so that a step allocates nothing for them.
+    std::vector<TouchPoint> touchScratch_;
+    std::vector<PairKey> pairScratch_;
     // The tree of each mesh in use, kept while the mesh lives: the track's pieces come and go, and
     // the next piece of a kind would build its tree again.
     struct MeshUse {
