@@ -87,6 +87,7 @@ void WorldImpl::CreateBullet() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     UseMeshProbes(dispatcher_.get());
+    UseCapsuleTriangleContacts(dispatcher_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ =

@@ -117,8 +117,14 @@ public:
                              const btVector3& aabbMax) const override;
     mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
 };
+// The nearest points of segment [p, q] and triangle v, and their squared distance. False when
+// the segment meets the triangle or the triangle has no area.
+bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
+                            btVector3& onTriangle, btScalar& distance2);
 // Has the dispatcher test capsules and spheres against mesh colliders through their probes.
 void UseMeshProbes(btCollisionDispatcher* dispatcher);
+// Has the dispatcher test capsules against a mesh's triangles in closed form.
+void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
 struct BodyRec;
 struct ColliderRec;
