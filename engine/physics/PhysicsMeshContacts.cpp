@@ -32,18 +32,6 @@ bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* 
     return gap > 0 && gap * gap > p.reach * p.reach * axis.length2();
 }
 
-class ProbeFilter : public btTriangleCallback {
-public:
-    ProbeFilter(const MeshProbe& p, btTriangleCallback* next) : p_(p), next_(next) {}
-    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
-        if (ProbeMayTouch(p_, triangle)) next_->processTriangle(triangle, partId, triangleIndex);
-    }
-
-private:
-    const MeshProbe& p_;
-    btTriangleCallback* next_;
-};
-
 // The convex's core segment in the mesh object's frame and how far from it a contact can be
 // made; false for shapes other than capsules and spheres.
 bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWrapper* mesh,
@@ -76,6 +64,9 @@ bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWr
     return std::isfinite(p.reach);
 }
 
+// ClosedForm: the dispatcher answers capsules against triangles in closed form, and a capsule's
+// triangles may go to it directly.
+template <bool ClosedForm>
 class ProbedConvexMeshAlgorithm : public btConvexConcaveCollisionAlgorithm {
 public:
     using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
@@ -91,26 +82,35 @@ public:
             btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
             return;
         }
+        // Closest-point queries take Bullet's other algorithms, triangle by triangle.
+        if (ClosedForm && convex->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            out->m_closestPointDistanceThreshold == 0) {
+            p.capsule = convex;
+            p.mesh = mesh;
+            p.out = out;
+        }
         shape->probe_ = &p;
         btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
         shape->probe_ = nullptr;
     }
 };
 // The dispatcher's pool hands out blocks sized for Bullet's own algorithms.
-static_assert(sizeof(ProbedConvexMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
+static_assert(sizeof(ProbedConvexMeshAlgorithm<true>) == sizeof(btConvexConcaveCollisionAlgorithm));
 
-template <bool Swapped>
+template <bool Swapped, bool ClosedForm>
 struct ProbedCreate : public btCollisionAlgorithmCreateFunc {
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* w0,
                                                    const btCollisionObjectWrapper* w1) override {
-        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ProbedConvexMeshAlgorithm));
-        return new (mem) ProbedConvexMeshAlgorithm(ci, w0, w1, Swapped);
+        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ProbedConvexMeshAlgorithm<ClosedForm>));
+        return new (mem) ProbedConvexMeshAlgorithm<ClosedForm>(ci, w0, w1, Swapped);
     }
 };
 
-ProbedCreate<false> gProbedCreate;
-ProbedCreate<true> gProbedSwappedCreate;
+ProbedCreate<false, false> gProbedCreate;
+ProbedCreate<true, false> gProbedSwappedCreate;
+ProbedCreate<false, true> gProbedClosedFormCreate;
+ProbedCreate<true, true> gProbedClosedFormSwappedCreate;
 
 btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
     const btVector3 &a = v[0], &b = v[1], &c = v[2];
@@ -167,6 +167,30 @@ void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3
 // closest-point search hands such cases to its penetration solver, and so do we.
 constexpr btScalar kCoreContact = 1e-3f;
 
+// A capsule against one triangle (in the mesh object's frame): adds the contact, if any, and
+// returns true; false when the capsule's core meets the triangle, or nearly, which is left to
+// Bullet's own algorithm.
+bool CapsuleTriangleContact(const btCollisionObjectWrapper* cw, const btVector3* local, const btTransform& xt,
+                            btScalar marginT, btPersistentManifold* manifold, btManifoldResult* out) {
+    auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btTransform& xc = cw->getWorldTransform();
+    btVector3 end(0, 0, 0);
+    end[cap->getUpAxis()] = cap->getHalfHeight();
+    const btVector3 v[3] = {xt(local[0]), xt(local[1]), xt(local[2])};
+    btVector3 onSegment, onTriangle;
+    btScalar d2 = 0;
+    if (!SegmentTriangleNearest(xc(end), xc(-end), v, onSegment, onTriangle, d2)) return false;
+    if (!(d2 > kCoreContact * kCoreContact)) return false;  // also when not finite
+    btScalar d = btSqrt(d2);
+    btVector3 n = (onSegment - onTriangle) / d;  // from the triangle towards the capsule
+    btScalar marginC = cap->getMargin();
+    btScalar distance = d - marginC - marginT;
+    btScalar reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    if (distance < 0 || distance * distance < reach * reach)
+        out->addContactPoint(n, onTriangle + n * marginT, distance);
+    return true;
+}
+
 // A capsule against one triangle of a mesh. Bullet's closest-point search walks towards the
 // nearest points of the capsule's core segment and the triangle and then reports them, pushed
 // out by both margins; here they are found in closed form and reported the same way. Where the
@@ -188,26 +212,8 @@ public:
 
 private:
     bool Nearest(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, btManifoldResult* out) {
-        auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
         auto* tri = static_cast<const btTriangleShape*>(tw->getCollisionShape());
-        const btTransform& xc = cw->getWorldTransform();
-        const btTransform& xt = tw->getWorldTransform();
-        btVector3 end(0, 0, 0);
-        end[cap->getUpAxis()] = cap->getHalfHeight();
-        const btVector3 v[3] = {xt(tri->m_vertices1[0]), xt(tri->m_vertices1[1]), xt(tri->m_vertices1[2])};
-        btVector3 onSegment, onTriangle;
-        btScalar d2 = 0;
-        if (!SegmentTriangleNearest(xc(end), xc(-end), v, onSegment, onTriangle, d2)) return false;
-        if (!(d2 > kCoreContact * kCoreContact)) return false;  // also when not finite
-        btScalar d = btSqrt(d2);
-        btVector3 n = (onSegment - onTriangle) / d;  // from the triangle towards the capsule
-        btScalar marginC = cap->getMargin(), marginT = tri->getMargin();
-        btScalar distance = d - marginC - marginT;
-        btScalar reach =
-            marginC + marginT + manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-        if (distance < 0 || distance * distance < reach * reach)
-            out->addContactPoint(n, onTriangle + n * marginT, distance);
-        return true;
+        return CapsuleTriangleContact(cw, tri->m_vertices1, tw->getWorldTransform(), tri->getMargin(), manifold_, out);
     }
 
     void Bullets(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, const btDispatcherInfo& info,
@@ -236,6 +242,35 @@ struct CapsuleTriangleCreate : public btCollisionAlgorithmCreateFunc {
 };
 
 CapsuleTriangleCreate gCapsuleTriangleCreate;
+
+// Passes on to Bullet's convex-triangle callback only the triangles the probe may touch. A
+// capsule's triangles skip it and its per-triangle algorithm (a triangle shape, an algorithm
+// found, made and freed for each) where the closed form answers, with the same contact.
+class ProbeFilter : public btTriangleCallback {
+public:
+    ProbeFilter(const MeshProbe& p, btTriangleCallback* next) : p_(p), next_(next) {}
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        if (!ProbeMayTouch(p_, triangle)) return;
+        if (!p_.capsule || !Direct(triangle, partId, triangleIndex))
+            next_->processTriangle(triangle, partId, triangleIndex);
+    }
+
+private:
+    // What Bullet's callback does for the triangle when the closed form answers; false otherwise.
+    bool Direct(const btVector3* triangle, int partId, int triangleIndex) {
+        auto* cb = static_cast<btConvexTriangleCallback*>(next_);
+        if (!TestTriangleAgainstAabb2(triangle, cb->getAabbMin(), cb->getAabbMax())) return true;
+        btManifoldResult* out = p_.out;
+        // The mesh object is both the triangle's and the mesh's: only the contact's triangle is new.
+        if (out->getBody0Internal() == p_.mesh->getCollisionObject()) out->setShapeIdentifiersA(partId, triangleIndex);
+        else out->setShapeIdentifiersB(partId, triangleIndex);
+        return CapsuleTriangleContact(p_.capsule, triangle, p_.mesh->getWorldTransform(),
+                                      p_.mesh->getCollisionShape()->getMargin(), cb->m_manifoldPtr, out);
+    }
+
+    const MeshProbe& p_;
+    btTriangleCallback* next_;
+};
 
 }  // namespace
 
@@ -292,10 +327,17 @@ void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const bt
     btScaledBvhTriangleMeshShape::processAllTriangles(&filter, aabbMin, aabbMax);
 }
 
-void UseMeshProbes(btCollisionDispatcher* d) {
+void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {
+    if (closedFormCapsules) UseCapsuleTriangleContacts(d);
     for (int convex : {CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}) {
-        d->registerCollisionCreateFunc(convex, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, &gProbedCreate);
-        d->registerCollisionCreateFunc(SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, &gProbedSwappedCreate);
+        d->registerCollisionCreateFunc(convex, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                       closedFormCapsules
+                                           ? static_cast<btCollisionAlgorithmCreateFunc*>(&gProbedClosedFormCreate)
+                                           : &gProbedCreate);
+        d->registerCollisionCreateFunc(
+            SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, convex,
+            closedFormCapsules ? static_cast<btCollisionAlgorithmCreateFunc*>(&gProbedClosedFormSwappedCreate)
+                               : &gProbedSwappedCreate);
     }
 }
 

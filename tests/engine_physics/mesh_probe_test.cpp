@@ -102,8 +102,9 @@ struct Scene {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    Scene(Grid& grid, bool probes) {
-        if (probes) UseMeshProbes(dispatcher.get());
+    Scene(Grid& grid, bool probes, bool closedForm = false) {
+        if (probes) UseMeshProbes(dispatcher.get(), closedForm);
+        else if (closedForm) UseCapsuleTriangleContacts(dispatcher.get());
         world =
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         meshShape = std::make_unique<CountingMesh>(grid.bvh.get(), btVector3(1, 0.6f, 1));
@@ -147,20 +148,22 @@ struct Scene {
     }
 };
 
-TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
-    Grid grid;
-    Scene plain(grid, false), probed(grid, true);
+// Steps both scenes alike and expects the same contacts and motion to the bit; returns the
+// number of steps with a contact.
+int ExpectSameRun(Scene& plain, Scene& probed) {
     int touchingSteps = 0;
     for (int step = 0; step < 240; ++step) {
         plain.world->stepSimulation(0.02f, 0, 0.02f);
         probed.world->stepSimulation(0.02f, 0, 0.02f);
         int n = plain.dispatcher->getNumManifolds();
-        ASSERT_EQ(probed.dispatcher->getNumManifolds(), n) << "step " << step;
+        EXPECT_EQ(probed.dispatcher->getNumManifolds(), n) << "step " << step;
+        if (probed.dispatcher->getNumManifolds() != n) return touchingSteps;
         bool touching = false;
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* a = plain.dispatcher->getManifoldByIndexInternal(i);
             btPersistentManifold* b = probed.dispatcher->getManifoldByIndexInternal(i);
-            ASSERT_EQ(a->getNumContacts(), b->getNumContacts()) << "step " << step << " manifold " << i;
+            EXPECT_EQ(a->getNumContacts(), b->getNumContacts()) << "step " << step << " manifold " << i;
+            if (a->getNumContacts() != b->getNumContacts()) return touchingSteps;
             touching = touching || a->getNumContacts() > 0;
             for (int j = 0; j < a->getNumContacts(); ++j) {
                 const btManifoldPoint& pa = a->getContactPoint(j);
@@ -174,12 +177,28 @@ TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
         for (size_t k = 0; k < plain.bodies.size(); ++k) {
             const btTransform& xa = plain.bodies[k]->getWorldTransform();
             const btTransform& xb = probed.bodies[k]->getWorldTransform();
-            ASSERT_EQ(std::memcmp(&xa, &xb, sizeof(btTransform)), 0) << "body " << k << " at step " << step;
+            EXPECT_EQ(std::memcmp(&xa, &xb, sizeof(btTransform)), 0) << "body " << k << " at step " << step;
+            if (std::memcmp(&xa, &xb, sizeof(btTransform)) != 0) return touchingSteps;
         }
     }
-    EXPECT_GT(touchingSteps, 150) << "the bodies ride on the grid for most of the run";
+    return touchingSteps;
+}
+
+TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
+    Grid grid;
+    Scene plain(grid, false), probed(grid, true);
+    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
     EXPECT_EQ(plain.meshShape->probed, 0);
     EXPECT_GT(probed.meshShape->probed, 3 * 150) << "every body's tests went through its probe";
+}
+
+// With capsules against triangles in closed form, the probes' own shortcut for a capsule's
+// triangles gives the same contacts as the closed form run triangle by triangle through Bullet.
+TEST(MeshProbe, ClosedFormContactsAreTheSameThroughTheProbes) {
+    Grid grid;
+    Scene plain(grid, false, true), probed(grid, true, true);
+    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
+    EXPECT_GT(probed.meshShape->probed, 3 * 150);
 }
 
 TEST(CapsuleTriangle, NearestPointsOfASegmentAndATriangle) {

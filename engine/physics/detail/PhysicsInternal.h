@@ -104,6 +104,10 @@ void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const bt
 struct MeshProbe {
     btVector3 a{0, 0, 0}, b{0, 0, 0};
     btScalar reach = 0;
+    // A capsule's pair: its triangles' contacts go straight to `out` (PhysicsMeshContacts.cpp).
+    const btCollisionObjectWrapper* capsule = nullptr;
+    const btCollisionObjectWrapper* mesh = nullptr;
+    btManifoldResult* out = nullptr;
 };
 // False only when a plane separates the probe's segment from the triangle by more than its reach.
 bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
@@ -121,8 +125,10 @@ public:
 // the segment meets the triangle or the triangle has no area.
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
                             btVector3& onTriangle, btScalar& distance2);
-// Has the dispatcher test capsules and spheres against mesh colliders through their probes.
-void UseMeshProbes(btCollisionDispatcher* dispatcher);
+// Has the dispatcher test capsules and spheres against mesh colliders through their probes;
+// with closedFormCapsules also capsules against the triangles in closed form, as
+// UseCapsuleTriangleContacts does, and a capsule's triangles straight from the probe.
+void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = false);
 // Has the dispatcher test capsules against a mesh's triangles in closed form.
 void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
