@@ -4,7 +4,12 @@
 // passes on only the triangles that no plane separates from the convex by more than its contact
 // reach. A triangle left out could not have made a contact, and the ones passed on arrive in
 // Bullet's own order, so the contacts are the same to the bit.
+//
+// Each capsule-triangle test that is left is then answered in closed form instead of Bullet's
+// iterative closest-point search, which was most of the cost of a boat on the water. Those
+// contacts agree with the search's to within its own tolerance, not to the bit.
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,18 +31,6 @@ bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* 
     btScalar gap = std::max(std::min(s0, s1) - std::max({t0, t1, t2}), std::min({t0, t1, t2}) - std::max(s0, s1));
     return gap > 0 && gap * gap > p.reach * p.reach * axis.length2();
 }
-
-class ProbeFilter : public btTriangleCallback {
-public:
-    ProbeFilter(const MeshProbe& p, btTriangleCallback* next) : p_(p), next_(next) {}
-    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
-        if (ProbeMayTouch(p_, triangle)) next_->processTriangle(triangle, partId, triangleIndex);
-    }
-
-private:
-    const MeshProbe& p_;
-    btTriangleCallback* next_;
-};
 
 // The convex's core segment in the mesh object's frame and how far from it a contact can be
 // made; false for shapes other than capsules and spheres.
@@ -62,15 +55,18 @@ bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWr
     // The pair's contact breaking distance is the smaller of the two objects' own, or the global
     // one, whichever the dispatcher chose; the larger of the global one and the convex's own
     // covers both.
-    btScalar own = convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(
-        gContactBreakingThreshold);
+    btScalar own =
+        convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
     btScalar breaking = std::max(gContactBreakingThreshold, own);
-    p.reach = radius + mesh->getCollisionShape()->getMargin() + breaking + out->m_closestPointDistanceThreshold +
-              kProbeSlack;
+    p.reach =
+        radius + mesh->getCollisionShape()->getMargin() + breaking + out->m_closestPointDistanceThreshold + kProbeSlack;
     // A pose that is not finite gives gaps that compare false: every triangle goes on.
     return std::isfinite(p.reach);
 }
 
+// ClosedForm: the dispatcher answers capsules against triangles in closed form, and a capsule's
+// triangles may go to it directly.
+template <bool ClosedForm>
 class ProbedConvexMeshAlgorithm : public btConvexConcaveCollisionAlgorithm {
 public:
     using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
@@ -86,26 +82,195 @@ public:
             btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
             return;
         }
+        // Closest-point queries take Bullet's other algorithms, triangle by triangle.
+        if (ClosedForm && convex->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+            out->m_closestPointDistanceThreshold == 0) {
+            p.capsule = convex;
+            p.mesh = mesh;
+            p.out = out;
+        }
         shape->probe_ = &p;
         btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
         shape->probe_ = nullptr;
     }
 };
 // The dispatcher's pool hands out blocks sized for Bullet's own algorithms.
-static_assert(sizeof(ProbedConvexMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
+static_assert(sizeof(ProbedConvexMeshAlgorithm<true>) == sizeof(btConvexConcaveCollisionAlgorithm));
 
-template <bool Swapped>
+template <bool Swapped, bool ClosedForm>
 struct ProbedCreate : public btCollisionAlgorithmCreateFunc {
     btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                    const btCollisionObjectWrapper* w0,
                                                    const btCollisionObjectWrapper* w1) override {
-        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ProbedConvexMeshAlgorithm));
-        return new (mem) ProbedConvexMeshAlgorithm(ci, w0, w1, Swapped);
+        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(ProbedConvexMeshAlgorithm<ClosedForm>));
+        return new (mem) ProbedConvexMeshAlgorithm<ClosedForm>(ci, w0, w1, Swapped);
     }
 };
 
-ProbedCreate<false> gProbedCreate;
-ProbedCreate<true> gProbedSwappedCreate;
+ProbedCreate<false, false> gProbedCreate;
+ProbedCreate<true, false> gProbedSwappedCreate;
+ProbedCreate<false, true> gProbedClosedFormCreate;
+ProbedCreate<true, true> gProbedClosedFormSwappedCreate;
+
+btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
+    const btVector3 &a = v[0], &b = v[1], &c = v[2];
+    btVector3 ab = b - a, ac = c - a, ap = p - a;
+    btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    btVector3 bp = p - b;
+    btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    btScalar vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    btVector3 cp = p - c;
+    btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    btScalar vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    btScalar va = d3 * d6 - d5 * d4;
+    if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    btScalar inv = 1 / (va + vb + vc);
+    return a + ab * (vb * inv) + ac * (vc * inv);
+}
+
+void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,
+                       btVector3& c1, btVector3& c2) {
+    const btScalar tiny = 1e-12f;
+    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= tiny && e <= tiny) {
+    } else if (a <= tiny) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        btScalar c = d1.dot(r);
+        if (e <= tiny) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > 0 ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    c1 = p1 + d1 * s;
+    c2 = p2 + d2 * t;
+}
+
+// Closer than this, a capsule's core segment counts as touching the triangle: Bullet's own
+// closest-point search hands such cases to its penetration solver, and so do we.
+constexpr btScalar kCoreContact = 1e-3f;
+
+// A capsule against one triangle (in the mesh object's frame): adds the contact, if any, and
+// returns true; false when the capsule's core meets the triangle, or nearly, which is left to
+// Bullet's own algorithm.
+bool CapsuleTriangleContact(const btCollisionObjectWrapper* cw, const btVector3* local, const btTransform& xt,
+                            btScalar marginT, btPersistentManifold* manifold, btManifoldResult* out) {
+    auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+    const btTransform& xc = cw->getWorldTransform();
+    btVector3 end(0, 0, 0);
+    end[cap->getUpAxis()] = cap->getHalfHeight();
+    const btVector3 v[3] = {xt(local[0]), xt(local[1]), xt(local[2])};
+    btVector3 onSegment, onTriangle;
+    btScalar d2 = 0;
+    if (!SegmentTriangleNearest(xc(end), xc(-end), v, onSegment, onTriangle, d2)) return false;
+    if (!(d2 > kCoreContact * kCoreContact)) return false;  // also when not finite
+    btScalar d = btSqrt(d2);
+    btVector3 n = (onSegment - onTriangle) / d;  // from the triangle towards the capsule
+    btScalar marginC = cap->getMargin();
+    btScalar distance = d - marginC - marginT;
+    btScalar reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    if (distance < 0 || distance * distance < reach * reach)
+        out->addContactPoint(n, onTriangle + n * marginT, distance);
+    return true;
+}
+
+// A capsule against one triangle of a mesh. Bullet's closest-point search walks towards the
+// nearest points of the capsule's core segment and the triangle and then reports them, pushed
+// out by both margins; here they are found in closed form and reported the same way. Where the
+// segment meets the triangle, Bullet's own algorithm takes over.
+class CapsuleTriangleAlgorithm : public btCollisionAlgorithm {
+public:
+    explicit CapsuleTriangleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci)
+        : btCollisionAlgorithm(ci), manifold_(ci.m_manifold) {}
+
+    void processCollision(const btCollisionObjectWrapper* capsule, const btCollisionObjectWrapper* triangle,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        if (!manifold_ || !Nearest(capsule, triangle, out)) Bullets(capsule, triangle, info, out);
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray&) override {}  // the mesh pair's manifold, not ours
+
+private:
+    bool Nearest(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, btManifoldResult* out) {
+        auto* tri = static_cast<const btTriangleShape*>(tw->getCollisionShape());
+        return CapsuleTriangleContact(cw, tri->m_vertices1, tw->getWorldTransform(), tri->getMargin(), manifold_, out);
+    }
+
+    void Bullets(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, const btDispatcherInfo& info,
+                 btManifoldResult* out) {
+        auto* d = static_cast<btCollisionDispatcher*>(m_dispatcher);
+        btCollisionAlgorithmCreateFunc* f = d->getCollisionConfiguration()->getCollisionAlgorithmCreateFunc(
+            CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
+        btCollisionAlgorithmConstructionInfo ci(m_dispatcher, 0);
+        ci.m_manifold = manifold_;
+        btCollisionAlgorithm* a = f->CreateCollisionAlgorithm(ci, cw, tw);
+        a->processCollision(cw, tw, info, out);
+        a->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(a);
+    }
+
+    btPersistentManifold* manifold_;
+};
+
+struct CapsuleTriangleCreate : public btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper*,
+                                                   const btCollisionObjectWrapper*) override {
+        void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CapsuleTriangleAlgorithm));
+        return new (mem) CapsuleTriangleAlgorithm(ci);
+    }
+};
+
+CapsuleTriangleCreate gCapsuleTriangleCreate;
+
+// Passes on to Bullet's convex-triangle callback only the triangles the probe may touch. A
+// capsule's triangles skip it and its per-triangle algorithm (a triangle shape, an algorithm
+// found, made and freed for each) where the closed form answers, with the same contact.
+class ProbeFilter : public btTriangleCallback {
+public:
+    ProbeFilter(const MeshProbe& p, btTriangleCallback* next) : p_(p), next_(next) {}
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        if (!ProbeMayTouch(p_, triangle)) return;
+        if (!p_.capsule || !Direct(triangle, partId, triangleIndex))
+            next_->processTriangle(triangle, partId, triangleIndex);
+    }
+
+private:
+    // What Bullet's callback does for the triangle when the closed form answers; false otherwise.
+    bool Direct(const btVector3* triangle, int partId, int triangleIndex) {
+        auto* cb = static_cast<btConvexTriangleCallback*>(next_);
+        if (!TestTriangleAgainstAabb2(triangle, cb->getAabbMin(), cb->getAabbMax())) return true;
+        btManifoldResult* out = p_.out;
+        // The mesh object is both the triangle's and the mesh's: only the contact's triangle is new.
+        if (out->getBody0Internal() == p_.mesh->getCollisionObject()) out->setShapeIdentifiersA(partId, triangleIndex);
+        else out->setShapeIdentifiersB(partId, triangleIndex);
+        return CapsuleTriangleContact(p_.capsule, triangle, p_.mesh->getWorldTransform(),
+                                      p_.mesh->getCollisionShape()->getMargin(), cb->m_manifoldPtr, out);
+    }
+
+    const MeshProbe& p_;
+    btTriangleCallback* next_;
+};
 
 }  // namespace
 
@@ -119,6 +284,39 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* v) {
     return true;
 }
 
+bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
+                            btVector3& onTriangle, btScalar& distance2) {
+    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    if (!(n.length2() > 1e-24f)) return false;
+    btScalar sp = n.dot(p - v[0]), sq = n.dot(q - v[0]);
+    if (!((sp > 0 && sq > 0) || (sp < 0 && sq < 0))) {
+        if (sp == sq) return false;  // lying in the triangle's plane
+        btVector3 x = p + (q - p) * (sp / (sp - sq));
+        bool inside = true;
+        for (int i = 0; i < 3 && inside; ++i) inside = n.dot((v[(i + 1) % 3] - v[i]).cross(x - v[i])) >= 0;
+        if (inside) return false;
+    }
+    // Apart, the nearest points pair an end of the segment with the triangle, or the segment
+    // with an edge.
+    distance2 = BT_LARGE_FLOAT;
+    auto consider = [&](const btVector3& a, const btVector3& b) {
+        btScalar d2 = (a - b).length2();
+        if (d2 < distance2) {
+            distance2 = d2;
+            onSegment = a;
+            onTriangle = b;
+        }
+    };
+    consider(p, NearestOnTriangle(p, v));
+    consider(q, NearestOnTriangle(q, v));
+    for (int i = 0; i < 3; ++i) {
+        btVector3 a, b;
+        NearestOnSegments(p, q, v[i], v[(i + 1) % 3], a, b);
+        consider(a, b);
+    }
+    return distance2 < BT_LARGE_FLOAT;  // not when the input was not finite
+}
+
 void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                           const btVector3& aabbMax) const {
     if (!probe_) {
@@ -129,11 +327,22 @@ void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const bt
     btScaledBvhTriangleMeshShape::processAllTriangles(&filter, aabbMin, aabbMax);
 }
 
-void UseMeshProbes(btCollisionDispatcher* d) {
+void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {
+    if (closedFormCapsules) UseCapsuleTriangleContacts(d);
     for (int convex : {CAPSULE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}) {
-        d->registerCollisionCreateFunc(convex, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, &gProbedCreate);
-        d->registerCollisionCreateFunc(SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, convex, &gProbedSwappedCreate);
+        d->registerCollisionCreateFunc(convex, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE,
+                                       closedFormCapsules
+                                           ? static_cast<btCollisionAlgorithmCreateFunc*>(&gProbedClosedFormCreate)
+                                           : &gProbedCreate);
+        d->registerCollisionCreateFunc(
+            SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE, convex,
+            closedFormCapsules ? static_cast<btCollisionAlgorithmCreateFunc*>(&gProbedClosedFormSwappedCreate)
+                               : &gProbedSwappedCreate);
     }
+}
+
+void UseCapsuleTriangleContacts(btCollisionDispatcher* d) {
+    d->registerCollisionCreateFunc(CAPSULE_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, &gCapsuleTriangleCreate);
 }
 
 }  // namespace eng::physics_detail

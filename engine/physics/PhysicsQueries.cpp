@@ -129,24 +129,6 @@ bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, floa
     return true;
 }
 
-// Collision objects whose bounds meet a box and that the query's filter lets in, in the order
-// the broadphase's own ray test visits them, so that ties between equally near hits go the same
-// way.
-template <class Query>
-class BoxGather : public btBroadphaseAabbCallback {
-public:
-    BoxGather(const Query& filter, std::vector<btCollisionObject*>& out) : filter_(filter), out_(out) {}
-    bool process(const btBroadphaseProxy* p) override {
-        if (filter_.needsCollision(const_cast<btBroadphaseProxy*>(p)))
-            out_.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
-        return true;
-    }
-
-private:
-    const Query& filter_;
-    std::vector<btCollisionObject*>& out_;
-};
-
 bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy* p) {
     return mn.x() <= p->m_aabbMax.x() && mx.x() >= p->m_aabbMin.x() && mn.y() <= p->m_aabbMax.y() &&
            mx.y() >= p->m_aabbMin.y() && mn.z() <= p->m_aabbMax.z() && mx.z() >= p->m_aabbMin.z();
@@ -157,19 +139,32 @@ bool BoxesMeet(const btVector3& mn, const btVector3& mx, const btBroadphaseProxy
 // ray misses costs a test and adds no hit.
 const btVector3 kRayBoxPad(1e-3f, 1e-3f, 1e-3f);
 
+// Collision objects whose bounds meet a box and that the query's filter lets in, in the order
+// the broadphase's own ray test visits them, so that ties between equally near hits go the same
+// way. The walk's stack and the list are the world's, kept between queries.
+struct Gatherer {
+    const btDbvtBroadphase& bp;
+    std::vector<const btDbvtNode*>& stack;
+    std::vector<btCollisionObject*>& out;
+};
+template <class Query>
+void Gather(Gatherer& g, const btVector3& mn, const btVector3& mx, const Query& filter) {
+    g.out.clear();
+    ForEachProxyInBox(g.bp, mn, mx, g.stack, [&](btBroadphaseProxy* p) {
+        if (filter.needsCollision(p)) g.out.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+    });
+}
+
 // The ray against every object of the broadphase in the box around it, in the broadphase's
 // order: what btCollisionWorld::rayTest does, without its walk of the tree along the ray.
-void CastAlong(btBroadphaseInterface* bp, const btVector3& from, const btVector3& to, RayQuery& q,
-               std::vector<btCollisionObject*>& candidates) {
+void CastAlong(Gatherer& g, const btVector3& from, const btVector3& to, RayQuery& q) {
     if (from == to) return;  // no length: the broadphase's ray test meets nothing either
     btVector3 mn = from, mx = from;
     mn.setMin(to);
     mx.setMax(to);
-    candidates.clear();
-    BoxGather<RayQuery> gather(q, candidates);
-    bp->aabbTest(mn - kRayBoxPad, mx + kRayBoxPad, gather);
+    Gather(g, mn - kRayBoxPad, mx + kRayBoxPad, q);
     btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
-    for (btCollisionObject* o : candidates) {
+    for (btCollisionObject* o : g.out) {
         if (q.m_closestHitFraction == 0.0f) break;
         btCollisionWorld::rayTestSingle(a, b, o, o->getCollisionShape(), o->getWorldTransform(), q);
     }
@@ -196,10 +191,9 @@ void WorldImpl::SweepSphere(float radius, const btVector3& from, const btVector3
     mn.setMin(to);
     mx.setMax(to);
     const btVector3 reach(radius, radius, radius);
-    std::vector<btCollisionObject*>& candidates = candidateScratch_;
-    candidates.clear();
-    BoxGather<btCollisionWorld::ConvexResultCallback> gather(q, candidates);
-    broadphase_->aabbTest(mn - reach - kRayBoxPad, mx + reach + kRayBoxPad, gather);
+    Gatherer g{*broadphase_, boxStack_, candidateScratch_};
+    Gather(g, mn - reach - kRayBoxPad, mx + reach + kRayBoxPad, q);
+    const std::vector<btCollisionObject*>& candidates = g.out;
     btTransform a(btMatrix3x3::getIdentity(), from), b(btMatrix3x3::getIdentity(), to);
     for (btCollisionObject* o : candidates) {
         if (q.m_closestHitFraction == 0.0f) break;
@@ -236,7 +230,8 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
-    CastAlong(broadphase_.get(), from, to, q, candidateScratch_);
+    Gatherer g{*broadphase_, boxStack_, candidateScratch_};
+    CastAlong(g, from, to, q);
     if (all) {
         std::sort(q.hits.begin(), q.hits.end(), [](const HitRecord& a, const HitRecord& b) {
             return a.fraction < b.fraction || (a.fraction == b.fraction && a.collider->id < b.collider->id);
@@ -292,11 +287,10 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
     }
     if (!any) return;
     const btVector3& pad = kRayBoxPad;
-    std::vector<btCollisionObject*>& candidates = candidateScratch_;
-    candidates.clear();
     RayQuery filter(this, layerMask, Vector3(0.0f), false);
-    BoxGather<RayQuery> gather(filter, candidates);
-    broadphase_->aabbTest(mn - pad, mx + pad, gather);
+    Gatherer g{*broadphase_, boxStack_, candidateScratch_};
+    Gather(g, mn - pad, mx + pad, filter);
+    const std::vector<btCollisionObject*>& candidates = g.out;
     for (size_t i = 0; i < rays.size(); ++i) {
         const RaySegment& s = segs[i];
         if (!s.live) continue;

@@ -72,7 +72,8 @@ void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
             break;
         }
         Transform* ct = c->col->transform();
-        uint64_t rv = ct->worldVersion() - bodyVersion;
+        // A collider on the body's own object (a boat's hull) never moves relative to it.
+        uint64_t rv = ct == t ? 0 : ct->worldVersion() - bodyVersion;
         if (rv == c->version && ct->parent() == c->parent) continue;
         if (!SameVector(ct->lossyScale(), c->appliedScale)) {
             rebuild = true;
@@ -346,14 +347,6 @@ void WorldImpl::SweepFastBody(BodyRec* b) {
 }
 
 namespace {
-struct TouchPoint {
-    PairKey key;
-    ColliderRec* first;  // lower id
-    ColliderRec* second;
-    Vector3 point;
-    Vector3 normal;  // toward first
-    float separation;
-};
 
 struct PendingEvent {
     bool trigger = false;
@@ -416,7 +409,8 @@ void SendTo(const std::vector<Ref<GameObject>>& targets, Fn&& fn) {
 }  // namespace
 
 void WorldImpl::Events() {
-    std::vector<TouchPoint> pts;
+    std::vector<TouchPoint>& pts = touchScratch_;
+    pts.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -434,13 +428,17 @@ void WorldImpl::Events() {
             if (d >= (trigger ? 0.0f : kTouchSlop)) continue;
             Vector3 mid = 0.5f * (ToGlm(p.getPositionWorldOnA()) + ToGlm(p.getPositionWorldOnB()));
             Vector3 towardA = ToGlm(p.m_normalWorldOnB);
-            if (ca->id < cb->id) pts.push_back({MakeKey(ca->id, cb->id), ca, cb, mid, towardA, d});
-            else pts.push_back({MakeKey(ca->id, cb->id), cb, ca, mid, -towardA, d});
+            auto order = static_cast<uint32_t>(pts.size());
+            if (ca->id < cb->id) pts.push_back({MakeKey(ca->id, cb->id), order, ca, cb, mid, towardA, d});
+            else pts.push_back({MakeKey(ca->id, cb->id), order, cb, ca, mid, -towardA, d});
         }
     }
-    std::stable_sort(pts.begin(), pts.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    std::sort(pts.begin(), pts.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        return x.key < y.key || (x.key == y.key && x.order < y.order);
+    });
 
-    std::vector<PairKey> now;
+    std::vector<PairKey>& now = pairScratch_;
+    now.clear();
     std::vector<PendingEvent> events;
     for (size_t i = 0; i < pts.size();) {
         size_t j = i;
@@ -464,7 +462,7 @@ void WorldImpl::Events() {
         }
         i = j;
     }
-    touching_ = std::move(now);
+    std::swap(touching_, now);
 
     for (PendingEvent& e : events) {
         if (e.trigger) {

@@ -86,7 +86,7 @@ void WorldImpl::CreateBullet() {
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    UseMeshProbes(dispatcher_.get());
+    UseMeshProbes(dispatcher_.get(), true);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ =

@@ -63,17 +63,17 @@ struct Grid {
         for (int z = 0; z <= n; ++z)
             for (int x = 0; x <= n; ++x) {
                 float h = 0.3f * std::sin(0.7f * static_cast<float>(x)) * std::cos(0.5f * static_cast<float>(z));
-                vertices.insert(vertices.end(), {static_cast<float>(x) * cell - 6.0f, h, static_cast<float>(z) * cell - 6.0f});
+                vertices.insert(vertices.end(),
+                                {static_cast<float>(x) * cell - 6.0f, h, static_cast<float>(z) * cell - 6.0f});
             }
         for (int z = 0; z < n; ++z)
             for (int x = 0; x < n; ++x) {
                 int i = z * (n + 1) + x;
                 indices.insert(indices.end(), {i, i + n + 1, i + 1, i + 1, i + n + 1, i + n + 2});
             }
-        array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(indices.size() / 3), indices.data(),
-                                                             3 * static_cast<int>(sizeof(int)),
-                                                             static_cast<int>(vertices.size() / 3), vertices.data(),
-                                                             3 * static_cast<int>(sizeof(btScalar)));
+        array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(indices.size() / 3), indices.data(), 3 * static_cast<int>(sizeof(int)),
+            static_cast<int>(vertices.size() / 3), vertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
         bvh = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
     }
 };
@@ -94,16 +94,19 @@ struct Scene {
     std::unique_ptr<btDefaultCollisionConfiguration> config = std::make_unique<btDefaultCollisionConfiguration>();
     std::unique_ptr<btCollisionDispatcher> dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
-    std::unique_ptr<btSequentialImpulseConstraintSolver> solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver =
+        std::make_unique<btSequentialImpulseConstraintSolver>();
     std::unique_ptr<btDiscreteDynamicsWorld> world;
     std::unique_ptr<CountingMesh> meshShape;
     std::unique_ptr<btCollisionObject> mesh;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    Scene(Grid& grid, bool probes) {
-        if (probes) UseMeshProbes(dispatcher.get());
-        world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    Scene(Grid& grid, bool probes, bool closedForm = false) {
+        if (probes) UseMeshProbes(dispatcher.get(), closedForm);
+        else if (closedForm) UseCapsuleTriangleContacts(dispatcher.get());
+        world =
+            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         meshShape = std::make_unique<CountingMesh>(grid.bvh.get(), btVector3(1, 0.6f, 1));
         mesh = std::make_unique<btCollisionObject>();
         mesh->setCollisionShape(meshShape.get());
@@ -145,20 +148,22 @@ struct Scene {
     }
 };
 
-TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
-    Grid grid;
-    Scene plain(grid, false), probed(grid, true);
+// Steps both scenes alike and expects the same contacts and motion to the bit; returns the
+// number of steps with a contact.
+int ExpectSameRun(Scene& plain, Scene& probed) {
     int touchingSteps = 0;
     for (int step = 0; step < 240; ++step) {
         plain.world->stepSimulation(0.02f, 0, 0.02f);
         probed.world->stepSimulation(0.02f, 0, 0.02f);
         int n = plain.dispatcher->getNumManifolds();
-        ASSERT_EQ(probed.dispatcher->getNumManifolds(), n) << "step " << step;
+        EXPECT_EQ(probed.dispatcher->getNumManifolds(), n) << "step " << step;
+        if (probed.dispatcher->getNumManifolds() != n) return touchingSteps;
         bool touching = false;
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* a = plain.dispatcher->getManifoldByIndexInternal(i);
             btPersistentManifold* b = probed.dispatcher->getManifoldByIndexInternal(i);
-            ASSERT_EQ(a->getNumContacts(), b->getNumContacts()) << "step " << step << " manifold " << i;
+            EXPECT_EQ(a->getNumContacts(), b->getNumContacts()) << "step " << step << " manifold " << i;
+            if (a->getNumContacts() != b->getNumContacts()) return touchingSteps;
             touching = touching || a->getNumContacts() > 0;
             for (int j = 0; j < a->getNumContacts(); ++j) {
                 const btManifoldPoint& pa = a->getContactPoint(j);
@@ -172,12 +177,133 @@ TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
         for (size_t k = 0; k < plain.bodies.size(); ++k) {
             const btTransform& xa = plain.bodies[k]->getWorldTransform();
             const btTransform& xb = probed.bodies[k]->getWorldTransform();
-            ASSERT_EQ(std::memcmp(&xa, &xb, sizeof(btTransform)), 0) << "body " << k << " at step " << step;
+            EXPECT_EQ(std::memcmp(&xa, &xb, sizeof(btTransform)), 0) << "body " << k << " at step " << step;
+            if (std::memcmp(&xa, &xb, sizeof(btTransform)) != 0) return touchingSteps;
         }
     }
-    EXPECT_GT(touchingSteps, 150) << "the bodies ride on the grid for most of the run";
+    return touchingSteps;
+}
+
+TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
+    Grid grid;
+    Scene plain(grid, false), probed(grid, true);
+    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
     EXPECT_EQ(plain.meshShape->probed, 0);
     EXPECT_GT(probed.meshShape->probed, 3 * 150) << "every body's tests went through its probe";
+}
+
+// With capsules against triangles in closed form, the probes' own shortcut for a capsule's
+// triangles gives the same contacts as the closed form run triangle by triangle through Bullet.
+TEST(MeshProbe, ClosedFormContactsAreTheSameThroughTheProbes) {
+    Grid grid;
+    Scene plain(grid, false, true), probed(grid, true, true);
+    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
+    EXPECT_GT(probed.meshShape->probed, 3 * 150);
+}
+
+TEST(CapsuleTriangle, NearestPointsOfASegmentAndATriangle) {
+    struct Case {
+        const char* what;
+        btVector3 p, q;
+        bool apart;
+        btVector3 onSegment, onTriangle;
+    };
+    const Case cases[] = {
+        {"end above the face", {0.5f, 1, 0.5f}, {0.5f, 3, 0.5f}, true, {0.5f, 1, 0.5f}, {0.5f, 0, 0.5f}},
+        {"end below the face", {0.5f, -2, 0.3f}, {0.6f, -0.5f, 0.3f}, true, {0.6f, -0.5f, 0.3f}, {0.6f, 0, 0.3f}},
+        {"rising across a short edge", {-1, 1, 0.5f}, {1, 2, 0.5f}, true, {-0.6f, 1.2f, 0.5f}, {0, 0, 0.5f}},
+        {"beside the long edge", {2, 0.5f, 2}, {3, 0.5f, 3}, true, {2, 0.5f, 2}, {1, 0, 1}},
+        {"past a corner", {3, 1, -1}, {3, 1, -3}, true, {3, 1, -1}, {2, 0, 0}},
+        {"upright beside a short edge", {-1, -1, 1}, {-1, 2, 1}, true, {-1, 0, 1}, {0, 0, 1}},
+        {"through the face", {0.5f, -1, 0.5f}, {0.5f, 1, 0.5f}, false, {}, {}},
+        {"in the triangle's plane", {0.2f, 0, 0.2f}, {0.4f, 0, 0.3f}, false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool swapped : {false, true}) {
+            btVector3 onSegment, onTriangle;
+            btScalar d2 = -1;
+            bool apart =
+                SegmentTriangleNearest(swapped ? c.q : c.p, swapped ? c.p : c.q, kTriangle, onSegment, onTriangle, d2);
+            ASSERT_EQ(apart, c.apart) << c.what;
+            if (!apart) continue;
+            EXPECT_LT((onSegment - c.onSegment).length(), 1e-5f) << c.what;
+            EXPECT_LT((onTriangle - c.onTriangle).length(), 1e-5f) << c.what;
+            EXPECT_NEAR(d2, (c.onSegment - c.onTriangle).length2(), 1e-5f) << c.what;
+        }
+    }
+    const btVector3 line[3] = {btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(2, 0, 0)};
+    btVector3 a, b;
+    btScalar d2;
+    EXPECT_FALSE(SegmentTriangleNearest(btVector3(0, 1, 0), btVector3(0, 2, 0), line, a, b, d2))
+        << "a triangle without area goes to Bullet";
+}
+
+// A capsule posed over the grid, once with Bullet's own closest-point search and once in closed
+// form: the same contacts, to within the search's own tolerance.
+TEST(CapsuleTriangle, ContactsAgreeWithBulletsSearch) {
+    Grid grid;
+    // Heights above the grid straight below the capsule's centre.
+    struct Pose {
+        const char* what;
+        btScalar x, lift, z;
+        btQuaternion turn;
+        size_t minContacts;
+    };
+    const btVector3 tilt = btVector3(1, 0, 1).normalized();
+    const Pose poses[] = {
+        {"resting, a little sunk", 0.3f, 0.25f, -0.4f, btQuaternion(tilt, 0.2f), 1},
+        {"hovering within the breaking distance", -2.1f, 0.36f, 1.3f, btQuaternion::getIdentity(), 1},
+        {"steep, an end dug in", 1.7f, 0.6f, 2.2f, btQuaternion(btVector3(1, 0, 0), 1.1f), 1},
+        {"upright through the grid", -0.8f, 0.1f, -1.9f, btQuaternion(btVector3(1, 0, 0), 1.5708f), 1},
+        {"well above", 0, 3, 0, btQuaternion(tilt, 0.2f), 0},
+    };
+    for (const Pose& pose : poses) {
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher plain(&config), closed(&config);
+        UseCapsuleTriangleContacts(&closed);
+        btDbvtBroadphase bp0, bp1;
+        btCollisionWorld w0(&plain, &bp0, &config), w1(&closed, &bp1, &config);
+        btCollisionObject mesh0, mesh1, cap0, cap1;
+        btCapsuleShapeZ capsule(0.35f, 1.6f);
+        for (btCollisionObject* m : {&mesh0, &mesh1}) m->setCollisionShape(grid.bvh.get());
+        w0.addCollisionObject(&mesh0);
+        btCollisionWorld::ClosestRayResultCallback down(btVector3(pose.x, 5, pose.z), btVector3(pose.x, -5, pose.z));
+        w0.rayTest(down.m_rayFromWorld, down.m_rayToWorld, down);
+        ASSERT_TRUE(down.hasHit()) << pose.what;
+        btVector3 at(pose.x, down.m_hitPointWorld.y() + pose.lift, pose.z);
+        for (btCollisionObject* c : {&cap0, &cap1}) {
+            c->setCollisionShape(&capsule);
+            c->setWorldTransform(btTransform(pose.turn, at));
+        }
+        w0.addCollisionObject(&cap0);
+        w1.addCollisionObject(&mesh1);
+        w1.addCollisionObject(&cap1);
+        w0.performDiscreteCollisionDetection();
+        w1.performDiscreteCollisionDetection();
+        ASSERT_EQ(plain.getNumManifolds(), closed.getNumManifolds()) << pose.what;
+        size_t contacts = 0;
+        for (int i = 0; i < plain.getNumManifolds(); ++i) {
+            btPersistentManifold* a = plain.getManifoldByIndexInternal(i);
+            btPersistentManifold* b = closed.getManifoldByIndexInternal(i);
+            ASSERT_EQ(a->getNumContacts(), b->getNumContacts()) << pose.what;
+            for (int j = 0; j < a->getNumContacts(); ++j) {
+                const btManifoldPoint& pa = a->getContactPoint(j);
+                const btManifoldPoint& pb = b->getContactPoint(j);
+                EXPECT_EQ(pa.m_index1, pb.m_index1) << pose.what;
+                EXPECT_NEAR(pa.getDistance(), pb.getDistance(), 1e-4f) << pose.what;
+                EXPECT_LT((pa.m_normalWorldOnB - pb.m_normalWorldOnB).length(), 1e-3f) << pose.what;
+                EXPECT_LT((pa.m_positionWorldOnB - pb.m_positionWorldOnB).length(), 2e-3f) << pose.what;
+                EXPECT_LT((pa.m_positionWorldOnA - pb.m_positionWorldOnA).length(), 2e-3f) << pose.what;
+            }
+            contacts += static_cast<size_t>(a->getNumContacts());
+        }
+        EXPECT_GE(contacts, pose.minContacts) << pose.what;
+        if (pose.minContacts == 0) EXPECT_EQ(contacts, 0u) << pose.what;
+        w0.removeCollisionObject(&cap0);
+        w0.removeCollisionObject(&mesh0);
+        w1.removeCollisionObject(&cap1);
+        w1.removeCollisionObject(&mesh1);
+    }
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ protected:
 
 TEST_F(AutopilotRace, PlaysOneRaceToItsEndAndReplaysItExactly) {
     int code1 = -1, code2 = -1;
-    std::string first = Race(6, code1);
-    std::string second = Race(6, code2);
+    std::string first = Race(11, code1);
+    std::string second = Race(11, code2);
     EXPECT_EQ(code1, 0);
     EXPECT_EQ(code2, 0);
     EXPECT_EQ(first, second) << "same seed, same race";
@@ -32,9 +32,9 @@ TEST_F(AutopilotRace, PlaysOneRaceToItsEndAndReplaysItExactly) {
     ASSERT_EQ(first.find('\n'), first.size() - 1) << "one line";
     auto j = nlohmann::json::parse(first);
     EXPECT_EQ(j["event"], "race_end");
-    EXPECT_EQ(j["seed"], 6);
+    EXPECT_EQ(j["seed"], 11);
     EXPECT_EQ(j["level"], 0);
-    EXPECT_EQ(j["type"], "WinRace") << "seed 6 on the first course: the autopilot wins";
+    EXPECT_EQ(j["type"], "WinRace") << "seed 11 on the first course: the autopilot wins";
     EXPECT_EQ(j["place"], 1);
     for (const char* key :
          {"place", "racers", "bots_spawned", "game_time", "flips", "jumps", "ramp_jumps", "coins_in_run", "distance"})

@@ -73,11 +73,41 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// Every proxy of the broadphase whose box meets [mn, mx], handed to fn in the order
+// btDbvtBroadphase::aabbTest visits them: its dynamic set, then its fixed set, each depth first
+// with the second child first. The walk keeps its stack in `stack` between calls, where
+// aabbTest sets up a stack of its own per tree per call.
+template <class Fn>
+void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const btVector3& mx,
+                       std::vector<const btDbvtNode*>& stack, Fn&& fn) {
+    const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    for (const btDbvt& set : bp.m_sets) {
+        if (!set.m_root) continue;
+        stack.clear();
+        stack.push_back(set.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isinternal()) {
+                stack.push_back(n->childs[0]);
+                stack.push_back(n->childs[1]);
+            } else {
+                fn(static_cast<btBroadphaseProxy*>(n->data));
+            }
+        }
+    }
+}
+
 // A capsule's core segment (a sphere's: both ends at its centre) in a mesh object's frame, and
 // how far from it a contact can be made.
 struct MeshProbe {
     btVector3 a{0, 0, 0}, b{0, 0, 0};
     btScalar reach = 0;
+    // A capsule's pair: its triangles' contacts go straight to `out` (PhysicsMeshContacts.cpp).
+    const btCollisionObjectWrapper* capsule = nullptr;
+    const btCollisionObjectWrapper* mesh = nullptr;
+    btManifoldResult* out = nullptr;
 };
 // False only when a plane separates the probe's segment from the triangle by more than its reach.
 bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
@@ -91,8 +121,16 @@ public:
                              const btVector3& aabbMax) const override;
     mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
 };
-// Has the dispatcher test capsules and spheres against mesh colliders through their probes.
-void UseMeshProbes(btCollisionDispatcher* dispatcher);
+// The nearest points of segment [p, q] and triangle v, and their squared distance. False when
+// the segment meets the triangle or the triangle has no area.
+bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
+                            btVector3& onTriangle, btScalar& distance2);
+// Has the dispatcher test capsules and spheres against mesh colliders through their probes;
+// with closedFormCapsules also capsules against the triangles in closed form, as
+// UseCapsuleTriangleContacts does, and a capsule's triangles straight from the probe.
+void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = false);
+// Has the dispatcher test capsules against a mesh's triangles in closed form.
+void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
 struct BodyRec;
 struct ColliderRec;
@@ -223,6 +261,17 @@ struct PairKeyHash {
 };
 inline PairKey MakeKey(uint64_t x, uint64_t y) { return x < y ? PairKey{x, y} : PairKey{y, x}; }
 
+// A contact point found after the step, for the enter events.
+struct TouchPoint {
+    PairKey key;
+    uint32_t order;      // in the manifolds: keeps equal keys in Bullet's order when sorted
+    ColliderRec* first;  // lower id
+    ColliderRec* second;
+    Vector3 point;
+    Vector3 normal;  // toward first
+    float separation;
+};
+
 class WorldImpl {
 public:
     WorldImpl();
@@ -333,6 +382,9 @@ private:
     std::unordered_set<PairKey, PairKeyHash> ignored_;
     uint32_t layerMatrix_[32] = {};
     std::vector<PairKey> touching_;  // sorted
+    // Reused by Events so that a step allocates nothing for them.
+    std::vector<TouchPoint> touchScratch_;
+    std::vector<PairKey> pairScratch_;
     // The tree of each mesh in use, kept while the mesh lives: the track's pieces come and go, and
     // the next piece of a kind would build its tree again.
     struct MeshUse {
@@ -351,6 +403,7 @@ private:
     };
     std::vector<RaySegment> segmentScratch_;
     std::vector<btCollisionObject*> candidateScratch_;
+    std::vector<const btDbvtNode*> boxStack_;
 };
 
 }  // namespace eng::physics_detail
