@@ -187,8 +187,8 @@ void AudioSystem::RemoveListener(AudioListener* l) {
 }
 
 void AudioSystem::OnComponentDestroyed(Component* c) {
-    if (auto* s = dynamic_cast<AudioSource*>(c)) Untrack(s);
-    else if (auto* l = dynamic_cast<AudioListener*>(c)) RemoveListener(l);
+    if (auto* s = ComponentCast<AudioSource>(c)) Untrack(s);
+    else if (auto* l = ComponentCast<AudioListener>(c)) RemoveListener(l);
 }
 
 void AudioSystem::OnSceneUnloaded() { SweepBuffers(); }

@@ -21,6 +21,11 @@ size_t GameObject::NewComponentTypeIndex() {
     return next++;
 }
 
+size_t NewComponentCastIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
 bool GameObject::activeInHierarchy() const {
     if (!template_) return activeInHierarchy_;
     for (const GameObject* g = this; g; g = g->parentObject())

@@ -491,6 +491,48 @@ TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
 }
 
+// The systems' casts are learnt once per concrete class: every later answer, for another object
+// of that class too, must be what the first one was, and a class that inherits its base's table
+// must not teach that table about itself.
+TEST_F(LifecycleTest, ComponentCastsAnswerLikeTheirFirstTimeForEveryObjectOfAClass) {
+    GameObject* go = engine.CreateObject("x");
+    auto* loud = go->AddComponent<LoudWithoutMacro>();  // first, so that Quiet's table is asked through it
+    auto* quiet = go->AddComponent<Quiet>();
+    auto* derived = go->AddComponent<Derived>();
+    auto* base = go->AddComponent<Base>();
+    auto* with = go->AddComponent<WithInterface>();
+    ASSERT_NE(static_cast<void*>(static_cast<Interface*>(with)), static_cast<void*>(with));
+    struct Case {
+        Component* c;
+        const void *asBase, *asDerived, *asInterface, *asQuiet, *asLoud;
+    };
+    const Case cases[] = {
+        {loud, nullptr, nullptr, nullptr, static_cast<Quiet*>(loud), loud},
+        {quiet, nullptr, nullptr, nullptr, quiet, nullptr},
+        {derived, static_cast<Base*>(derived), derived, nullptr, nullptr, nullptr},
+        {base, base, nullptr, nullptr, nullptr, nullptr},
+        {with, nullptr, nullptr, static_cast<Interface*>(with), nullptr, nullptr},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.c->TypeName()) + " round " + std::to_string(round));
+            EXPECT_EQ(ComponentCast<Base>(k.c), k.asBase);
+            EXPECT_EQ(ComponentCast<Derived>(k.c), k.asDerived);
+            EXPECT_EQ(ComponentCast<Interface>(k.c), k.asInterface);
+            EXPECT_EQ(ComponentCast<Quiet>(k.c), k.asQuiet);
+            EXPECT_EQ(ComponentCast<LoudWithoutMacro>(k.c), k.asLoud);
+        }
+    // Another object of a class already learnt, at another address.
+    GameObject* copy = engine.Instantiate(go);
+    auto* with2 = copy->GetComponent<WithInterface>();
+    ASSERT_NE(with2, with);
+    EXPECT_EQ(ComponentCast<Interface>(with2), static_cast<Interface*>(with2));
+    EXPECT_EQ(ComponentCast<Base>(copy->GetComponent<Derived>()), copy->GetComponent<Base>());
+    EXPECT_EQ(ComponentCast<Base>(static_cast<Component*>(nullptr)), nullptr);
+    const Component* constDerived = derived;
+    EXPECT_EQ(ComponentCast<Derived>(constDerived), derived);
+}
+
 TEST_F(LifecycleTest, DestroysFreeExactlyTheirObjectsAcrossManyFramesAndKeepTheOrder) {
     // Enough destroys, spread over frames, that the object list is packed between them and the
     // survivors move to new places; later objects join in between.
