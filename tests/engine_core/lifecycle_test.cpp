@@ -491,6 +491,41 @@ TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
 }
 
+// Switched-off components leave holes in the frame lists that are packed only now and then:
+// the callbacks must keep the order of enabling whether a list was packed or not.
+TEST_F(LifecycleTest, PooledObjectsKeepTheOrderOfEnablingThroughPackedAndUnpackedLists) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        objects.push_back(engine.CreateObject("o" + std::to_string(i)));
+        addRecorder(objects.back(), std::to_string(i));
+    }
+    auto updates = [&] {
+        g_events.clear();
+        engine.Frame(0.001f);
+        std::string order;
+        for (const std::string& e : g_events)
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) order += e.substr(0, e.size() - 7) + " ";
+        return order;
+    };
+    EXPECT_EQ(updates(), "0 1 2 3 4 5 6 7 8 9 10 11 ");
+    struct Step {
+        std::vector<int> off, on;
+        const char* order;
+    };
+    const Step steps[] = {
+        {{1, 5}, {}, "0 2 3 4 6 7 8 9 10 11 "},  // a few holes: left in place
+        {{}, {1}, "0 2 3 4 6 7 8 9 10 11 1 "},   // back on: last in line
+        {{0, 2, 3}, {}, "4 6 7 8 9 10 11 1 "},   // enough holes to pack
+        {{}, {5, 0}, "4 6 7 8 9 10 11 1 5 0 "},  // after packing, newcomers still go last
+        {{11}, {11}, "4 6 7 8 9 10 1 5 0 11 "},  // off and on within one frame
+    };
+    for (const Step& step : steps) {
+        for (int i : step.off) objects[static_cast<size_t>(i)]->SetActive(false);
+        for (int i : step.on) objects[static_cast<size_t>(i)]->SetActive(true);
+        EXPECT_EQ(updates(), step.order);
+    }
+}
+
 // The systems' casts are learnt once per concrete class: every later answer, for another object
 // of that class too, must be what the first one was, and a class that inherits its base's table
 // must not teach that table about itself.
