@@ -87,7 +87,7 @@ public:
     virtual void OnPreCull() {}
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    Transform* transform() const { return transform_; }  // asked all the time: kept, not looked up
     const std::string& name() const;
 
     bool enabled() const { return enabled_; }
@@ -103,7 +103,9 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    void SetOwner(GameObject* go);  // the object and its transform, which never changes
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

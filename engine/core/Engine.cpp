@@ -83,7 +83,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Ob
         std::unique_ptr<Component> cc = c->CloneComponent();
         if (typeid(*cc) != typeid(*c))
             Log::Error(std::string("Component class lacks ENG_COMPONENT, clone sliced: ") + typeid(*c).name());
-        cc->gameObject_ = copy;
+        cc->SetOwner(copy);
         map[c.get()] = cc.get();
         copy->components_.push_back(std::move(cc));
     }

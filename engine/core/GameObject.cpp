@@ -9,8 +9,8 @@ namespace eng {
 GameObject::GameObject(Engine* engine, std::string n, bool isTemplate)
     : name(std::move(n)), engine_(engine), template_(isTemplate) {
     auto t = std::make_unique<Transform>();
-    t->gameObject_ = this;
     transform_ = t.get();
+    t->SetOwner(this);
     components_.push_back(std::move(t));
 }
 
@@ -52,7 +52,7 @@ std::vector<GameObject*> GameObject::children() const {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
-    raw->gameObject_ = this;
+    raw->SetOwner(this);
     components_.push_back(std::move(c));
     ComponentsChanged();
     if (engine_) engine_->OnComponentAttached(this, raw);
@@ -63,7 +63,10 @@ void GameObject::ComponentsChanged() {
     typeSlots_.clear();
 }
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+void Component::SetOwner(GameObject* go) {
+    gameObject_ = go;
+    transform_ = go ? go->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;

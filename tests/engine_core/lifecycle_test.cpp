@@ -373,6 +373,8 @@ TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
     ASSERT_NE(cb, nullptr);
     EXPECT_NE(cb, b) << "a clone answers with its own components";
     EXPECT_EQ(cb->gameObject(), copy);
+    EXPECT_EQ(cb->transform(), copy->transform()) << "a copy's components sit on the copy's transform";
+    EXPECT_EQ(b->transform(), go->transform());
     EXPECT_EQ(copy->GetComponent<Interface>(), static_cast<Interface*>(copy->GetComponent<WithInterface>()));
     std::vector<Base*> visited;
     copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
