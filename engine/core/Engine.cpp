@@ -105,10 +105,10 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
     if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
     std::map<const Object*, Object*> map;
     CloneContext ctx;
-    CloneContext* outer = CloneContext::current;
-    CloneContext::current = &ctx;
+    CloneContext* outer = currentCloneContext;
+    currentCloneContext = &ctx;
     GameObject* root = CloneHierarchy(original, map);
-    CloneContext::current = outer;
+    currentCloneContext = outer;
     for (RefBase* r : ctx.pending) {
         auto it = map.find(r->rawTarget());
         if (it != map.end()) r->assign(it->second);
