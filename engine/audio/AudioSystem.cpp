@@ -187,8 +187,8 @@ void AudioSystem::RemoveListener(AudioListener* l) {
 }
 
 void AudioSystem::OnComponentDestroyed(Component* c) {
-    if (auto* s = dynamic_cast<AudioSource*>(c)) Untrack(s);
-    else if (auto* l = dynamic_cast<AudioListener*>(c)) RemoveListener(l);
+    if (auto* s = ComponentCast<AudioSource>(c)) Untrack(s);
+    else if (auto* l = ComponentCast<AudioListener>(c)) RemoveListener(l);
 }
 
 void AudioSystem::OnSceneUnloaded() { SweepBuffers(); }
@@ -264,8 +264,9 @@ void AudioSystem::BeginFrame() {
     double realDt = std::max(0.0, clock.realtime - lastRealtime_);
     lastRealtime_ = clock.realtime;
     double scaledDt = clock.deltaTime;
-    std::vector<AudioSource*> snapshot = sources_;
-    for (AudioSource* s : snapshot) Advance(*s, realDt, scaledDt);
+    // A copy, since a source that ends leaves sources_; kept so that no frame allocates one.
+    walk_.assign(sources_.begin(), sources_.end());
+    for (AudioSource* s : walk_) Advance(*s, realDt, scaledDt);
 }
 
 void AudioSystem::Advance(AudioSource& s, double realDt, double scaledDt) {
@@ -278,8 +279,11 @@ void AudioSystem::Advance(AudioSource& s, double realDt, double scaledDt) {
             st.main.time += dt;
             double len = st.main.clip->length();
             if (len <= 0.0) EndPlayback(st.main);
-            else if (s.loop) st.main.time = std::fmod(st.main.time, len);
-            else if (st.main.time >= len) EndPlayback(st.main);
+            else if (s.loop) {
+                if (!(std::abs(st.main.time) < len)) st.main.time = std::fmod(st.main.time, len);  // else a no-op
+            } else if (st.main.time >= len) {
+                EndPlayback(st.main);
+            }
         }
         for (auto& p : st.oneShots) {
             p.time += dt;
@@ -301,8 +305,8 @@ void AudioSystem::EndOfFrame() {
         ears = l->transform()->position();
         turn = l->transform()->rotation();
     }
-    std::vector<AudioSource*> snapshot = sources_;
-    for (AudioSource* s : snapshot) Sync(*s, ears, turn);
+    walk_.assign(sources_.begin(), sources_.end());
+    for (AudioSource* s : walk_) Sync(*s, ears, turn);
 }
 
 void AudioSystem::Sync(AudioSource& s, const Vector3& ears, const Quaternion& turn) {

@@ -100,6 +100,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<int> freeVoices_;
     std::vector<AudioSource*> sources_;  // sources with a playback (or paused)
+    std::vector<AudioSource*> walk_;     // the copy of sources_ a frame walks
     std::vector<AudioListener*> listeners_;
     bool warnedListeners_ = false;
     bool warnedLostDevice_ = false;

@@ -5,9 +5,9 @@
 
 namespace eng {
 
-// Collects the references copied while one hierarchy is cloned (main thread only).
+// Collects the references copied while one hierarchy is cloned (main thread only); the one in
+// progress is currentCloneContext.
 struct CloneContext {
-    static CloneContext* current;
     std::unordered_set<RefBase*> pending;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -26,8 +28,25 @@ public:                                                                         
         owner = &typeid(ClassName);                                                                                  \
         return ::eng::FrameCallbackBits(&ClassName::FixedUpdate, &ClassName::Update, &ClassName::LateUpdate);        \
     }                                                                                                                \
+    ::eng::ComponentCastTable& CastTable() const override {                                                          \
+        static ::eng::ComponentCastTable table{&typeid(ClassName)};                                                  \
+        return table;                                                                                                \
+    }                                                                                                                \
                                                                                                                      \
 private:
+
+// What ComponentCast learnt about one concrete component class: for each class asked for (by
+// its cast index), whether the component is one and where that part of it lies. Trivially
+// destructible, so that casts made while statics are torn down still find it.
+struct ComponentCastTable {
+    static constexpr size_t kSlots = 32;  // classes asked for beyond these are cast the slow way
+    struct Answer {
+        int8_t state;  // 0 not asked yet, 1 is one, -1 is not
+        int32_t offset;
+    };
+    const std::type_info* owner;
+    Answer answers[kSlots]{};
+};
 
 // A piece of behaviour or data attached to a game object. The engine calls the virtual
 // callbacks in the order the object system defines (see Engine).
@@ -46,6 +65,12 @@ public:
         owner = nullptr;
         return kAllFrameCallbacks;
     }
+    // The cast table of the class that answered; a class without ENG_COMPONENT of its own
+    // answers with its base's table, whose owner then differs from the component's type.
+    virtual ComponentCastTable& CastTable() const {
+        static ComponentCastTable none{nullptr};
+        return none;
+    }
     enum FrameCallback : unsigned { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameCallbacks = 7 };
 
     // Callbacks; all optional.
@@ -62,7 +87,7 @@ public:
     virtual void OnPreCull() {}
 
     GameObject* gameObject() const { return gameObject_; }
-    inline Transform* transform() const;  // defined in GameObject.h: asked very often
+    Transform* transform() const { return transform_; }  // asked all the time: kept, not looked up
     const std::string& name() const;
 
     bool enabled() const { return enabled_; }
@@ -78,7 +103,9 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    void SetOwner(GameObject* go);  // the object and its transform, which never changes
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -95,6 +122,39 @@ constexpr unsigned FrameCallbackBits(void (F::*)(), void (U::*)(), void (L::*)()
     return (std::is_same_v<F, Component> ? 0u : unsigned{Component::kFixedUpdate}) |
            (std::is_same_v<U, Component> ? 0u : unsigned{Component::kUpdate}) |
            (std::is_same_v<L, Component> ? 0u : unsigned{Component::kLateUpdate});
+}
+
+size_t NewComponentCastIndex();
+template <class T>
+size_t ComponentCastIndex() {
+    static const size_t index = NewComponentCastIndex();
+    return index;
+}
+
+// dynamic_cast<T*>(c) for components, answered from the concrete class's table after the first
+// time: the engine's systems ask it of every component that is enabled, disabled or destroyed.
+// A component has one Component base, so the part that is a T lies at the same offset in every
+// object of one concrete class.
+template <class T>
+T* ComponentCast(Component* c) {
+    static_assert(std::is_class_v<T> && !std::is_const_v<T>);
+    if (!c) return nullptr;
+    ComponentCastTable& table = c->CastTable();
+    const size_t index = ComponentCastIndex<T>();
+    if (table.owner != &typeid(*c) || index >= ComponentCastTable::kSlots) return dynamic_cast<T*>(c);
+    ComponentCastTable::Answer& answer = table.answers[index];
+    char* base = reinterpret_cast<char*>(c);
+    if (answer.state == 0) {
+        T* t = dynamic_cast<T*>(c);
+        answer.offset = t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - base) : 0;
+        answer.state = t ? 1 : -1;
+        return t;
+    }
+    return answer.state > 0 ? reinterpret_cast<T*>(base + answer.offset) : nullptr;
+}
+template <class T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<T>(const_cast<Component*>(c));
 }
 
 }  // namespace eng

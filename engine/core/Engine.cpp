@@ -83,7 +83,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Ob
         std::unique_ptr<Component> cc = c->CloneComponent();
         if (typeid(*cc) != typeid(*c))
             Log::Error(std::string("Component class lacks ENG_COMPONENT, clone sliced: ") + typeid(*c).name());
-        cc->gameObject_ = copy;
+        cc->SetOwner(copy);
         map[c.get()] = cc.get();
         copy->components_.push_back(std::move(cc));
     }
@@ -105,10 +105,10 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
     if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
     std::map<const Object*, Object*> map;
     CloneContext ctx;
-    CloneContext* outer = CloneContext::current;
-    CloneContext::current = &ctx;
+    CloneContext* outer = currentCloneContext;
+    currentCloneContext = &ctx;
     GameObject* root = CloneHierarchy(original, map);
-    CloneContext::current = outer;
+    currentCloneContext = outer;
     for (RefBase* r : ctx.pending) {
         auto it = map.find(r->rawTarget());
         if (it != map.end()) r->assign(it->second);
@@ -231,8 +231,9 @@ void Engine::DisableComponent(Component* c, bool objectDeactivated) {
             if (int& index = c->callbackIndex_[k]; index >= 0) {
                 callbackLists_[k][static_cast<size_t>(index)] = nullptr;
                 index = -1;
+                ++callbackHoles_[k];
             }
-        runningHasHoles_ = true;
+        ++runningHoles_;
     }
     for (auto& s : systems_) s->OnComponentDisabled(c, objectDeactivated);
     c->OnDisable();
@@ -289,18 +290,25 @@ void Engine::RunPendingStarts() {
     for (auto& call : calls) call();
 }
 
-void Engine::CompactRunning() {
-    if (!runningHasHoles_ || iterating_ > 0) return;
-    size_t w = 0;
-    for (size_t r = 0; r < running_.size(); ++r) {
-        if (Component* c = running_[r]) {
-            c->activeIndex_ = static_cast<int>(w);
-            running_[w++] = c;
+void Engine::CompactRunning(bool always) {
+    if (iterating_ > 0) return;
+    // Every walk skips the holes, and a pooled object leaves some every few frames: packing a
+    // list as soon as it had one cost more than stepping over them until they are a quarter.
+    auto due = [always](size_t holes, size_t size) { return holes > 0 && (always || holes * 4 >= size); };
+    if (due(runningHoles_, running_.size())) {
+        size_t w = 0;
+        for (size_t r = 0; r < running_.size(); ++r) {
+            if (Component* c = running_[r]) {
+                c->activeIndex_ = static_cast<int>(w);
+                running_[w++] = c;
+            }
         }
+        running_.resize(w);
+        runningHoles_ = 0;
     }
-    running_.resize(w);
     for (int k = 0; k < 3; ++k) {
         std::vector<Component*>& list = callbackLists_[k];
+        if (!due(callbackHoles_[k], list.size())) continue;
         size_t kept = 0;
         for (Component* c : list)
             if (c) {
@@ -308,8 +316,8 @@ void Engine::CompactRunning() {
                 list[kept++] = c;
             }
         list.resize(kept);
+        callbackHoles_[k] = 0;
     }
-    runningHasHoles_ = false;
 }
 
 // ---------------------------------------------------------------- destroy
@@ -419,7 +427,7 @@ void Engine::UnloadScene() {
     for (GameObject* r : roots) DestroyNow(r);
     CompactObjects(true);
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
-    CompactRunning();
+    CompactRunning(true);
     for (auto& s : systems_) s->OnSceneUnloaded();
 }
 
@@ -489,7 +497,7 @@ void Engine::Frame(float realDeltaSeconds) {
     --iterating_;
 
     ApplyDestroys(false);
-    CompactRunning();
+    CompactRunning(false);
     if (!pendingScene_.empty()) {
         std::string name;
         name.swap(pendingScene_);

@@ -160,7 +160,7 @@ private:
     void DestroyNow(Object* o);
     void CompactObjects(bool always);  // drops freed slots and renumbers the rest
     void FreeObject(GameObject* go);
-    void CompactRunning();
+    void CompactRunning(bool always);  // packs the lists below once holes are many
     void UnloadScene();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -169,7 +169,8 @@ private:
     std::vector<Component*> running_;
     // The running components that override FixedUpdate, Update, LateUpdate, in running order.
     std::vector<Component*> callbackLists_[3];
-    bool runningHasHoles_ = false;
+    size_t runningHoles_ = 0;  // null slots in running_ and in each callback list
+    size_t callbackHoles_[3] = {0, 0, 0};
     int iterating_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<std::function<void()>> afterStarts_;

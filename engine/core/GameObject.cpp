@@ -9,14 +9,19 @@ namespace eng {
 GameObject::GameObject(Engine* engine, std::string n, bool isTemplate)
     : name(std::move(n)), engine_(engine), template_(isTemplate) {
     auto t = std::make_unique<Transform>();
-    t->gameObject_ = this;
     transform_ = t.get();
+    t->SetOwner(this);
     components_.push_back(std::move(t));
 }
 
 GameObject::~GameObject() = default;
 
 size_t GameObject::NewComponentTypeIndex() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+size_t NewComponentCastIndex() {
     static std::atomic<size_t> next{0};
     return next++;
 }
@@ -46,7 +51,7 @@ std::vector<GameObject*> GameObject::children() const {
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
-    raw->gameObject_ = this;
+    raw->SetOwner(this);
     components_.push_back(std::move(c));
     ComponentsChanged();
     if (engine_) engine_->OnComponentAttached(this, raw);
@@ -55,6 +60,11 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
 void GameObject::ComponentsChanged() {
     ++componentsVersion_;
     typeSlots_.clear();
+}
+
+void Component::SetOwner(GameObject* go) {
+    gameObject_ = go;
+    transform_ = go ? go->transform() : nullptr;
 }
 
 const std::string& Component::name() const {

@@ -161,8 +161,6 @@ private:
     mutable std::vector<std::unique_ptr<TypeSlot>> typeSlots_;  // by ComponentTypeIndex, null until asked
 };
 
-inline Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;

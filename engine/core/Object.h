@@ -30,14 +30,24 @@ private:
     std::shared_ptr<ObjectLife> life_;
 };
 
+struct CloneContext;
+// The clone in progress, if any (main thread only); see CloneContext. References are copied and
+// dropped all the time, so their constructors test it inline.
+inline CloneContext* currentCloneContext = nullptr;
+
 // Untyped part of a weak reference. While a hierarchy is being cloned, every reference
 // that is copied registers itself so that the clone can point it at the copied target.
 class RefBase {
 public:
     RefBase() = default;
     explicit RefBase(Object* o) { assign(o); }
-    RefBase(const RefBase& o);
-    RefBase(RefBase&& o) noexcept;
+    RefBase(const RefBase& o) : obj_(o.obj_), life_(o.life_) {
+        if (currentCloneContext) Copied();
+    }
+    RefBase(RefBase&& o) noexcept : obj_(o.obj_), life_(std::move(o.life_)) {
+        o.obj_ = nullptr;
+        if (currentCloneContext) Copied();
+    }
     RefBase& operator=(const RefBase& o) {
         obj_ = o.obj_;
         life_ = o.life_;
@@ -49,7 +59,9 @@ public:
         o.obj_ = nullptr;
         return *this;
     }
-    ~RefBase();
+    ~RefBase() {
+        if (currentCloneContext) Dropped();
+    }
 
     // A null obj_ reads as null without a test of its own.
     Object* object() const { return (life_ && life_->alive) ? obj_ : nullptr; }
@@ -62,6 +74,8 @@ public:
     Object* rawTarget() const { return obj_; }
 
 protected:
+    void Copied();   // registers with the clone in progress
+    void Dropped();  // and leaves it
     Object* obj_ = nullptr;
     std::shared_ptr<ObjectLife> life_;
 };

@@ -50,12 +50,12 @@ BodyRec* WorldImpl::RecOf(Rigidbody* rb) {
 }
 
 void WorldImpl::Enabled(Component* c) {
-    if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (auto* col = ComponentCast<Collider>(c)) {
         if (ColliderRec* r = RecOf(col)) {
             r->registered = true;
             structDirty_ = true;
         }
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+    } else if (auto* rb = ComponentCast<Rigidbody>(c)) {
         if (BodyRec* b = RecOf(rb)) {
             b->registered = true;
             structDirty_ = true;
@@ -64,12 +64,12 @@ void WorldImpl::Enabled(Component* c) {
 }
 
 void WorldImpl::Disabled(Component* c) {
-    if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (auto* col = ComponentCast<Collider>(c)) {
         if (col->rec_) {
             col->rec_->registered = false;
             structDirty_ = true;
         }
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+    } else if (auto* rb = ComponentCast<Rigidbody>(c)) {
         if (rb->rec_) {
             rb->rec_->registered = false;
             structDirty_ = true;
@@ -78,7 +78,7 @@ void WorldImpl::Disabled(Component* c) {
 }
 
 void WorldImpl::Destroyed(Component* c) {
-    if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (auto* col = ComponentCast<Collider>(c)) {
         ColliderRec* r = col->rec_;
         if (!r) return;
         Detach(r);
@@ -89,7 +89,7 @@ void WorldImpl::Destroyed(Component* c) {
         col->rec_ = nullptr;
         colliders_.erase(std::find_if(colliders_.begin(), colliders_.end(), [&](auto& p) { return p.get() == r; }));
         structDirty_ = true;
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(c)) {
+    } else if (auto* rb = ComponentCast<Rigidbody>(c)) {
         BodyRec* b = rb->rec_;
         if (!b) return;
         RemoveBody(b);

@@ -112,7 +112,7 @@ RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backen
     frame_.particles->name = "Particles";
     // Renderers that were switched on before this module existed.
     engine_.ForEachRunning([this](Component* c) {
-        if (auto* r = dynamic_cast<Renderer*>(c)) Register(r);
+        if (auto* r = ComponentCast<Renderer>(c)) Register(r);
     });
 }
 
@@ -129,9 +129,9 @@ std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBa
 void RenderSystem::Register(Renderer* r) {
     if (r->local_.registryIndex >= 0) return;
     r->local_.registryIndex = static_cast<int>(renderers_.size());
-    r->local_.renderKind = dynamic_cast<MeshRenderer*>(r)     ? kKindMesh
-                           : dynamic_cast<ParticleSystem*>(r) ? kKindParticles
-                           : dynamic_cast<RibbonTrail*>(r)    ? kKindRibbon
+    r->local_.renderKind = ComponentCast<MeshRenderer>(r)     ? kKindMesh
+                           : ComponentCast<ParticleSystem>(r) ? kKindParticles
+                           : ComponentCast<RibbonTrail>(r)    ? kKindRibbon
                                                               : 0;
     renderers_.push_back(r);
 }
@@ -147,15 +147,15 @@ void RenderSystem::Unregister(Renderer* r) {
 }
 
 void RenderSystem::OnComponentEnabled(Component* c) {
-    if (auto* r = dynamic_cast<Renderer*>(c)) Register(r);
+    if (auto* r = ComponentCast<Renderer>(c)) Register(r);
 }
 
 void RenderSystem::OnComponentDisabled(Component* c, bool) {
-    if (auto* r = dynamic_cast<Renderer*>(c)) Unregister(r);
+    if (auto* r = ComponentCast<Renderer>(c)) Unregister(r);
 }
 
 void RenderSystem::OnComponentDestroyed(Component* c) {
-    if (auto* r = dynamic_cast<Renderer*>(c)) Unregister(r);
+    if (auto* r = ComponentCast<Renderer>(c)) Unregister(r);
 }
 
 void RenderSystem::RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); }

@@ -283,9 +283,15 @@ void World::LateUpdate() {
     Vector3 c = cam->transform()->position();
     bool normal = currentlevel && currentlevel->type == LevelData::Type::Normal;
     RacingControl* rc = The::racingControl.get();
-    for (auto& ref : generatedPieces) {
-        TrackPiece* piece = ref.get();
-        if (!piece || piece->killed || piece->shown) continue;
+    // Gone, killed and shown are for good: the walk starts after the run of such pieces at the
+    // front, which holds every piece behind the camera.
+    const size_t n = generatedPieces.size();
+    auto settled = [](TrackPiece* p) { return !p || p->killed || p->shown; };
+    if (piecesSettled_ > n) piecesSettled_ = 0;
+    while (piecesSettled_ < n && settled(generatedPieces[piecesSettled_].get())) ++piecesSettled_;
+    for (size_t i = piecesSettled_; i < n; ++i) {
+        TrackPiece* piece = generatedPieces[i].get();
+        if (settled(piece)) continue;
         float z = piece->transform()->position().z;
         if (piece->usageType == TrackPiece::UsageType::Track) {
             if (c.z + 150.0f + 3.0f * c.y > z) {
@@ -313,9 +319,13 @@ void World::CheckClouds() {
     GameCamera* cam = The::gameCamera.get();
     if (!cam) return;
     float cz = cam->transform()->position().z;
-    for (auto& ref : clouds) {
-        Cloud* cloud = ref.get();
-        if (!cloud || cloud->killed) continue;
+    const size_t n = clouds.size();
+    auto settled = [](Cloud* c) { return !c || c->killed; };  // for good, like the pieces'
+    if (cloudsSettled_ > n) cloudsSettled_ = 0;
+    while (cloudsSettled_ < n && settled(clouds[cloudsSettled_].get())) ++cloudsSettled_;
+    for (size_t i = cloudsSettled_; i < n; ++i) {
+        Cloud* cloud = clouds[i].get();
+        if (settled(cloud)) continue;
         float z = cloud->transform()->position().z;
         if (cloud->shown) {
             if (z < cz) {

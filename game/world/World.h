@@ -73,4 +73,9 @@ private:
     void ApplyLevelLook();
     void LayTutorialCourse();
     void RequestRacer(const eng::Vector3& position);
+
+    // Every entry of generatedPieces (clouds) before this one is gone, killed or shown (gone or
+    // killed): the frame's walks start here.
+    size_t piecesSettled_ = 0;
+    size_t cloudsSettled_ = 0;
 };

@@ -373,6 +373,8 @@ TEST_F(LifecycleTest, TypeLookupsFollowAddsRemovesAndClones) {
     ASSERT_NE(cb, nullptr);
     EXPECT_NE(cb, b) << "a clone answers with its own components";
     EXPECT_EQ(cb->gameObject(), copy);
+    EXPECT_EQ(cb->transform(), copy->transform()) << "a copy's components sit on the copy's transform";
+    EXPECT_EQ(b->transform(), go->transform());
     EXPECT_EQ(copy->GetComponent<Interface>(), static_cast<Interface*>(copy->GetComponent<WithInterface>()));
     std::vector<Base*> visited;
     copy->ForEachComponent<Base>([&](Base* c) { visited.push_back(c); });
@@ -489,6 +491,83 @@ TEST_F(LifecycleTest, FrameCallbacksReachEveryOverride) {
     g_events.clear();
     engine.Frame(0.001f);
     EXPECT_EQ(g_events, (std::vector<std::string>{"i.Update", "j.Update", "w.LateUpdate"}));
+}
+
+// Switched-off components leave holes in the frame lists that are packed only now and then:
+// the callbacks must keep the order of enabling whether a list was packed or not.
+TEST_F(LifecycleTest, PooledObjectsKeepTheOrderOfEnablingThroughPackedAndUnpackedLists) {
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 12; ++i) {
+        objects.push_back(engine.CreateObject("o" + std::to_string(i)));
+        addRecorder(objects.back(), std::to_string(i));
+    }
+    auto updates = [&] {
+        g_events.clear();
+        engine.Frame(0.001f);
+        std::string order;
+        for (const std::string& e : g_events)
+            if (e.size() > 7 && e.compare(e.size() - 7, 7, ".Update") == 0) order += e.substr(0, e.size() - 7) + " ";
+        return order;
+    };
+    EXPECT_EQ(updates(), "0 1 2 3 4 5 6 7 8 9 10 11 ");
+    struct Step {
+        std::vector<int> off, on;
+        const char* order;
+    };
+    const Step steps[] = {
+        {{1, 5}, {}, "0 2 3 4 6 7 8 9 10 11 "},  // a few holes: left in place
+        {{}, {1}, "0 2 3 4 6 7 8 9 10 11 1 "},   // back on: last in line
+        {{0, 2, 3}, {}, "4 6 7 8 9 10 11 1 "},   // enough holes to pack
+        {{}, {5, 0}, "4 6 7 8 9 10 11 1 5 0 "},  // after packing, newcomers still go last
+        {{11}, {11}, "4 6 7 8 9 10 1 5 0 11 "},  // off and on within one frame
+    };
+    for (const Step& step : steps) {
+        for (int i : step.off) objects[static_cast<size_t>(i)]->SetActive(false);
+        for (int i : step.on) objects[static_cast<size_t>(i)]->SetActive(true);
+        EXPECT_EQ(updates(), step.order);
+    }
+}
+
+// The systems' casts are learnt once per concrete class: every later answer, for another object
+// of that class too, must be what the first one was, and a class that inherits its base's table
+// must not teach that table about itself.
+TEST_F(LifecycleTest, ComponentCastsAnswerLikeTheirFirstTimeForEveryObjectOfAClass) {
+    GameObject* go = engine.CreateObject("x");
+    auto* loud = go->AddComponent<LoudWithoutMacro>();  // first, so that Quiet's table is asked through it
+    auto* quiet = go->AddComponent<Quiet>();
+    auto* derived = go->AddComponent<Derived>();
+    auto* base = go->AddComponent<Base>();
+    auto* with = go->AddComponent<WithInterface>();
+    ASSERT_NE(static_cast<void*>(static_cast<Interface*>(with)), static_cast<void*>(with));
+    struct Case {
+        Component* c;
+        const void *asBase, *asDerived, *asInterface, *asQuiet, *asLoud;
+    };
+    const Case cases[] = {
+        {loud, nullptr, nullptr, nullptr, static_cast<Quiet*>(loud), loud},
+        {quiet, nullptr, nullptr, nullptr, quiet, nullptr},
+        {derived, static_cast<Base*>(derived), derived, nullptr, nullptr, nullptr},
+        {base, base, nullptr, nullptr, nullptr, nullptr},
+        {with, nullptr, nullptr, static_cast<Interface*>(with), nullptr, nullptr},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.c->TypeName()) + " round " + std::to_string(round));
+            EXPECT_EQ(ComponentCast<Base>(k.c), k.asBase);
+            EXPECT_EQ(ComponentCast<Derived>(k.c), k.asDerived);
+            EXPECT_EQ(ComponentCast<Interface>(k.c), k.asInterface);
+            EXPECT_EQ(ComponentCast<Quiet>(k.c), k.asQuiet);
+            EXPECT_EQ(ComponentCast<LoudWithoutMacro>(k.c), k.asLoud);
+        }
+    // Another object of a class already learnt, at another address.
+    GameObject* copy = engine.Instantiate(go);
+    auto* with2 = copy->GetComponent<WithInterface>();
+    ASSERT_NE(with2, with);
+    EXPECT_EQ(ComponentCast<Interface>(with2), static_cast<Interface*>(with2));
+    EXPECT_EQ(ComponentCast<Base>(copy->GetComponent<Derived>()), copy->GetComponent<Base>());
+    EXPECT_EQ(ComponentCast<Base>(static_cast<Component*>(nullptr)), nullptr);
+    const Component* constDerived = derived;
+    EXPECT_EQ(ComponentCast<Derived>(constDerived), derived);
 }
 
 TEST_F(LifecycleTest, DestroysFreeExactlyTheirObjectsAcrossManyFramesAndKeepTheOrder) {
