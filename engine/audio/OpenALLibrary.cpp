@@ -67,11 +67,6 @@ const eng::LazyLibrary& OpenAL() {
     return library;
 }
 
-template <typename R, typename... A>
-R Nothing(R (*)(A...)) {
-    return R();
-}
-
 }  // namespace
 
 // The backend asks OpenALLoaded before its first call, so a missing library never reaches
@@ -79,7 +74,7 @@ R Nothing(R (*)(A...)) {
 #define BOAT_AL_FORWARD(ret, name, params, args)                                  \
     extern "C" ret AL_APIENTRY name params {                                      \
         auto real = reinterpret_cast<decltype(&name)>(OpenAL().symbol(k_##name)); \
-        return real ? real args : Nothing(&name);                                 \
+        return real ? real args : eng::NothingFrom(&name);                        \
     }
 BOAT_AL_FUNCTIONS(BOAT_AL_FORWARD)
 #undef BOAT_AL_FORWARD

@@ -25,4 +25,11 @@ private:
     std::string failure_;
 };
 
+// What a forwarding stub answers while its library is missing: nothing, or zero of the
+// function's return type.
+template <typename R, typename... A>
+R NothingFrom(R (*)(A...)) {
+    return R();
+}
+
 }  // namespace eng

@@ -83,11 +83,6 @@ const eng::LazyLibrary& Sdl() {
     return library;
 }
 
-template <typename R, typename... A>
-R Nothing(R (*)(A...)) {
-    return R();
-}
-
 }  // namespace
 
 // Apart from SDL_SetHint (a hint for a library that is missing is simply dropped), these are
@@ -96,7 +91,7 @@ R Nothing(R (*)(A...)) {
 #define BOAT_SDL_FORWARD(ret, name, params, args)                              \
     extern "C" ret SDLCALL name params {                                       \
         auto real = reinterpret_cast<decltype(&name)>(Sdl().symbol(k_##name)); \
-        return real ? real args : Nothing(&name);                              \
+        return real ? real args : eng::NothingFrom(&name);                     \
     }
 BOAT_SDL_FUNCTIONS(BOAT_SDL_FORWARD)
 #undef BOAT_SDL_FORWARD
