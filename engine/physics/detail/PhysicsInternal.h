@@ -75,26 +75,42 @@ inline btVector3 MeshScaling(const Vector3& s) {
 
 // Every proxy of the broadphase whose box meets [mn, mx], handed to fn in the order
 // btDbvtBroadphase::aabbTest visits them: its dynamic set, then its fixed set, each depth first
-// with the second child first. The walk keeps its stack in `stack` between calls, where
+// with the second child first. Children are tested before the walk goes down to them, and the
+// second goes on at once while the first waits on the stack: the same nodes in the same order,
+// with fewer trips through the stack. The stack is kept in `stack` between calls, where
 // aabbTest sets up a stack of its own per tree per call.
 template <class Fn>
 void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const btVector3& mx,
                        std::vector<const btDbvtNode*>& stack, Fn&& fn) {
     const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    if (stack.size() < 64) stack.resize(64);
     for (const btDbvt& set : bp.m_sets) {
-        if (!set.m_root) continue;
-        stack.clear();
-        stack.push_back(set.m_root);
-        while (!stack.empty()) {
-            const btDbvtNode* n = stack.back();
-            stack.pop_back();
-            if (!Intersect(n->volume, box)) continue;
+        const btDbvtNode* n = set.m_root;
+        if (!n || !Intersect(n->volume, box)) continue;
+        size_t top = 0;
+        for (;;) {
             if (n->isinternal()) {
-                stack.push_back(n->childs[0]);
-                stack.push_back(n->childs[1]);
+                const btDbvtNode* second = n->childs[1];
+                const btDbvtNode* first = n->childs[0];
+                const bool inSecond = Intersect(second->volume, box);
+                const bool inFirst = Intersect(first->volume, box);
+                if (inSecond) {
+                    if (inFirst) {
+                        if (top == stack.size()) stack.resize(stack.size() * 2);
+                        stack[top++] = first;
+                    }
+                    n = second;
+                    continue;
+                }
+                if (inFirst) {
+                    n = first;
+                    continue;
+                }
             } else {
                 fn(static_cast<btBroadphaseProxy*>(n->data));
             }
+            if (top == 0) break;
+            n = stack[--top];
         }
     }
 }
