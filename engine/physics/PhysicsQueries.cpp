@@ -18,11 +18,18 @@ struct HitRecord {
     int triangle = -1;
 };
 
-class RayQuery : public btCollisionWorld::RayResultCallback {
+class RayQuery final : public btCollisionWorld::RayResultCallback {
 public:
     RayQuery(const WorldImpl* w, int mask, const Vector3& dir, bool all) : w_(w), mask_(mask), dir_(dir), all_(all) {
         m_collisionFilterGroup = kGroupQuery;
         m_collisionFilterMask = kMaskAll;
+    }
+    // Ready for the next ray of a batch, as if just made for it.
+    void Restart(const Vector3& dir) {
+        m_closestHitFraction = 1.0f;
+        m_collisionObject = nullptr;
+        best = HitRecord{};
+        dir_ = dir;
     }
     bool needsCollision(btBroadphaseProxy* p) const override {
         if (!RayResultCallback::needsCollision(p)) return false;
@@ -69,7 +76,7 @@ private:
     bool all_;
 };
 
-class SweepQuery : public btCollisionWorld::ConvexResultCallback {
+class SweepQuery final : public btCollisionWorld::ConvexResultCallback {
 public:
     SweepQuery(const WorldImpl* w, int mask) : w_(w), mask_(mask) {
         m_collisionFilterGroup = kGroupQuery;
@@ -105,15 +112,28 @@ private:
     int mask_;
 };
 
-// Clips [0, maxDistance] of the ray to the world's bounds (grown by pad). Short segments keep the
-// hit fractions precise whatever length the caller asked for.
-bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, float maxDistance, float pad, double& t0,
-             double& t1) {
+// The world's bounds (the broadphase's, grown by pad and a little more) that rays are clipped
+// to, read once per query.
+struct ClipBounds {
+    double lo[3], hi[3];
+};
+ClipBounds WorldClipBounds(btBroadphaseInterface* bp, float pad) {
     btVector3 mn, mx;
     bp->getBroadphaseAabb(mn, mx);
+    ClipBounds out;
+    for (int i = 0; i < 3; ++i) {
+        out.lo[i] = mn[i] - pad - 0.1;
+        out.hi[i] = mx[i] + pad + 0.1;
+    }
+    return out;
+}
+
+// Clips [0, maxDistance] of the ray to the world's bounds. Short segments keep the hit fractions
+// precise whatever length the caller asked for.
+bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance, double& t0, double& t1) {
     double lo = 0.0, hi = maxDistance;
     for (int i = 0; i < 3; ++i) {
-        double a = mn[i] - pad - 0.1, b = mx[i] + pad + 0.1;
+        double a = w.lo[i], b = w.hi[i];
         if (std::fabs(d[i]) < 1e-12f) {
             if (o[i] < a || o[i] > b) return false;
             continue;
@@ -226,7 +246,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, 0.0f, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(broadphase_.get(), 0.0f), origin, dir, maxDistance, t0, t1)) return false;
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
@@ -251,12 +271,15 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
 void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                             int layerMask) {
     std::vector<RaySegment>& segs = segmentScratch_;
-    segs.assign(rays.size(), RaySegment{});
+    segs.resize(rays.size());
     bool prepared = false, any = false;
+    ClipBounds bounds{};
     btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    const btVector3& pad = kRayBoxPad;
     for (size_t i = 0; i < rays.size(); ++i) {
         const Physics::Ray& r = rays[i];
         RaySegment& s = segs[i];
+        s.live = false;
         if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
             continue;
         float len = Magnitude(r.direction);
@@ -264,42 +287,45 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         s.dir = r.direction / len;
         if (!prepared) {
             PrepareBatchedQuery();
+            bounds = WorldClipBounds(broadphase_.get(), 0.0f);
             prepared = true;
         }
-        if (!ClipRay(broadphase_.get(), r.origin, s.dir, r.maxDistance, 0.0f, s.t0, s.t1)) continue;
+        if (!ClipRay(bounds, r.origin, s.dir, r.maxDistance, s.t0, s.t1)) continue;
         s.from = ToBt(r.origin + s.dir * static_cast<float>(s.t0));
         s.to = ToBt(r.origin + s.dir * static_cast<float>(s.t1));
         // A ray of no length meets nothing in the broadphase either.
         if (s.from == s.to) continue;
         s.live = true;
-        s.mn = s.from;
-        s.mn.setMin(s.to);
-        s.mx = s.from;
-        s.mx.setMax(s.to);
+        btVector3 lo = s.from, hi = s.from;
+        lo.setMin(s.to);
+        hi.setMax(s.to);
         if (!any) {
-            mn = s.mn;
-            mx = s.mx;
+            mn = lo;
+            mx = hi;
             any = true;
         } else {
-            mn.setMin(s.mn);
-            mx.setMax(s.mx);
+            mn.setMin(lo);
+            mx.setMax(hi);
         }
+        s.mn = lo - pad;
+        s.mx = hi + pad;
     }
     if (!any) return;
-    const btVector3& pad = kRayBoxPad;
-    RayQuery filter(this, layerMask, Vector3(0.0f), false);
+    RayQuery q(this, layerMask, Vector3(0.0f), false);
     Gatherer g{*broadphase_, boxStack_, candidateScratch_};
-    Gather(g, mn - pad, mx + pad, filter);
+    Gather(g, mn - pad, mx + pad, q);
     const std::vector<btCollisionObject*>& candidates = g.out;
+    if (candidates.empty()) return;
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
     for (size_t i = 0; i < rays.size(); ++i) {
         const RaySegment& s = segs[i];
         if (!s.live) continue;
-        RayQuery q(this, layerMask, s.dir, false);
-        btTransform from(btMatrix3x3::getIdentity(), s.from), to(btMatrix3x3::getIdentity(), s.to);
+        q.Restart(s.dir);
+        from.setOrigin(s.from);
+        to.setOrigin(s.to);
         for (btCollisionObject* o : candidates) {
             if (q.m_closestHitFraction == 0.0f) break;
-            btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!BoxesMeet(s.mn - pad, s.mx + pad, p)) continue;
+            if (!BoxesMeet(s.mn, s.mx, o->getBroadphaseHandle())) continue;
             btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), q);
         }
         if (!q.best.collider) continue;
@@ -318,7 +344,7 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(broadphase_.get(), radius), origin, dir, maxDistance, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
     SweepQuery q(this, layerMask);
     SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);
