@@ -41,17 +41,22 @@ public:
         int sub = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* c = w_->Resolve(t, sub);
         if (!c || !w_->Queryable(c, mask_)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Vector3 normal = Normalized(ToGlm(n));
+        float f = r.m_hitFraction;
+        if (!all_ && !(f < m_closestHitFraction)) return m_closestHitFraction;  // no nearer than the best
+        auto bulletNormal = [&] {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return Normalized(ToGlm(n));
+        };
+        Vector3 normal(0.0f);
         int tri = -1;
         if (c->kind == ShapeKind::Mesh) {
             tri = sub;
-            normal = w_->MeshHitNormal(c, tri, dir_, normal);
-        } else if (Dot(normal, dir_) > 0.0f) {
-            return m_closestHitFraction;  // the ray started inside this shape and is on its way out
+            if (!w_->MeshHitNormal(c, tri, dir_, normal)) normal = bulletNormal();
+        } else {
+            normal = bulletNormal();
+            if (Dot(normal, dir_) > 0.0f) return m_closestHitFraction;  // the ray started inside and is on its way out
         }
-        float f = r.m_hitFraction;
         if (all_) {
             auto it = std::find_if(hits.begin(), hits.end(), [&](const HitRecord& h) { return h.collider == c; });
             if (it == hits.end()) hits.push_back({c, f, normal, tri});
@@ -221,10 +226,9 @@ void WorldImpl::SweepSphere(float radius, const btVector3& from, const btVector3
     }
 }
 
-Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir,
-                                 const Vector3& fallback) const {
+bool WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, Vector3& normal) const {
     const MeshShape* m = c->mesh.get();
-    if (!m || !c->object || triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= m->indices.size()) return fallback;
+    if (!m || !c->object || triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= m->indices.size()) return false;
     btVector3 s = static_cast<const btScaledBvhTriangleMeshShape*>(c->shape.get())->getLocalScaling();
     auto vert = [&](int k) {
         size_t i = static_cast<size_t>(m->indices[static_cast<size_t>(triangle) * 3 + static_cast<size_t>(k)]) * 3;
@@ -232,10 +236,11 @@ Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vecto
     };
     btVector3 v0 = vert(0), v1 = vert(1), v2 = vert(2);
     btVector3 n = (v1 - v0).cross(v2 - v0);
-    if (n.length2() < 1e-24f) return fallback;
+    if (n.length2() < 1e-24f) return false;
     Vector3 out = Normalized(ToGlm(c->object->getWorldTransform().getBasis() * n));
-    if (out == vec3::zero) return fallback;
-    return Dot(out, rayDir) > 0.0f ? -out : out;
+    if (out == vec3::zero) return false;
+    normal = Dot(out, rayDir) > 0.0f ? -out : out;
+    return true;
 }
 
 bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,

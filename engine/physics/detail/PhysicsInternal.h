@@ -349,7 +349,9 @@ public:
     bool Queryable(const ColliderRec* c, int layerMask) const;
     bool AnyQueryable(const ObjTag& t, int layerMask) const;
     ColliderRec* Resolve(const ObjTag* t, int childIndex) const;
-    Vector3 MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, const Vector3& fallback) const;
+    // The face normal of a mesh collider's triangle in world space, turned against the ray; false
+    // for a triangle that has none (the caller keeps Bullet's normal then).
+    bool MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, Vector3& normal) const;
 
 private:
     void CreateBullet();
