@@ -3,6 +3,9 @@
 // .cpp files include this.
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -73,6 +76,18 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// Whether two of the broadphase's boxes meet: Bullet's own test (a NaN meets nothing either),
+// all six comparisons at once where the CPU has SSE.
+inline bool VolumesMeet(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE__)
+    const __m128 lowBelowHigh = _mm_cmple_ps(_mm_loadu_ps(a.Mins()), _mm_loadu_ps(b.Maxs()));
+    const __m128 highAboveLow = _mm_cmple_ps(_mm_loadu_ps(b.Mins()), _mm_loadu_ps(a.Maxs()));
+    return (_mm_movemask_ps(_mm_and_ps(lowBelowHigh, highAboveLow)) & 7) == 7;
+#else
+    return Intersect(a, b);
+#endif
+}
+
 // Every proxy of the broadphase whose box meets [mn, mx], handed to fn in the order
 // btDbvtBroadphase::aabbTest visits them: its dynamic set, then its fixed set, each depth first
 // with the second child first. Children are tested before the walk goes down to them, and the
@@ -86,14 +101,14 @@ void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const bt
     if (stack.size() < 64) stack.resize(64);
     for (const btDbvt& set : bp.m_sets) {
         const btDbvtNode* n = set.m_root;
-        if (!n || !Intersect(n->volume, box)) continue;
+        if (!n || !VolumesMeet(n->volume, box)) continue;
         size_t top = 0;
         for (;;) {
             if (n->isinternal()) {
                 const btDbvtNode* second = n->childs[1];
                 const btDbvtNode* first = n->childs[0];
-                const bool inSecond = Intersect(second->volume, box);
-                const bool inFirst = Intersect(first->volume, box);
+                const bool inSecond = VolumesMeet(second->volume, box);
+                const bool inFirst = VolumesMeet(first->volume, box);
                 if (inSecond) {
                     if (inFirst) {
                         if (top == stack.size()) stack.resize(stack.size() * 2);
