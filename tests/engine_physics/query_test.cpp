@@ -149,12 +149,13 @@ TEST_F(QueryTest, RaysCastTogetherAnswerEachRayAlone) {
 }
 
 // Hit records handed in again after a cast that filled them come back as fresh ones for rays that
-// miss, references and all; records that were never filled come back clean too.
+// miss, references and all; so does a record that holds no references but other values.
 TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
     StaticMesh(engine, "water", FlatQuad(5), {0, 0, 0});
     GameObject* crate = StaticBox(engine, "crate", {20, 0, 0}, {2, 1, 2}, 0);
     crate->AddComponent<Rigidbody>()->isKinematic = true;
-    Physics::Ray hitting[3] = {{{0, 5, 0}, vec3::down, 10.0f}, {{20, 5, 0}, vec3::down, 10.0f}, {{1, 5, 1}, vec3::down}};
+    Physics::Ray hitting[3] = {
+        {{0, 5, 0}, vec3::down, 10.0f}, {{20, 5, 0}, vec3::down, 10.0f}, {{1, 5, 1}, vec3::down}};
     RaycastHit hits[3];
     bool found[3];
     Physics::RaycastEach(hitting, hits, found, Physics::AllLayers);
