@@ -40,7 +40,15 @@ void Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits,
                           LayerMask layerMask) {
     size_t n = std::min({rays.size(), hits.size(), found.size()});
     for (size_t i = 0; i < n; ++i) {
-        hits[i] = RaycastHit{};
+        RaycastHit& h = hits[i];
+        // Most callers hand in fresh hits: their references need no reset.
+        if (h.collider.rawTarget() || h.rigidbody.rawTarget() || h.transform.rawTarget()) {
+            h = RaycastHit{};
+        } else {
+            h.point = h.normal = Vector3(0.0f);
+            h.distance = 0.0f;
+            h.triangleIndex = -1;
+        }
         found[i] = false;
     }
     if (auto* w = World()) w->RaycastEach(rays.first(n), hits, found, layerMask.value);

@@ -18,11 +18,18 @@ struct HitRecord {
     int triangle = -1;
 };
 
-class RayQuery : public btCollisionWorld::RayResultCallback {
+class RayQuery final : public btCollisionWorld::RayResultCallback {
 public:
     RayQuery(const WorldImpl* w, int mask, const Vector3& dir, bool all) : w_(w), mask_(mask), dir_(dir), all_(all) {
         m_collisionFilterGroup = kGroupQuery;
         m_collisionFilterMask = kMaskAll;
+    }
+    // Ready for the next ray of a batch, as if just made for it.
+    void Restart(const Vector3& dir) {
+        m_closestHitFraction = 1.0f;
+        m_collisionObject = nullptr;
+        best = HitRecord{};
+        dir_ = dir;
     }
     bool needsCollision(btBroadphaseProxy* p) const override {
         if (!RayResultCallback::needsCollision(p)) return false;
@@ -34,17 +41,22 @@ public:
         int sub = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRec* c = w_->Resolve(t, sub);
         if (!c || !w_->Queryable(c, mask_)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        Vector3 normal = Normalized(ToGlm(n));
+        float f = r.m_hitFraction;
+        if (!all_ && !(f < m_closestHitFraction)) return m_closestHitFraction;  // no nearer than the best
+        auto bulletNormal = [&] {
+            btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return Normalized(ToGlm(n));
+        };
+        Vector3 normal(0.0f);
         int tri = -1;
         if (c->kind == ShapeKind::Mesh) {
             tri = sub;
-            normal = w_->MeshHitNormal(c, tri, dir_, normal);
-        } else if (Dot(normal, dir_) > 0.0f) {
-            return m_closestHitFraction;  // the ray started inside this shape and is on its way out
+            if (!w_->MeshHitNormal(c, tri, dir_, normal)) normal = bulletNormal();
+        } else {
+            normal = bulletNormal();
+            if (Dot(normal, dir_) > 0.0f) return m_closestHitFraction;  // the ray started inside and is on its way out
         }
-        float f = r.m_hitFraction;
         if (all_) {
             auto it = std::find_if(hits.begin(), hits.end(), [&](const HitRecord& h) { return h.collider == c; });
             if (it == hits.end()) hits.push_back({c, f, normal, tri});
@@ -69,7 +81,7 @@ private:
     bool all_;
 };
 
-class SweepQuery : public btCollisionWorld::ConvexResultCallback {
+class SweepQuery final : public btCollisionWorld::ConvexResultCallback {
 public:
     SweepQuery(const WorldImpl* w, int mask) : w_(w), mask_(mask) {
         m_collisionFilterGroup = kGroupQuery;
@@ -105,15 +117,28 @@ private:
     int mask_;
 };
 
-// Clips [0, maxDistance] of the ray to the world's bounds (grown by pad). Short segments keep the
-// hit fractions precise whatever length the caller asked for.
-bool ClipRay(btBroadphaseInterface* bp, const Vector3& o, const Vector3& d, float maxDistance, float pad, double& t0,
-             double& t1) {
+// The world's bounds (the broadphase's, grown by pad and a little more) that rays are clipped
+// to, read once per query.
+struct ClipBounds {
+    double lo[3], hi[3];
+};
+ClipBounds WorldClipBounds(btBroadphaseInterface* bp, float pad) {
     btVector3 mn, mx;
     bp->getBroadphaseAabb(mn, mx);
+    ClipBounds out;
+    for (int i = 0; i < 3; ++i) {
+        out.lo[i] = mn[i] - pad - 0.1;
+        out.hi[i] = mx[i] + pad + 0.1;
+    }
+    return out;
+}
+
+// Clips [0, maxDistance] of the ray to the world's bounds. Short segments keep the hit fractions
+// precise whatever length the caller asked for.
+bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance, double& t0, double& t1) {
     double lo = 0.0, hi = maxDistance;
     for (int i = 0; i < 3; ++i) {
-        double a = mn[i] - pad - 0.1, b = mx[i] + pad + 0.1;
+        double a = w.lo[i], b = w.hi[i];
         if (std::fabs(d[i]) < 1e-12f) {
             if (o[i] < a || o[i] > b) return false;
             continue;
@@ -201,10 +226,9 @@ void WorldImpl::SweepSphere(float radius, const btVector3& from, const btVector3
     }
 }
 
-Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir,
-                                 const Vector3& fallback) const {
+bool WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, Vector3& normal) const {
     const MeshShape* m = c->mesh.get();
-    if (!m || !c->object || triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= m->indices.size()) return fallback;
+    if (!m || !c->object || triangle < 0 || static_cast<size_t>(triangle) * 3 + 2 >= m->indices.size()) return false;
     btVector3 s = static_cast<const btScaledBvhTriangleMeshShape*>(c->shape.get())->getLocalScaling();
     auto vert = [&](int k) {
         size_t i = static_cast<size_t>(m->indices[static_cast<size_t>(triangle) * 3 + static_cast<size_t>(k)]) * 3;
@@ -212,10 +236,11 @@ Vector3 WorldImpl::MeshHitNormal(const ColliderRec* c, int triangle, const Vecto
     };
     btVector3 v0 = vert(0), v1 = vert(1), v2 = vert(2);
     btVector3 n = (v1 - v0).cross(v2 - v0);
-    if (n.length2() < 1e-24f) return fallback;
+    if (n.length2() < 1e-24f) return false;
     Vector3 out = Normalized(ToGlm(c->object->getWorldTransform().getBasis() * n));
-    if (out == vec3::zero) return fallback;
-    return Dot(out, rayDir) > 0.0f ? -out : out;
+    if (out == vec3::zero) return false;
+    normal = Dot(out, rayDir) > 0.0f ? -out : out;
+    return true;
 }
 
 bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
@@ -226,7 +251,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, 0.0f, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(broadphase_.get(), 0.0f), origin, dir, maxDistance, t0, t1)) return false;
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
@@ -251,12 +276,15 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
 void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                             int layerMask) {
     std::vector<RaySegment>& segs = segmentScratch_;
-    segs.assign(rays.size(), RaySegment{});
+    segs.resize(rays.size());
     bool prepared = false, any = false;
+    ClipBounds bounds{};
     btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    const btVector3& pad = kRayBoxPad;
     for (size_t i = 0; i < rays.size(); ++i) {
         const Physics::Ray& r = rays[i];
         RaySegment& s = segs[i];
+        s.live = false;
         if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
             continue;
         float len = Magnitude(r.direction);
@@ -264,42 +292,45 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         s.dir = r.direction / len;
         if (!prepared) {
             PrepareBatchedQuery();
+            bounds = WorldClipBounds(broadphase_.get(), 0.0f);
             prepared = true;
         }
-        if (!ClipRay(broadphase_.get(), r.origin, s.dir, r.maxDistance, 0.0f, s.t0, s.t1)) continue;
+        if (!ClipRay(bounds, r.origin, s.dir, r.maxDistance, s.t0, s.t1)) continue;
         s.from = ToBt(r.origin + s.dir * static_cast<float>(s.t0));
         s.to = ToBt(r.origin + s.dir * static_cast<float>(s.t1));
         // A ray of no length meets nothing in the broadphase either.
         if (s.from == s.to) continue;
         s.live = true;
-        s.mn = s.from;
-        s.mn.setMin(s.to);
-        s.mx = s.from;
-        s.mx.setMax(s.to);
+        btVector3 lo = s.from, hi = s.from;
+        lo.setMin(s.to);
+        hi.setMax(s.to);
         if (!any) {
-            mn = s.mn;
-            mx = s.mx;
+            mn = lo;
+            mx = hi;
             any = true;
         } else {
-            mn.setMin(s.mn);
-            mx.setMax(s.mx);
+            mn.setMin(lo);
+            mx.setMax(hi);
         }
+        s.mn = lo - pad;
+        s.mx = hi + pad;
     }
     if (!any) return;
-    const btVector3& pad = kRayBoxPad;
-    RayQuery filter(this, layerMask, Vector3(0.0f), false);
+    RayQuery q(this, layerMask, Vector3(0.0f), false);
     Gatherer g{*broadphase_, boxStack_, candidateScratch_};
-    Gather(g, mn - pad, mx + pad, filter);
+    Gather(g, mn - pad, mx + pad, q);
     const std::vector<btCollisionObject*>& candidates = g.out;
+    if (candidates.empty()) return;
+    btTransform from = btTransform::getIdentity(), to = btTransform::getIdentity();
     for (size_t i = 0; i < rays.size(); ++i) {
         const RaySegment& s = segs[i];
         if (!s.live) continue;
-        RayQuery q(this, layerMask, s.dir, false);
-        btTransform from(btMatrix3x3::getIdentity(), s.from), to(btMatrix3x3::getIdentity(), s.to);
+        q.Restart(s.dir);
+        from.setOrigin(s.from);
+        to.setOrigin(s.to);
         for (btCollisionObject* o : candidates) {
             if (q.m_closestHitFraction == 0.0f) break;
-            btBroadphaseProxy* p = o->getBroadphaseHandle();
-            if (!BoxesMeet(s.mn - pad, s.mx + pad, p)) continue;
+            if (!BoxesMeet(s.mn, s.mx, o->getBroadphaseHandle())) continue;
             btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), q);
         }
         if (!q.best.collider) continue;
@@ -318,7 +349,7 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(broadphase_.get(), origin, dir, maxDistance, radius, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(broadphase_.get(), radius), origin, dir, maxDistance, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
     SweepQuery q(this, layerMask);
     SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);

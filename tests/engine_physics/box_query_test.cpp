@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/physics/detail/PhysicsInternal.h"
@@ -63,6 +64,39 @@ TEST(BoxQuery, VisitsTheProxiesBulletsBoxTestVisitsInItsOrder) {
     }
     EXPECT_EQ(most, proxies.size());
     for (btBroadphaseProxy* p : proxies) bp.destroyProxy(p, &dispatcher);
+}
+
+// The walk's box test answers as Bullet's does: boxes that only touch meet, a gap on any one axis
+// parts them, whatever the unused fourth lane holds, and a NaN meets nothing.
+TEST(BoxQuery, BoxTestAgreesWithBulletsOnEdgesAndNaNs) {
+    const btScalar nan = std::numeric_limits<btScalar>::quiet_NaN();
+    const btDbvtVolume unit = btDbvtVolume::FromMM(btVector3(0, 0, 0), btVector3(1, 1, 1));
+    struct Case {
+        const char* what;
+        btVector3 mn, mx;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"inside", btVector3(0.2f, 0.2f, 0.2f), btVector3(0.8f, 0.8f, 0.8f), true},
+        {"touching a face", btVector3(1, 0, 0), btVector3(2, 1, 1), true},
+        {"touching a corner", btVector3(-1, -1, -1), btVector3(0, 0, 0), true},
+        {"a point on an edge", btVector3(1, 1, 0.5f), btVector3(1, 1, 0.5f), true},
+        {"apart in x", btVector3(1.0001f, 0, 0), btVector3(2, 1, 1), false},
+        {"apart in y", btVector3(0, -2, 0), btVector3(1, -0.0001f, 1), false},
+        {"apart in z only", btVector3(0, 0, 1.5f), btVector3(1, 1, 2), false},
+        {"NaN corner", btVector3(nan, 0, 0), btVector3(1, 1, 1), false},
+        {"NaN far side", btVector3(0, 0, 0), btVector3(1, 1, nan), false},
+    };
+    for (const Case& c : cases) {
+        btDbvtVolume box = btDbvtVolume::FromMM(c.mn, c.mx);
+        for (btScalar w : {btScalar(0), btScalar(-1e30f), nan}) {
+            box.tMins()[3] = w;
+            box.tMaxs()[3] = -w;
+            EXPECT_EQ(VolumesMeet(box, unit), c.meet) << c.what << ", fourth lane " << w;
+            EXPECT_EQ(VolumesMeet(unit, box), c.meet) << c.what << ", the other way round";
+            EXPECT_EQ(Intersect(box, unit), c.meet) << c.what << " (Bullet)";
+        }
+    }
 }
 
 }  // namespace

@@ -148,6 +148,41 @@ TEST_F(QueryTest, RaysCastTogetherAnswerEachRayAlone) {
     EXPECT_EQ(hits[1].collider->gameObject()->name, "bottom") << "left as it was";
 }
 
+// Hit records handed in again after a cast that filled them come back as fresh ones for rays that
+// miss, references and all; so does a record that holds no references but other values.
+TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
+    StaticMesh(engine, "water", FlatQuad(5), {0, 0, 0});
+    GameObject* crate = StaticBox(engine, "crate", {20, 0, 0}, {2, 1, 2}, 0);
+    crate->AddComponent<Rigidbody>()->isKinematic = true;
+    Physics::Ray hitting[3] = {
+        {{0, 5, 0}, vec3::down, 10.0f}, {{20, 5, 0}, vec3::down, 10.0f}, {{1, 5, 1}, vec3::down}};
+    RaycastHit hits[3];
+    bool found[3];
+    Physics::RaycastEach(hitting, hits, found, Physics::AllLayers);
+    ASSERT_TRUE(found[0] && found[1] && found[2]);
+    ASSERT_GE(hits[0].triangleIndex, 0);
+    ASSERT_NE(hits[1].rigidbody.get(), nullptr);
+    ASSERT_NE(hits[2].transform.get(), nullptr);
+
+    Physics::Ray missing[3] = {{{0, 5, 0}, vec3::up, 10.0f}, {{20, 5, 0}, vec3::down, 1.0f}, {{0, 5, 0}, vec3::zero}};
+    hits[2] = RaycastHit{};
+    hits[2].point = {1, 2, 3};
+    hits[2].distance = 7.0f;
+    hits[2].triangleIndex = 4;
+    Physics::RaycastEach(missing, hits, found, Physics::AllLayers);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(found[i]);
+        EXPECT_EQ(hits[i].collider.rawTarget(), nullptr);
+        EXPECT_EQ(hits[i].rigidbody.rawTarget(), nullptr);
+        EXPECT_EQ(hits[i].transform.rawTarget(), nullptr);
+        EXPECT_EQ(hits[i].point, vec3::zero);
+        EXPECT_EQ(hits[i].normal, vec3::zero);
+        EXPECT_EQ(hits[i].distance, 0.0f);
+        EXPECT_EQ(hits[i].triangleIndex, -1);
+    }
+}
+
 // A body moved by code is seen by the next cast, with its colliders; an edited collider setting
 // is seen from the next step, or at once after SyncTransforms.
 TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {

@@ -3,6 +3,9 @@
 // .cpp files include this.
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <btBulletDynamicsCommon.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -73,28 +76,56 @@ inline btVector3 MeshScaling(const Vector3& s) {
     return out;
 }
 
+// Whether two of the broadphase's boxes meet: Bullet's own test (a NaN meets nothing either),
+// all six comparisons at once where the CPU has SSE.
+inline bool VolumesMeet(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE__)
+    const __m128 lowBelowHigh = _mm_cmple_ps(_mm_loadu_ps(a.Mins()), _mm_loadu_ps(b.Maxs()));
+    const __m128 highAboveLow = _mm_cmple_ps(_mm_loadu_ps(b.Mins()), _mm_loadu_ps(a.Maxs()));
+    return (_mm_movemask_ps(_mm_and_ps(lowBelowHigh, highAboveLow)) & 7) == 7;
+#else
+    return Intersect(a, b);
+#endif
+}
+
 // Every proxy of the broadphase whose box meets [mn, mx], handed to fn in the order
 // btDbvtBroadphase::aabbTest visits them: its dynamic set, then its fixed set, each depth first
-// with the second child first. The walk keeps its stack in `stack` between calls, where
+// with the second child first. Children are tested before the walk goes down to them, and the
+// second goes on at once while the first waits on the stack: the same nodes in the same order,
+// with fewer trips through the stack. The stack is kept in `stack` between calls, where
 // aabbTest sets up a stack of its own per tree per call.
 template <class Fn>
 void ForEachProxyInBox(const btDbvtBroadphase& bp, const btVector3& mn, const btVector3& mx,
                        std::vector<const btDbvtNode*>& stack, Fn&& fn) {
     const btDbvtVolume box = btDbvtVolume::FromMM(mn, mx);
+    if (stack.size() < 64) stack.resize(64);
     for (const btDbvt& set : bp.m_sets) {
-        if (!set.m_root) continue;
-        stack.clear();
-        stack.push_back(set.m_root);
-        while (!stack.empty()) {
-            const btDbvtNode* n = stack.back();
-            stack.pop_back();
-            if (!Intersect(n->volume, box)) continue;
+        const btDbvtNode* n = set.m_root;
+        if (!n || !VolumesMeet(n->volume, box)) continue;
+        size_t top = 0;
+        for (;;) {
             if (n->isinternal()) {
-                stack.push_back(n->childs[0]);
-                stack.push_back(n->childs[1]);
+                const btDbvtNode* second = n->childs[1];
+                const btDbvtNode* first = n->childs[0];
+                const bool inSecond = VolumesMeet(second->volume, box);
+                const bool inFirst = VolumesMeet(first->volume, box);
+                if (inSecond) {
+                    if (inFirst) {
+                        if (top == stack.size()) stack.resize(stack.size() * 2);
+                        stack[top++] = first;
+                    }
+                    n = second;
+                    continue;
+                }
+                if (inFirst) {
+                    n = first;
+                    continue;
+                }
             } else {
                 fn(static_cast<btBroadphaseProxy*>(n->data));
             }
+            if (top == 0) break;
+            n = stack[--top];
         }
     }
 }
@@ -333,7 +364,9 @@ public:
     bool Queryable(const ColliderRec* c, int layerMask) const;
     bool AnyQueryable(const ObjTag& t, int layerMask) const;
     ColliderRec* Resolve(const ObjTag* t, int childIndex) const;
-    Vector3 MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, const Vector3& fallback) const;
+    // The face normal of a mesh collider's triangle in world space, turned against the ray; false
+    // for a triangle that has none (the caller keeps Bullet's normal then).
+    bool MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, Vector3& normal) const;
 
 private:
     void CreateBullet();
