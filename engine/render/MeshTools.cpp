@@ -10,6 +10,35 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The faceted copy of a whole mesh into an empty `out`: every triangle gets its own three
+// corners with the face normal. `paint`, when given, colours every corner instead of the mesh's
+// own colours.
+void FlatCopy(const MeshData& mesh, MeshData& out, const Vector4* paint) {
+    const size_t n = mesh.indices.size();
+    out.positions.resize(n);
+    out.normals.resize(n);
+    out.colors.resize(n);
+    out.uv.resize(n);
+    out.indices.resize(n);
+    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+        Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
+        Vector3 nrm = glm::cross(b - a, c - a);
+        float len = glm::length(nrm);
+        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t o = i + j;
+            const uint32_t k = t[j];
+            out.indices[o] = static_cast<uint32_t>(o);
+            out.positions[o] = mesh.positions[k];
+            out.normals[o] = nrm;
+            out.colors[o] = paint ? *paint : colored ? mesh.colors[k] : kWhite;
+            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
+        }
+    }
+}
+
 // Builds triangles with a known outward direction; the winding is fixed up so that every
 // triangle is clockwise seen from outside.
 struct Soup {
@@ -207,29 +236,7 @@ void FlatShade(MeshData& mesh) {
     Sanitize(mesh);
     MeshData out;
     out.name = mesh.name;
-    const size_t n = mesh.indices.size();  // whole triangles after Sanitize
-    out.positions.resize(n);
-    out.normals.resize(n);
-    out.colors.resize(n);
-    out.uv.resize(n);
-    out.indices.resize(n);
-    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-        Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
-        Vector3 nrm = glm::cross(b - a, c - a);
-        float len = glm::length(nrm);
-        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
-        for (size_t j = 0; j < 3; ++j) {
-            const size_t o = i + j;
-            const uint32_t k = t[j];
-            out.indices[o] = static_cast<uint32_t>(o);
-            out.positions[o] = mesh.positions[k];
-            out.normals[o] = nrm;
-            out.colors[o] = colored ? mesh.colors[k] : kWhite;
-            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
-        }
-    }
+    FlatCopy(mesh, out, nullptr);
     out.version = mesh.version + 1;
     mesh = std::move(out);
 }
@@ -278,10 +285,42 @@ void Transform(MeshData& mesh, const Matrix4x4& m) {
     ++mesh.version;
 }
 
+namespace {
+
+// Whether Sanitize would change nothing: most meshes are whole, and checking is cheaper than
+// copying their indices.
+bool IsClean(const MeshData& mesh) {
+    const size_t n = mesh.positions.size();
+    if (mesh.indices.size() % 3 != 0) return false;
+    if ((!mesh.normals.empty() && mesh.normals.size() != n) || (!mesh.colors.empty() && mesh.colors.size() != n) ||
+        (!mesh.uv.empty() && mesh.uv.size() != n))
+        return false;
+    return std::all_of(mesh.indices.begin(), mesh.indices.end(), [n](uint32_t i) { return i < n; });
+}
+
+}  // namespace
+
+namespace {
+
+// Room for `extra` more elements, growing by at least doubling: appending many parts one by one
+// must stay linear.
+template <class T>
+void Grow(std::vector<T>& v, size_t extra) {
+    if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+}  // namespace
+
 void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
-    MeshData src = srcIn;
-    Sanitize(src);
-    Transform(src, matrix);
+    // A whole mesh is read where it lies; a damaged one, or dst itself, is copied first.
+    MeshData repaired;
+    const MeshData* from = &srcIn;
+    if (&srcIn == &dst || !IsClean(srcIn)) {
+        repaired = srcIn;
+        Sanitize(repaired);
+        from = &repaired;
+    }
+    const MeshData& src = *from;
     size_t base = dst.positions.size();
     // dst's own attribute arrays are either empty or one per position; repair a stray size
     // without rescanning its indices (appending many parts must stay linear).
@@ -295,11 +334,22 @@ void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
     if (wantNormals) dst.normals.resize(base, Vector3(0, 1, 0));
     if (wantColors) dst.colors.resize(base, kWhite);
     if (wantUV) dst.uv.resize(base, Vector2(0.0f));
-    dst.positions.insert(dst.positions.end(), src.positions.begin(), src.positions.end());
+    const size_t count = src.positions.size();
+    // Placed as Transform places a mesh, written straight into dst.
+    Grow(dst.positions, count);
+    for (const Vector3& p : src.positions) dst.positions.push_back(Vector3(matrix * Vector4(p, 1.0f)));
     size_t total = dst.positions.size();
     if (wantNormals) {
         if (src.normals.empty()) dst.normals.resize(total, Vector3(0, 1, 0));
-        else dst.normals.insert(dst.normals.end(), src.normals.begin(), src.normals.end());
+        else {
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(matrix)));
+            Grow(dst.normals, count);
+            for (const Vector3& n : src.normals) {
+                Vector3 t = nm * n;
+                float len = glm::length(t);
+                dst.normals.push_back(len > 1e-12f ? t / len : Vector3(0, 1, 0));
+            }
+        }
     }
     if (wantColors) {
         if (src.colors.empty()) dst.colors.resize(total, kWhite);
@@ -309,14 +359,32 @@ void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
         if (src.uv.empty()) dst.uv.resize(total, Vector2(0.0f));
         else dst.uv.insert(dst.uv.end(), src.uv.begin(), src.uv.end());
     }
-    dst.indices.reserve(dst.indices.size() + src.indices.size());
-    for (uint32_t i : src.indices) dst.indices.push_back(static_cast<uint32_t>(base) + i);
+    // A mirroring matrix turns every triangle inside out: two corners swap to keep the winding.
+    const bool mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
+    const auto offset = static_cast<uint32_t>(base);
+    Grow(dst.indices, src.indices.size());
+    for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+        uint32_t a = src.indices[i], b = src.indices[i + 1], c = src.indices[i + 2];
+        if (mirrored) std::swap(b, c);
+        dst.indices.insert(dst.indices.end(), {offset + a, offset + b, offset + c});
+    }
     ++dst.version;
 }
 
 MeshPtr Merge(const std::vector<Part>& parts) {
     auto m = std::make_shared<MeshData>();
     m->name = "Merged";
+    size_t vertices = 0, indices = 0;
+    for (const Part& p : parts)
+        if (p.mesh) {
+            vertices += p.mesh->positions.size();
+            indices += p.mesh->indices.size();
+        }
+    m->positions.reserve(vertices);
+    m->normals.reserve(vertices);
+    m->colors.reserve(vertices);
+    m->uv.reserve(vertices);
+    m->indices.reserve(indices);
     for (const Part& p : parts)
         if (p.mesh) Append(*m, *p.mesh, p.matrix);
     return m;
@@ -333,21 +401,6 @@ void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
         max = glm::max(max, p);
     }
 }
-
-namespace {
-
-// Whether Sanitize would change nothing: most meshes are whole, and checking is cheaper than
-// copying their indices.
-bool IsClean(const MeshData& mesh) {
-    const size_t n = mesh.positions.size();
-    if (mesh.indices.size() % 3 != 0) return false;
-    if ((!mesh.normals.empty() && mesh.normals.size() != n) || (!mesh.colors.empty() && mesh.colors.size() != n) ||
-        (!mesh.uv.empty() && mesh.uv.size() != n))
-        return false;
-    return std::all_of(mesh.indices.begin(), mesh.indices.end(), [n](uint32_t i) { return i < n; });
-}
-
-}  // namespace
 
 bool Sanitize(MeshData& mesh) {
     if (IsClean(mesh)) return true;

@@ -86,6 +86,55 @@ TEST(MeshTools, MergeTransformsAndMirrorKeepsWinding) {
     EXPECT_EQ(merged->colors.back(), Vector4(1.0f));
 }
 
+// Appending places a part exactly as Transform does, whatever the matrix (mirroring included),
+// reads a damaged part through a repaired copy and leaves it as it was, and may append a mesh to itself.
+TEST(MeshTools, AppendPlacesAPartAsTransformDoes) {
+    const Matrix4x4 matrices[] = {
+        Matrix4x4(1.0f),
+        glm::rotate(glm::translate(Matrix4x4(1.0f), Vector3(3, -1, 2)), 0.7f, Vector3(0.2f, 1, 0.3f)),
+        glm::scale(glm::rotate(Matrix4x4(1.0f), 1.3f, Vector3(1, 0, 0)), Vector3(-1.5f, 0.5f, 2)),
+    };
+    MeshPtr part = meshes::Cylinder(0.8f, 1.7f, 7, Vector4(0.2f, 0.4f, 0.6f, 1));
+    for (const Matrix4x4& m : matrices) {
+        MeshData expected = *part;
+        meshes::Transform(expected, m);
+        MeshData dst;
+        meshes::Append(dst, *meshes::Box(Vector3(1.0f)));
+        const auto base = static_cast<uint32_t>(dst.positions.size());
+        const size_t firstIndex = dst.indices.size();
+        meshes::Append(dst, *part, m);
+        ASSERT_EQ(dst.positions.size(), base + expected.positions.size());
+        ASSERT_EQ(dst.indices.size(), firstIndex + expected.indices.size());
+        for (size_t i = 0; i < expected.positions.size(); ++i) {
+            EXPECT_EQ(dst.positions[base + i], expected.positions[i]) << i;
+            EXPECT_EQ(dst.normals[base + i], expected.normals[i]) << i;
+            EXPECT_EQ(dst.colors[base + i], expected.colors[i]) << i;
+        }
+        for (size_t i = 0; i < expected.indices.size(); ++i)
+            EXPECT_EQ(dst.indices[firstIndex + i], base + expected.indices[i]) << i;
+    }
+
+    MeshData broken;
+    broken.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    broken.indices = {0, 1, 2, 0, 9, 1, 2};
+    broken.uv = {{0.5f, 0.5f}};
+    const MeshData before = broken;
+    MeshData dst;
+    meshes::Append(dst, broken);
+    EXPECT_EQ(dst.indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(dst.uv.size(), 3u);
+    EXPECT_EQ(broken.indices, before.indices);
+    EXPECT_EQ(broken.uv.size(), 1u);
+
+    MeshData twice = *part;
+    meshes::Append(twice, twice, glm::translate(Matrix4x4(1.0f), Vector3(0, 5, 0)));
+    ASSERT_EQ(twice.positions.size(), 2 * part->positions.size());
+    ASSERT_EQ(twice.indices.size(), 2 * part->indices.size());
+    const size_t n = part->positions.size();
+    EXPECT_EQ(twice.positions[n], part->positions[0] + Vector3(0, 5, 0));
+    EXPECT_EQ(twice.indices.back(), static_cast<uint32_t>(n) + part->indices.back());
+}
+
 TEST(MeshTools, SanitizeRepairsBrokenMeshes) {
     MeshData m;
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
