@@ -11,30 +11,37 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // The faceted copy of a whole mesh into an empty `out`: every triangle gets its own three
-// corners with the face normal. `paint`, when given, colours every corner instead of the mesh's
-// own colours.
-void FlatCopy(const MeshData& mesh, MeshData& out, const Vector4* paint) {
+// corners with the face normal; `colorOf(k)` colours the corner made from vertex k.
+template <class ColorOf>
+void FlatCopy(const MeshData& mesh, MeshData& out, ColorOf colorOf) {
     const size_t n = mesh.indices.size();
     out.positions.resize(n);
     out.normals.resize(n);
     out.colors.resize(n);
     out.uv.resize(n);
     out.indices.resize(n);
-    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
+    const Vector3* in = mesh.positions.data();
+    const uint32_t* tris = mesh.indices.data();
+    const Vector2* inUv = mesh.uv.empty() ? nullptr : mesh.uv.data();
+    Vector3* pos = out.positions.data();
+    Vector3* nor = out.normals.data();
+    Vector4* col = out.colors.data();
+    Vector2* uv = out.uv.data();
+    uint32_t* idx = out.indices.data();
     for (size_t i = 0; i + 2 < n; i += 3) {
-        uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-        Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
+        const uint32_t t[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        Vector3 a = in[t[0]], b = in[t[1]], c = in[t[2]];
         Vector3 nrm = glm::cross(b - a, c - a);
         float len = glm::length(nrm);
         nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
         for (size_t j = 0; j < 3; ++j) {
             const size_t o = i + j;
             const uint32_t k = t[j];
-            out.indices[o] = static_cast<uint32_t>(o);
-            out.positions[o] = mesh.positions[k];
-            out.normals[o] = nrm;
-            out.colors[o] = paint ? *paint : colored ? mesh.colors[k] : kWhite;
-            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
+            idx[o] = static_cast<uint32_t>(o);
+            pos[o] = in[k];
+            nor[o] = nrm;
+            col[o] = colorOf(k);
+            uv[o] = inUv ? inUv[k] : Vector2(0.0f);
         }
     }
 }
@@ -64,11 +71,21 @@ struct Soup {
     MeshPtr finish(const char* name, const Vector4& color, bool flat) {
         auto m = std::make_shared<MeshData>();
         m->name = name;
+        if (flat) {
+            // FlatShade then SetColor in one pass: the corners are painted as they are made.
+            MeshData soup;
+            soup.positions = std::move(p);
+            soup.uv = std::move(uv);
+            soup.indices = std::move(idx);
+            Sanitize(soup);
+            FlatCopy(soup, *m, [&color](uint32_t) { return color; });
+            m->version = soup.version + 2;
+            return m;
+        }
         m->positions = std::move(p);
         m->uv = std::move(uv);
         m->indices = std::move(idx);
-        if (flat) FlatShade(*m);
-        else ComputeNormals(*m);
+        ComputeNormals(*m);
         SetColor(*m, color);
         return m;
     }
@@ -236,7 +253,8 @@ void FlatShade(MeshData& mesh) {
     Sanitize(mesh);
     MeshData out;
     out.name = mesh.name;
-    FlatCopy(mesh, out, nullptr);
+    if (mesh.colors.empty()) FlatCopy(mesh, out, [](uint32_t) { return kWhite; });
+    else FlatCopy(mesh, out, [&mesh](uint32_t k) { return mesh.colors[k]; });
     out.version = mesh.version + 1;
     mesh = std::move(out);
 }

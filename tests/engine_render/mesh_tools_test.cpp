@@ -46,6 +46,25 @@ TEST(MeshTools, PrimitivesAreClosedOutwardAndSized) {
     }
 }
 
+// Faceted primitives are painted as their corners are made: every corner takes the colour asked
+// for and keeps its uv.
+TEST(MeshTools, FacetedPrimitivesTakeTheirColourOnEveryCorner) {
+    const Vector4 red(0.9f, 0.1f, 0.2f, 0.5f);
+    for (const MeshPtr& m :
+         {meshes::Box(Vector3(1, 2, 3), red), meshes::Cone(1.0f, 2.0f, 5, red), meshes::Quad(2.0f, 1.0f, red)}) {
+        ASSERT_EQ(m->colors.size(), m->positions.size()) << m->name;
+        ASSERT_EQ(m->uv.size(), m->positions.size()) << m->name;
+        for (const Vector4& c : m->colors) EXPECT_EQ(c, red) << m->name;
+        EXPECT_GT(m->version, 0u) << m->name;
+    }
+    MeshPtr quad = meshes::Quad(2.0f, 1.0f, red);
+    ASSERT_EQ(quad->positions.size(), 6u);
+    EXPECT_EQ(quad->positions[0], Vector3(-1, -0.5f, 0));
+    EXPECT_EQ(quad->uv[0], Vector2(0, 0));
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(quad->uv[i], Vector2(quad->positions[i].x > 0, quad->positions[i].y > 0)) << i;
+}
+
 TEST(MeshTools, PlaneGridFacesUpWithUvAcrossAndAlong) {
     MeshPtr g = meshes::PlaneGrid(10.0f, 20.0f, 4, 3, Vector4(0, 0, 1, 1));
     EXPECT_EQ(g->positions.size(), 20u);
