@@ -109,6 +109,17 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
     EXPECT_TRUE(panel->texture->pixels.empty());
     EXPECT_GT(AlphaAt(*panel, 96, 96), 200);
     EXPECT_EQ(panel->texture->pixels.size(), static_cast<size_t>(panel->texture->width * panel->texture->height * 4));
+    // The filled ones too: the soft circle fades to a clear white (no dark fringe when filtered).
+    for (SpritePtr filled : {SF::SoftCircle(), SF::White()}) {
+        const Texture& t = *filled->texture;
+        EXPECT_TRUE(t.pixels.empty()) << filled->name;
+        EXPECT_EQ(AlphaAt(*filled, t.width / 2, t.height / 2), 255) << filled->name;
+        ASSERT_EQ(t.pixels.size(), static_cast<size_t>(t.width * t.height * 4)) << filled->name;
+        for (size_t i = 0; i < t.pixels.size(); i += 4)
+            ASSERT_TRUE(t.pixels[i] == 255 && t.pixels[i + 1] == 255 && t.pixels[i + 2] == 255) << filled->name << i;
+    }
+    EXPECT_EQ(AlphaAt(*SF::SoftCircle(), 0, 0), 0);
+    EXPECT_EQ(AlphaAt(*SF::White(), 0, 0), 255);
     EXPECT_EQ(SF::Button(SF::ButtonColor::Green)->border, Vector4(48, 56, 48, 48));
     EXPECT_EQ(AlphaAt(*SF::Icon(SF::Symbol::Magnet), 64, 100), 0) << "the magnet is open at the bottom";
     EXPECT_NE(SF::Icon(SF::Symbol::Bolt), SF::Icon(SF::Symbol::Star));
