@@ -78,6 +78,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, CloneMap& map) {
     ct->localRotation_ = ot->localRotation_;
     ct->localScale_ = ot->localScale_;
     map.emplace_back(ot, ct);
+    copy->components_.reserve(original->components_.size());
     for (auto& c : original->components_) {
         if (c.get() == ot) continue;
         std::unique_ptr<Component> cc = c->CloneComponent();
@@ -88,6 +89,7 @@ GameObject* Engine::CloneHierarchy(const GameObject* original, CloneMap& map) {
         copy->components_.push_back(std::move(cc));
     }
     copy->ComponentsChanged();
+    ct->children_.reserve(ot->children_.size());
     for (Transform* child : ot->children_) {
         GameObject* cchild = CloneHierarchy(child->gameObject(), map);
         cchild->transform_->parent_ = ct;
@@ -104,6 +106,7 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
     }
     if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
     CloneMap map;
+    map.reserve(64);
     CloneContext ctx;
     CloneContext* outer = currentCloneContext;
     currentCloneContext = &ctx;
