@@ -415,19 +415,30 @@ std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::
         const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
         const Vector3 mid = (model.positions[idx[0]] + model.positions[idx[1]] + model.positions[idx[2]]) / 3.0f;
         size_t best = 0;
+        float bestDistance = glm::distance(mid, centres[0]);
         for (size_t c = 1; c < centres.size(); ++c)
-            if (glm::distance(mid, centres[c]) < glm::distance(mid, centres[best])) best = c;
+            if (float d = glm::distance(mid, centres[c]); d < bestDistance) {
+                best = c;
+                bestDistance = d;
+            }
+        // Faceted as the triangle goes in: each corner is the piece's own, with the face normal
+        // FlatShade would give it.
         eng::MeshData& piece = *pieces[best];
-        for (uint32_t k : idx) {
+        Vector3 corner[3];
+        for (int j = 0; j < 3; ++j) corner[j] = model.positions[idx[j]] - centres[best];
+        Vector3 normal = glm::cross(corner[1] - corner[0], corner[2] - corner[0]);
+        const float length = glm::length(normal);
+        normal = length > 1e-12f ? normal / length : Vector3(0, 1, 0);
+        for (int j = 0; j < 3; ++j) {
             piece.indices.push_back(static_cast<uint32_t>(piece.positions.size()));
-            piece.positions.push_back(model.positions[k] - centres[best]);
-            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[k]);
+            piece.positions.push_back(corner[j]);
+            piece.normals.push_back(normal);
+            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[idx[j]]);
+            piece.uv.push_back(eng::Vector2(0.0f));
         }
     }
-    for (auto& piece : pieces) {
-        meshes::FlatShade(*piece);
-        ++piece->version;
-    }
+    // Flat shaded, then marked edited.
+    for (auto& piece : pieces) piece->version = 2;
     return pieces;
 }
 
