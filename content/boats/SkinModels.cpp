@@ -397,8 +397,7 @@ eng::MeshPtr BuildSkinModel(const std::string& kind, const SkinColors& colors) {
             break;
         }
     if (!found) parts = PlainHull(colors);
-    eng::MeshPtr mesh = meshes::Merge(parts);
-    meshes::FlatShade(*mesh);
+    eng::MeshPtr mesh = meshes::MergeFlat(parts);
     mesh->name = "Boat_" + kind;
     ++mesh->version;
     return mesh;

@@ -408,6 +408,54 @@ MeshPtr Merge(const std::vector<Part>& parts) {
     return m;
 }
 
+MeshPtr MergeFlat(const std::vector<Part>& parts) {
+    auto m = std::make_shared<MeshData>();
+    m->name = "Merged";
+    size_t corners = 0;
+    for (const Part& p : parts)
+        if (p.mesh) corners += p.mesh->indices.size();
+    m->positions.reserve(corners);
+    m->normals.reserve(corners);
+    m->colors.reserve(corners);
+    m->uv.reserve(corners);
+    m->indices.reserve(corners);
+    std::vector<Vector3> placed;
+    uint64_t appended = 0;
+    for (const Part& part : parts) {
+        if (!part.mesh) continue;
+        ++appended;
+        MeshData repaired;
+        const MeshData* from = part.mesh.get();
+        if (!IsClean(*from)) {
+            repaired = *from;
+            Sanitize(repaired);
+            from = &repaired;
+        }
+        const MeshData& src = *from;
+        // The corners placed as Append places them, then faceted as FlatShade facets the merge.
+        placed.clear();
+        for (const Vector3& p : src.positions) placed.push_back(Vector3(part.matrix * Vector4(p, 1.0f)));
+        const bool mirrored = glm::determinant(glm::mat3(part.matrix)) < 0.0f;
+        for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+            uint32_t t[3] = {src.indices[i], src.indices[i + 1], src.indices[i + 2]};
+            if (mirrored) std::swap(t[1], t[2]);
+            const Vector3 a = placed[t[0]], b = placed[t[1]], c = placed[t[2]];
+            Vector3 nrm = glm::cross(b - a, c - a);
+            float len = glm::length(nrm);
+            nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+            for (uint32_t k : t) {
+                m->indices.push_back(static_cast<uint32_t>(m->positions.size()));
+                m->positions.push_back(placed[k]);
+                m->normals.push_back(nrm);
+                m->colors.push_back(src.colors.empty() ? kWhite : src.colors[k]);
+                m->uv.push_back(src.uv.empty() ? Vector2(0.0f) : src.uv[k]);
+            }
+        }
+    }
+    m->version = appended + 1;
+    return m;
+}
+
 void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
     if (mesh.positions.empty()) {
         min = max = Vector3(0.0f);

@@ -154,6 +154,37 @@ TEST(MeshTools, AppendPlacesAPartAsTransformDoes) {
     EXPECT_EQ(twice.indices.back(), static_cast<uint32_t>(n) + part->indices.back());
 }
 
+// Merging straight into facets gives what merging and then flat shading gives, to the bit: with a
+// mirrored part, a part without colours or uv, a damaged part and a missing one.
+TEST(MeshTools, MergeFlatIsMergeThenFlatShade) {
+    MeshPtr plain = std::make_shared<MeshData>();
+    plain->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0.5f}};
+    plain->indices = {0, 1, 2, 1, 3, 2};
+    MeshPtr damaged = std::make_shared<MeshData>(*plain);
+    damaged->indices.push_back(9);
+    damaged->colors = {{0.5f, 0.5f, 0.5f, 1}};
+    const std::vector<meshes::Part> parts = {
+        {meshes::Cylinder(0.7f, 1.3f, 7, Vector4(0.1f, 0.5f, 0.9f, 1)),
+         glm::rotate(glm::translate(Matrix4x4(1.0f), Vector3(1, 2, 3)), 0.4f, Vector3(0.3f, 1, 0.1f))},
+        {meshes::Sphere(0.9f, 1, Vector4(1, 0.5f, 0, 1)), glm::scale(Matrix4x4(1.0f), Vector3(-1.2f, 0.8f, 1.1f))},
+        {plain, glm::translate(Matrix4x4(1.0f), Vector3(0, -2, 0))},
+        {nullptr, Matrix4x4(1.0f)},
+        {damaged, Matrix4x4(1.0f)},
+        {meshes::PlaneGrid(2, 3, 2, 2), Matrix4x4(1.0f)},
+    };
+    MeshPtr expected = meshes::Merge(parts);
+    meshes::FlatShade(*expected);
+    MeshPtr got = meshes::MergeFlat(parts);
+    EXPECT_EQ(got->name, expected->name);
+    EXPECT_EQ(got->positions, expected->positions);
+    EXPECT_EQ(got->normals, expected->normals);
+    EXPECT_EQ(got->colors, expected->colors);
+    EXPECT_EQ(got->uv, expected->uv);
+    EXPECT_EQ(got->indices, expected->indices);
+    EXPECT_EQ(got->version, expected->version);
+    EXPECT_EQ(meshes::MergeFlat({})->positions.size(), 0u);
+}
+
 TEST(MeshTools, SanitizeRepairsBrokenMeshes) {
     MeshData m;
     m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
