@@ -154,10 +154,29 @@ SpritePtr Cached(const std::string& key, const std::function<SpritePtr()>& make)
     return s;
 }
 
+// "%.3f,%.3f,%.3f,%.3f" of the colour. Channels in 0..1 (every colour the game asks for) are
+// written by hand: a float times 1000 is exact in double, and rounding it to the nearest (ties
+// to even) is what printf does with its exact decimal value. Anything else goes to printf.
 std::string ColorKey(const Vector4& c) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f,%.3f", c.x, c.y, c.z, c.w);
-    return buf;
+    const float channels[4] = {c.x, c.y, c.z, c.w};
+    bool plain = true;
+    for (float v : channels) plain = plain && v >= 0.0f && v <= 1.0f && !std::signbit(v);
+    if (!plain) {
+        std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f,%.3f", c.x, c.y, c.z, c.w);
+        return buf;
+    }
+    char* out = buf;
+    for (int i = 0; i < 4; ++i) {
+        const auto thousandths = static_cast<int>(std::nearbyint(static_cast<double>(channels[i]) * 1000.0));
+        if (i > 0) *out++ = ',';
+        *out++ = static_cast<char>('0' + thousandths / 1000);
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + thousandths / 100 % 10);
+        *out++ = static_cast<char>('0' + thousandths / 10 % 10);
+        *out++ = static_cast<char>('0' + thousandths % 10);
+    }
+    return std::string(buf, out);
 }
 
 SpritePtr DrawButton(const Vector4& face, bool pressed, const std::string& name) {
