@@ -68,6 +68,12 @@ struct Soup {
         tri(a, b, c, outward);
         tri(a, c, d, outward);
     }
+    // Room for a shape whose size is known up front.
+    void reserve(size_t vertices, size_t triangles) {
+        p.reserve(vertices);
+        uv.reserve(vertices);
+        idx.reserve(3 * triangles);
+    }
     MeshPtr finish(const char* name, const Vector4& color, bool flat) {
         auto m = std::make_shared<MeshData>();
         m->name = name;
@@ -97,6 +103,7 @@ Vector3 centroid(const Soup& s, uint32_t a, uint32_t b, uint32_t c) { return (s.
 
 MeshPtr Box(const Vector3& size, const Vector4& color) {
     Soup s;
+    s.reserve(24, 12);
     Vector3 h = size * 0.5f;
     const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vector3& n : normals) {
@@ -118,6 +125,7 @@ MeshPtr Cylinder(float radius, float height, int segments, const Vector4& color)
     segments = std::max(segments, 3);
     Soup s;
     float y0 = -height * 0.5f, y1 = height * 0.5f;
+    s.reserve(2 + 4 * static_cast<size_t>(segments), 4 * static_cast<size_t>(segments));
     uint32_t top = s.vertex({0, y1, 0}, {0.5f, 0.5f});
     uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
@@ -142,6 +150,7 @@ MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
     segments = std::max(segments, 3);
     Soup s;
     float y0 = -height * 0.5f;
+    s.reserve(2 + 2 * static_cast<size_t>(segments), 2 * static_cast<size_t>(segments));
     uint32_t tip = s.vertex({0, height * 0.5f, 0}, {0.5f, 1});
     uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
@@ -213,6 +222,7 @@ MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
     if (!unit) unit = std::make_unique<const UnitSphere>(MakeUnitSphere(subdivisions));
     const UnitSphere& u = *unit;
     Soup soup;
+    soup.reserve(u.points.size(), u.faces.size() / 3);
     for (size_t i = 0; i < u.points.size(); ++i) soup.vertex(u.points[i] * radius, u.uv[i]);
     const std::vector<uint32_t>& f = u.faces;
     for (size_t i = 0; i + 2 < f.size(); i += 3)
@@ -224,6 +234,8 @@ MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector
     cellsX = std::max(cellsX, 1);
     cellsZ = std::max(cellsZ, 1);
     Soup s;
+    s.reserve(static_cast<size_t>(cellsX + 1) * static_cast<size_t>(cellsZ + 1),
+              2 * static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ));
     for (int z = 0; z <= cellsZ; ++z)
         for (int x = 0; x <= cellsX; ++x) {
             float u = static_cast<float>(x) / static_cast<float>(cellsX);
@@ -240,6 +252,7 @@ MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector
 
 MeshPtr Quad(float width, float height, const Vector4& color) {
     Soup s;
+    s.reserve(4, 2);
     float hw = width * 0.5f, hh = height * 0.5f;
     uint32_t a = s.vertex({-hw, -hh, 0}, {0, 0});
     uint32_t b = s.vertex({hw, -hh, 0}, {1, 0});
