@@ -245,8 +245,17 @@ MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector
     auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cellsX + 1) + x); };
     for (int z = 0; z < cellsZ; ++z)
         for (int x = 0; x < cellsX; ++x) s.quad(at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z + 1), {0, 1, 0});
-    MeshPtr m = s.finish("Plane", color, false);
-    for (auto& n : m->normals) n = Vector3(0, 1, 0);
+    // Every normal of the flat grid is up: set at once rather than summed from the faces and then
+    // overwritten (the mesh's edit count is what ComputeNormals and SetColor leave).
+    auto m = std::make_shared<MeshData>();
+    m->name = "Plane";
+    m->positions = std::move(s.p);
+    m->uv = std::move(s.uv);
+    m->indices = std::move(s.idx);
+    Sanitize(*m);
+    m->normals.assign(m->positions.size(), Vector3(0, 1, 0));
+    ++m->version;
+    SetColor(*m, color);
     return m;
 }
 

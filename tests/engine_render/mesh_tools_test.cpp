@@ -78,6 +78,10 @@ TEST(MeshTools, PlaneGridFacesUpWithUvAcrossAndAlong) {
     EXPECT_EQ(g->uv.back(), Vector2(1, 1));
     EXPECT_EQ(g->positions.back(), Vector3(5, 0, 10));
     EXPECT_EQ(g->colors[3], Vector4(0, 0, 1, 1));
+    ASSERT_EQ(g->normals.size(), g->positions.size());
+    for (const Vector3& n : g->normals) EXPECT_EQ(n, Vector3(0, 1, 0));
+    EXPECT_EQ(g->colors.size(), g->positions.size());
+    EXPECT_GT(g->version, 0u);
 }
 
 TEST(MeshTools, MergeTransformsAndMirrorKeepsWinding) {
