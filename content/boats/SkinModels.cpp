@@ -410,9 +410,14 @@ std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::
         pieces.back()->name = model.name + "_piece" + std::to_string(i);
     }
     if (centres.empty()) return pieces;
+    // Which piece each triangle goes to, first, so that every piece is sized once.
+    std::vector<size_t> owner;
+    owner.reserve(model.indices.size() / 3);
+    std::vector<size_t> corners(centres.size(), 0);
     for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
-        const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
-        const Vector3 mid = (model.positions[idx[0]] + model.positions[idx[1]] + model.positions[idx[2]]) / 3.0f;
+        const Vector3 mid = (model.positions[model.indices[t]] + model.positions[model.indices[t + 1]] +
+                             model.positions[model.indices[t + 2]]) /
+                            3.0f;
         size_t best = 0;
         float bestDistance = glm::distance(mid, centres[0]);
         for (size_t c = 1; c < centres.size(); ++c)
@@ -420,6 +425,20 @@ std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::
                 best = c;
                 bestDistance = d;
             }
+        owner.push_back(best);
+        corners[best] += 3;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        eng::MeshData& piece = *pieces[i];
+        piece.indices.reserve(corners[i]);
+        piece.positions.reserve(corners[i]);
+        piece.normals.reserve(corners[i]);
+        piece.colors.reserve(corners[i]);
+        piece.uv.reserve(corners[i]);
+    }
+    for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
+        const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
+        const size_t best = owner[t / 3];
         // Faceted as the triangle goes in: each corner is the piece's own, with the face normal
         // FlatShade would give it.
         eng::MeshData& piece = *pieces[best];
