@@ -60,23 +60,31 @@ const std::vector<std::string>& DataFileNames() {
     return names;
 }
 
-std::optional<nlohmann::json> LoadDataFile(const std::string& fileName) {
+std::shared_ptr<const nlohmann::json> LoadDataFile(const std::string& fileName) {
     const std::string path = DataDir() + "/" + fileName;
     std::string text, why;
     switch (readWhole(path, text, why)) {
         case ReadResult::Missing:
             eng::Log::Error("Data file " + path + " is missing; using built-in values");
-            return std::nullopt;
+            return nullptr;
         case ReadResult::Unreadable:
             eng::Log::Error(unreadableLine(path, why) + "; using built-in values");
-            return std::nullopt;
+            return nullptr;
         case ReadResult::Read: break;
     }
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
+    // The course and its items are read from one file, one after the other: the same text is
+    // parsed once. The file is read every time, so an edited one is never answered from before.
+    static std::string lastPath, lastText;
+    static std::shared_ptr<const nlohmann::json> lastDoc;
+    if (lastDoc && path == lastPath && text == lastText) return lastDoc;
+    auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text, nullptr, false));
+    if (doc->is_discarded()) {
         eng::Log::Error("Data file " + path + " is not valid JSON; using built-in values");
-        return std::nullopt;
+        return nullptr;
     }
+    lastPath = path;
+    lastText = std::move(text);
+    lastDoc = doc;
     return doc;
 }
 

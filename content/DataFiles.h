@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -15,8 +16,8 @@ namespace content {
 std::string DataDir();
 
 // Reads and parses one data file of that folder. On any fault logs one line naming the file
-// (and why) and returns nullopt, so the caller keeps its built-in values.
-std::optional<nlohmann::json> LoadDataFile(const std::string& fileName);
+// (and why) and returns null, so the caller keeps its built-in values.
+std::shared_ptr<const nlohmann::json> LoadDataFile(const std::string& fileName);
 
 // Whether every data file that is there can be read (a folder or a file without read access in
 // its place cannot). Logs one line per file that cannot; the game does not start without them.

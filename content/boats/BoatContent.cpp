@@ -130,8 +130,7 @@ MeshPtr crownMesh() {
         parts.push_back({meshes::Cone(0.12f, 0.32f, 4, gold), m});
         parts.push_back({meshes::Sphere(0.06f, 0, ruby), glm::translate(m, Vector3(0.0f, 0.2f, 0.0f))});
     }
-    MeshPtr mesh = meshes::Merge(parts);
-    meshes::FlatShade(*mesh);
+    MeshPtr mesh = meshes::MergeFlat(parts);
     mesh->name = "Crown";
     return mesh;
 }

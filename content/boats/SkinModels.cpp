@@ -397,8 +397,7 @@ eng::MeshPtr BuildSkinModel(const std::string& kind, const SkinColors& colors) {
             break;
         }
     if (!found) parts = PlainHull(colors);
-    eng::MeshPtr mesh = meshes::Merge(parts);
-    meshes::FlatShade(*mesh);
+    eng::MeshPtr mesh = meshes::MergeFlat(parts);
     mesh->name = "Boat_" + kind;
     ++mesh->version;
     return mesh;
@@ -411,23 +410,53 @@ std::vector<eng::MeshPtr> BreakSkinModel(const eng::MeshData& model, const std::
         pieces.back()->name = model.name + "_piece" + std::to_string(i);
     }
     if (centres.empty()) return pieces;
+    // Which piece each triangle goes to, first, so that every piece is sized once.
+    std::vector<size_t> owner;
+    owner.reserve(model.indices.size() / 3);
+    std::vector<size_t> corners(centres.size(), 0);
+    for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
+        const Vector3 mid = (model.positions[model.indices[t]] + model.positions[model.indices[t + 1]] +
+                             model.positions[model.indices[t + 2]]) /
+                            3.0f;
+        size_t best = 0;
+        float bestDistance = glm::distance(mid, centres[0]);
+        for (size_t c = 1; c < centres.size(); ++c)
+            if (float d = glm::distance(mid, centres[c]); d < bestDistance) {
+                best = c;
+                bestDistance = d;
+            }
+        owner.push_back(best);
+        corners[best] += 3;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        eng::MeshData& piece = *pieces[i];
+        piece.indices.reserve(corners[i]);
+        piece.positions.reserve(corners[i]);
+        piece.normals.reserve(corners[i]);
+        piece.colors.reserve(corners[i]);
+        piece.uv.reserve(corners[i]);
+    }
     for (size_t t = 0; t + 2 < model.indices.size(); t += 3) {
         const uint32_t idx[3] = {model.indices[t], model.indices[t + 1], model.indices[t + 2]};
-        const Vector3 mid = (model.positions[idx[0]] + model.positions[idx[1]] + model.positions[idx[2]]) / 3.0f;
-        size_t best = 0;
-        for (size_t c = 1; c < centres.size(); ++c)
-            if (glm::distance(mid, centres[c]) < glm::distance(mid, centres[best])) best = c;
+        const size_t best = owner[t / 3];
+        // Faceted as the triangle goes in: each corner is the piece's own, with the face normal
+        // FlatShade would give it.
         eng::MeshData& piece = *pieces[best];
-        for (uint32_t k : idx) {
+        Vector3 corner[3];
+        for (int j = 0; j < 3; ++j) corner[j] = model.positions[idx[j]] - centres[best];
+        Vector3 normal = glm::cross(corner[1] - corner[0], corner[2] - corner[0]);
+        const float length = glm::length(normal);
+        normal = length > 1e-12f ? normal / length : Vector3(0, 1, 0);
+        for (int j = 0; j < 3; ++j) {
             piece.indices.push_back(static_cast<uint32_t>(piece.positions.size()));
-            piece.positions.push_back(model.positions[k] - centres[best]);
-            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[k]);
+            piece.positions.push_back(corner[j]);
+            piece.normals.push_back(normal);
+            piece.colors.push_back(model.colors.empty() ? Vector4(1.0f) : model.colors[idx[j]]);
+            piece.uv.push_back(eng::Vector2(0.0f));
         }
     }
-    for (auto& piece : pieces) {
-        meshes::FlatShade(*piece);
-        ++piece->version;
-    }
+    // Flat shaded, then marked edited.
+    for (auto& piece : pieces) piece->version = 2;
     return pieces;
 }
 

@@ -12,7 +12,7 @@
 namespace content {
 namespace {
 
-constexpr char kMagic[8] = {'F', 'T', 'S', 'O', 'U', 'N', 'D', '2'};
+constexpr char kMagic[8] = {'F', 'T', 'S', 'O', 'U', 'N', 'D', '3'};
 // Bounds that no real sound set comes near; a damaged count is refused before it allocates.
 constexpr uint32_t kMaxClipsInList = 64;
 constexpr uint32_t kMaxSamples = 64u * 44100u;
@@ -52,21 +52,30 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-// FNV-1a over little-endian 64-bit words (then the odd bytes), folded to 32 bits: a launch
-// checks megabytes of samples, and a word a step is several times cheaper than a byte a step.
-// Each step is one-to-one in the running value, so any single changed word changes the sum.
+// FNV-1a over little-endian 64-bit words in four interleaved lanes (then the odd words and
+// bytes in the first), the lanes folded into one and then to 32 bits: a launch checks megabytes
+// of samples, and four independent multiplications a step run several times faster than one
+// chain. Each step is one-to-one in its lane's value and the fold is one-to-one in each lane, so
+// any single changed word changes the sum.
 uint32_t Checksum(const uint8_t* data, size_t n) {
-    uint64_t h = 14695981039346656037ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t h[4] = {14695981039346656037ull, 14695981039346656037ull ^ 1, 14695981039346656037ull ^ 2,
+                     14695981039346656037ull ^ 3};
+    auto word = [data](size_t at) {
         uint64_t w = 0;
-        if constexpr (std::endian::native == std::endian::little) std::memcpy(&w, data + i, 8);
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(&w, data + at, 8);
         else
-            for (int b = 0; b < 8; ++b) w |= static_cast<uint64_t>(data[i + b]) << (8 * b);
-        h = (h ^ w) * 1099511628211ull;
-    }
-    for (; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
-    return static_cast<uint32_t>(h ^ (h >> 32));
+            for (int b = 0; b < 8; ++b) w |= static_cast<uint64_t>(data[at + b]) << (8 * b);
+        return w;
+    };
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int lane = 0; lane < 4; ++lane) h[lane] = (h[lane] ^ word(i + 8 * static_cast<size_t>(lane))) * kPrime;
+    for (; i + 8 <= n; i += 8) h[0] = (h[0] ^ word(i)) * kPrime;
+    for (; i < n; ++i) h[0] = (h[0] ^ data[i]) * kPrime;
+    uint64_t sum = h[0];
+    for (int lane = 1; lane < 4; ++lane) sum = (sum ^ h[lane]) * kPrime;
+    return static_cast<uint32_t>(sum ^ (sum >> 32));
 }
 
 void PutClip(std::vector<uint8_t>& out, const eng::AudioClipPtr& clip) {

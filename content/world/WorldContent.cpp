@@ -52,8 +52,8 @@ struct Kit {
     eng::MaterialPtr water;     // replaced by each level's own
     ItemTemplates items;        // ramps, coins and the obstacle looks of the levels
     ItemLayout layout;
-    // False in a run that never draws: the looks of the shores, clouds, booms and obstacles are
-    // then left unbuilt (their colliders are not), though every scatter number is still drawn, so
+    // False in a run that never draws: the looks of the shores, clouds, booms, obstacles and water
+    // surfaces are then left unbuilt (their colliders are not), though every scatter number is still drawn, so
     // the scenery stands where it would.
     bool drawn = true;
     eng::MeshPtr unbuilt = std::make_shared<eng::MeshData>();  // stands in for a look not built
@@ -155,13 +155,17 @@ void addWater(Kit& k, TrackPiece* piece, float crest, float faceLength, float le
     piece->isWater = true;
     GameObject* look = Child(k.e, root, "Water");
     int cellsZ = crest > 0.0f ? 28 : 4;
-    MeshPtr surfaceMesh =
-        waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
-    // Strips of different grids leave hairline cracks where they meet: each one reaches a
-    // little under the end of the piece before it.
-    for (auto& p : surfaceMesh->positions)
-        if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
-    ++surfaceMesh->version;
+    // The surface is only drawn (the collider below has a grid of its own).
+    MeshPtr surfaceMesh = k.unbuilt;
+    if (k.drawn) {
+        surfaceMesh =
+            waterStrip(length, k.halfTrack, k.halfTrack + 1.5f, crest > 0.0f ? 12 : 4, crest, faceLength, cellsZ);
+        // Strips of different grids leave hairline cracks where they meet: each one reaches a
+        // little under the end of the piece before it.
+        for (auto& p : surfaceMesh->positions)
+            if (p.z <= 1e-4f) p = Vector3(p.x, -0.03f, -0.15f);
+        ++surfaceMesh->version;
+    }
     piece->rend = Show(look, surfaceMesh, k.water, false);
     MeshPtr collision = waterStrip(length, k.halfTrack, k.data.waterHalfWidth, crest > 0.0f ? 20 : 1, crest, faceLength,
                                    crest > 0.0f ? 28 : 1);

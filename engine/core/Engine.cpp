@@ -64,30 +64,32 @@ GameObject* Engine::CreateTemplate(const std::string& name, Transform* parent, b
     return go;
 }
 
-GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map) {
+GameObject* Engine::CloneHierarchy(const GameObject* original, CloneMap& map) {
     GameObject* copy = NewObject(original->name, nullptr, false);
     copy->constructing_ = true;
     copy->tag = original->tag;
     copy->layer = original->layer;
     copy->isStatic = original->isStatic;
     copy->activeSelf_ = original->activeSelf_;
-    map[original] = copy;
+    map.emplace_back(original, copy);
     const Transform* ot = original->transform_;
     Transform* ct = copy->transform_;
     ct->localPosition_ = ot->localPosition_;
     ct->localRotation_ = ot->localRotation_;
     ct->localScale_ = ot->localScale_;
-    map[ot] = ct;
+    map.emplace_back(ot, ct);
+    copy->components_.reserve(original->components_.size());
     for (auto& c : original->components_) {
         if (c.get() == ot) continue;
         std::unique_ptr<Component> cc = c->CloneComponent();
         if (typeid(*cc) != typeid(*c))
             Log::Error(std::string("Component class lacks ENG_COMPONENT, clone sliced: ") + typeid(*c).name());
         cc->SetOwner(copy);
-        map[c.get()] = cc.get();
+        map.emplace_back(c.get(), cc.get());
         copy->components_.push_back(std::move(cc));
     }
     copy->ComponentsChanged();
+    ct->children_.reserve(ot->children_.size());
     for (Transform* child : ot->children_) {
         GameObject* cchild = CloneHierarchy(child->gameObject(), map);
         cchild->transform_->parent_ = ct;
@@ -103,15 +105,22 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
         return nullptr;
     }
     if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
-    std::map<const Object*, Object*> map;
+    CloneMap map;
+    map.reserve(64);
     CloneContext ctx;
     CloneContext* outer = currentCloneContext;
     currentCloneContext = &ctx;
     GameObject* root = CloneHierarchy(original, map);
     currentCloneContext = outer;
+    // Every original appears once, so sorting by it alone gives each its one copy.
+    std::sort(map.begin(), map.end(),
+              [](const auto& a, const auto& b) { return std::less<const Object*>()(a.first, b.first); });
     for (RefBase* r : ctx.pending) {
-        auto it = map.find(r->rawTarget());
-        if (it != map.end()) r->assign(it->second);
+        const Object* target = r->rawTarget();
+        auto it = std::lower_bound(map.begin(), map.end(), target, [](const auto& entry, const Object* key) {
+            return std::less<const Object*>()(entry.first, key);
+        });
+        if (it != map.end() && it->first == target) r->assign(it->second);
     }
     Transform* t = root->transform_;
     if (parent) {

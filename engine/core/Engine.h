@@ -150,7 +150,9 @@ private:
     GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
                                 const Vector3* position, const Quaternion* rotation);
     GameObject* NewObject(const std::string& name, Transform* parent, bool isTemplate);
-    GameObject* CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map);
+    // Originals paired with their copies, in clone order (sorted by original once the copy is whole).
+    using CloneMap = std::vector<std::pair<const Object*, Object*>>;
+    GameObject* CloneHierarchy(const GameObject* original, CloneMap& map);
     void UpdateActive(GameObject* go, bool parentActive);
     void Wake(Component* c);
     void EnableComponent(Component* c);

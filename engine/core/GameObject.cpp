@@ -11,6 +11,8 @@ GameObject::GameObject(Engine* engine, std::string n, bool isTemplate)
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->SetOwner(this);
+    // Most objects hold a few components: room for them at once instead of growing one by one.
+    components_.reserve(4);
     components_.push_back(std::move(t));
 }
 

@@ -19,7 +19,7 @@ public:
     void* symbol(size_t index) const { return loaded_ ? symbols_[index] : nullptr; }
 
 private:
-    static constexpr size_t kMaxSymbols = 64;
+    static constexpr size_t kMaxSymbols = 96;
     void* symbols_[kMaxSymbols] = {};
     bool loaded_ = false;
     std::string failure_;

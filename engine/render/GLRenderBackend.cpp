@@ -4,6 +4,194 @@
 
 #include <epoxy/gl.h>
 
+#ifdef BOAT_LOAD_MEDIA_ON_NEED
+#include "engine/core/LazyLibrary.h"
+
+// libepoxy, the GL function loader, is mapped when the first GL backend is made: a headless run
+// never loads it, nor resolves the thousands of entries it exports. Each GL call below reads
+// epoxy's own pointer for its function, the one epoxy fills in on first use.
+#define BOAT_GL_FUNCTIONS(X)            \
+    X(glActiveTexture)                  \
+    X(glAttachShader)                   \
+    X(glBindBuffer)                     \
+    X(glBindFramebuffer)                \
+    X(glBindRenderbuffer)               \
+    X(glBindTexture)                    \
+    X(glBindVertexArray)                \
+    X(glBlendFuncSeparate)              \
+    X(glBlitFramebuffer)                \
+    X(glBufferData)                     \
+    X(glCheckFramebufferStatus)         \
+    X(glClear)                          \
+    X(glClearColor)                     \
+    X(glClientWaitSync)                 \
+    X(glCompileShader)                  \
+    X(glCreateProgram)                  \
+    X(glCreateShader)                   \
+    X(glCullFace)                       \
+    X(glDeleteBuffers)                  \
+    X(glDeleteFramebuffers)             \
+    X(glDeleteProgram)                  \
+    X(glDeleteRenderbuffers)            \
+    X(glDeleteShader)                   \
+    X(glDeleteSync)                     \
+    X(glDeleteTextures)                 \
+    X(glDeleteVertexArrays)             \
+    X(glDepthFunc)                      \
+    X(glDepthMask)                      \
+    X(glDisable)                        \
+    X(glDrawElements)                   \
+    X(glEnable)                         \
+    X(glEnableVertexAttribArray)        \
+    X(glFenceSync)                      \
+    X(glFinish)                         \
+    X(glFramebufferRenderbuffer)        \
+    X(glFrontFace)                      \
+    X(glGenBuffers)                     \
+    X(glGenFramebuffers)                \
+    X(glGenRenderbuffers)               \
+    X(glGenTextures)                    \
+    X(glGenVertexArrays)                \
+    X(glGenerateMipmap)                 \
+    X(glGetActiveUniform)               \
+    X(glGetError)                       \
+    X(glGetIntegerv)                    \
+    X(glGetProgramInfoLog)              \
+    X(glGetProgramiv)                   \
+    X(glGetShaderInfoLog)               \
+    X(glGetShaderiv)                    \
+    X(glGetString)                      \
+    X(glGetUniformLocation)             \
+    X(glLinkProgram)                    \
+    X(glPixelStorei)                    \
+    X(glReadPixels)                     \
+    X(glRenderbufferStorage)            \
+    X(glRenderbufferStorageMultisample) \
+    X(glScissor)                        \
+    X(glShaderSource)                   \
+    X(glTexImage2D)                     \
+    X(glTexParameteri)                  \
+    X(glUniform1f)                      \
+    X(glUniform1i)                      \
+    X(glUniform2f)                      \
+    X(glUniform3f)                      \
+    X(glUniform4f)                      \
+    X(glUniformMatrix3fv)               \
+    X(glUniformMatrix4fv)               \
+    X(glUseProgram)                     \
+    X(glVertexAttribPointer)            \
+    X(glViewport)
+
+namespace {
+
+enum GlFunction : size_t {
+#define BOAT_GL_INDEX(name) k_##name,
+    BOAT_GL_FUNCTIONS(BOAT_GL_INDEX)
+#undef BOAT_GL_INDEX
+        k_epoxy_is_desktop_gl,
+    k_epoxy_gl_version,
+    kGlFunctionCount
+};
+
+constexpr const char* kGlNames[] = {
+#define BOAT_GL_NAME(name) "epoxy_" #name,
+    BOAT_GL_FUNCTIONS(BOAT_GL_NAME)
+#undef BOAT_GL_NAME
+        "epoxy_is_desktop_gl",
+    "epoxy_gl_version",
+};
+static_assert(sizeof(kGlNames) / sizeof(kGlNames[0]) == kGlFunctionCount);
+
+const eng::LazyLibrary& Epoxy() {
+    static const eng::LazyLibrary library("The GL loader", "libepoxy.so.0", kGlNames, kGlFunctionCount);
+    return library;
+}
+
+// The library's variable that holds the function pointer (called only once it is loaded).
+template <class Pointer>
+Pointer& EpoxyPointer(size_t index) {
+    return *static_cast<Pointer*>(Epoxy().symbol(index));
+}
+
+}  // namespace
+
+// Inside its own expansion a macro's name stands for the header's declaration, whose type it takes.
+#define BOAT_GL_POINTER(variable, name) (EpoxyPointer<decltype(variable)>(k_##name))
+#define epoxy_glActiveTexture BOAT_GL_POINTER(epoxy_glActiveTexture, glActiveTexture)
+#define epoxy_glAttachShader BOAT_GL_POINTER(epoxy_glAttachShader, glAttachShader)
+#define epoxy_glBindBuffer BOAT_GL_POINTER(epoxy_glBindBuffer, glBindBuffer)
+#define epoxy_glBindFramebuffer BOAT_GL_POINTER(epoxy_glBindFramebuffer, glBindFramebuffer)
+#define epoxy_glBindRenderbuffer BOAT_GL_POINTER(epoxy_glBindRenderbuffer, glBindRenderbuffer)
+#define epoxy_glBindTexture BOAT_GL_POINTER(epoxy_glBindTexture, glBindTexture)
+#define epoxy_glBindVertexArray BOAT_GL_POINTER(epoxy_glBindVertexArray, glBindVertexArray)
+#define epoxy_glBlendFuncSeparate BOAT_GL_POINTER(epoxy_glBlendFuncSeparate, glBlendFuncSeparate)
+#define epoxy_glBlitFramebuffer BOAT_GL_POINTER(epoxy_glBlitFramebuffer, glBlitFramebuffer)
+#define epoxy_glBufferData BOAT_GL_POINTER(epoxy_glBufferData, glBufferData)
+#define epoxy_glCheckFramebufferStatus BOAT_GL_POINTER(epoxy_glCheckFramebufferStatus, glCheckFramebufferStatus)
+#define epoxy_glClear BOAT_GL_POINTER(epoxy_glClear, glClear)
+#define epoxy_glClearColor BOAT_GL_POINTER(epoxy_glClearColor, glClearColor)
+#define epoxy_glClientWaitSync BOAT_GL_POINTER(epoxy_glClientWaitSync, glClientWaitSync)
+#define epoxy_glCompileShader BOAT_GL_POINTER(epoxy_glCompileShader, glCompileShader)
+#define epoxy_glCreateProgram BOAT_GL_POINTER(epoxy_glCreateProgram, glCreateProgram)
+#define epoxy_glCreateShader BOAT_GL_POINTER(epoxy_glCreateShader, glCreateShader)
+#define epoxy_glCullFace BOAT_GL_POINTER(epoxy_glCullFace, glCullFace)
+#define epoxy_glDeleteBuffers BOAT_GL_POINTER(epoxy_glDeleteBuffers, glDeleteBuffers)
+#define epoxy_glDeleteFramebuffers BOAT_GL_POINTER(epoxy_glDeleteFramebuffers, glDeleteFramebuffers)
+#define epoxy_glDeleteProgram BOAT_GL_POINTER(epoxy_glDeleteProgram, glDeleteProgram)
+#define epoxy_glDeleteRenderbuffers BOAT_GL_POINTER(epoxy_glDeleteRenderbuffers, glDeleteRenderbuffers)
+#define epoxy_glDeleteShader BOAT_GL_POINTER(epoxy_glDeleteShader, glDeleteShader)
+#define epoxy_glDeleteSync BOAT_GL_POINTER(epoxy_glDeleteSync, glDeleteSync)
+#define epoxy_glDeleteTextures BOAT_GL_POINTER(epoxy_glDeleteTextures, glDeleteTextures)
+#define epoxy_glDeleteVertexArrays BOAT_GL_POINTER(epoxy_glDeleteVertexArrays, glDeleteVertexArrays)
+#define epoxy_glDepthFunc BOAT_GL_POINTER(epoxy_glDepthFunc, glDepthFunc)
+#define epoxy_glDepthMask BOAT_GL_POINTER(epoxy_glDepthMask, glDepthMask)
+#define epoxy_glDisable BOAT_GL_POINTER(epoxy_glDisable, glDisable)
+#define epoxy_glDrawElements BOAT_GL_POINTER(epoxy_glDrawElements, glDrawElements)
+#define epoxy_glEnable BOAT_GL_POINTER(epoxy_glEnable, glEnable)
+#define epoxy_glEnableVertexAttribArray BOAT_GL_POINTER(epoxy_glEnableVertexAttribArray, glEnableVertexAttribArray)
+#define epoxy_glFenceSync BOAT_GL_POINTER(epoxy_glFenceSync, glFenceSync)
+#define epoxy_glFinish BOAT_GL_POINTER(epoxy_glFinish, glFinish)
+#define epoxy_glFramebufferRenderbuffer BOAT_GL_POINTER(epoxy_glFramebufferRenderbuffer, glFramebufferRenderbuffer)
+#define epoxy_glFrontFace BOAT_GL_POINTER(epoxy_glFrontFace, glFrontFace)
+#define epoxy_glGenBuffers BOAT_GL_POINTER(epoxy_glGenBuffers, glGenBuffers)
+#define epoxy_glGenFramebuffers BOAT_GL_POINTER(epoxy_glGenFramebuffers, glGenFramebuffers)
+#define epoxy_glGenRenderbuffers BOAT_GL_POINTER(epoxy_glGenRenderbuffers, glGenRenderbuffers)
+#define epoxy_glGenTextures BOAT_GL_POINTER(epoxy_glGenTextures, glGenTextures)
+#define epoxy_glGenVertexArrays BOAT_GL_POINTER(epoxy_glGenVertexArrays, glGenVertexArrays)
+#define epoxy_glGenerateMipmap BOAT_GL_POINTER(epoxy_glGenerateMipmap, glGenerateMipmap)
+#define epoxy_glGetActiveUniform BOAT_GL_POINTER(epoxy_glGetActiveUniform, glGetActiveUniform)
+#define epoxy_glGetError BOAT_GL_POINTER(epoxy_glGetError, glGetError)
+#define epoxy_glGetIntegerv BOAT_GL_POINTER(epoxy_glGetIntegerv, glGetIntegerv)
+#define epoxy_glGetProgramInfoLog BOAT_GL_POINTER(epoxy_glGetProgramInfoLog, glGetProgramInfoLog)
+#define epoxy_glGetProgramiv BOAT_GL_POINTER(epoxy_glGetProgramiv, glGetProgramiv)
+#define epoxy_glGetShaderInfoLog BOAT_GL_POINTER(epoxy_glGetShaderInfoLog, glGetShaderInfoLog)
+#define epoxy_glGetShaderiv BOAT_GL_POINTER(epoxy_glGetShaderiv, glGetShaderiv)
+#define epoxy_glGetString BOAT_GL_POINTER(epoxy_glGetString, glGetString)
+#define epoxy_glGetUniformLocation BOAT_GL_POINTER(epoxy_glGetUniformLocation, glGetUniformLocation)
+#define epoxy_glLinkProgram BOAT_GL_POINTER(epoxy_glLinkProgram, glLinkProgram)
+#define epoxy_glPixelStorei BOAT_GL_POINTER(epoxy_glPixelStorei, glPixelStorei)
+#define epoxy_glReadPixels BOAT_GL_POINTER(epoxy_glReadPixels, glReadPixels)
+#define epoxy_glRenderbufferStorage BOAT_GL_POINTER(epoxy_glRenderbufferStorage, glRenderbufferStorage)
+#define epoxy_glRenderbufferStorageMultisample \
+    BOAT_GL_POINTER(epoxy_glRenderbufferStorageMultisample, glRenderbufferStorageMultisample)
+#define epoxy_glScissor BOAT_GL_POINTER(epoxy_glScissor, glScissor)
+#define epoxy_glShaderSource BOAT_GL_POINTER(epoxy_glShaderSource, glShaderSource)
+#define epoxy_glTexImage2D BOAT_GL_POINTER(epoxy_glTexImage2D, glTexImage2D)
+#define epoxy_glTexParameteri BOAT_GL_POINTER(epoxy_glTexParameteri, glTexParameteri)
+#define epoxy_glUniform1f BOAT_GL_POINTER(epoxy_glUniform1f, glUniform1f)
+#define epoxy_glUniform1i BOAT_GL_POINTER(epoxy_glUniform1i, glUniform1i)
+#define epoxy_glUniform2f BOAT_GL_POINTER(epoxy_glUniform2f, glUniform2f)
+#define epoxy_glUniform3f BOAT_GL_POINTER(epoxy_glUniform3f, glUniform3f)
+#define epoxy_glUniform4f BOAT_GL_POINTER(epoxy_glUniform4f, glUniform4f)
+#define epoxy_glUniformMatrix3fv BOAT_GL_POINTER(epoxy_glUniformMatrix3fv, glUniformMatrix3fv)
+#define epoxy_glUniformMatrix4fv BOAT_GL_POINTER(epoxy_glUniformMatrix4fv, glUniformMatrix4fv)
+#define epoxy_glUseProgram BOAT_GL_POINTER(epoxy_glUseProgram, glUseProgram)
+#define epoxy_glVertexAttribPointer BOAT_GL_POINTER(epoxy_glVertexAttribPointer, glVertexAttribPointer)
+#define epoxy_glViewport BOAT_GL_POINTER(epoxy_glViewport, glViewport)
+#define epoxy_is_desktop_gl (reinterpret_cast<decltype(&epoxy_is_desktop_gl)>(Epoxy().symbol(k_epoxy_is_desktop_gl)))
+#define epoxy_gl_version (reinterpret_cast<decltype(&epoxy_gl_version)>(Epoxy().symbol(k_epoxy_gl_version)))
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -720,6 +908,12 @@ std::unique_ptr<GLRenderBackend> GLRenderBackend::Create(std::shared_ptr<Window>
         Log::Error("Renderer: no GL context; nothing will be drawn");
         return nullptr;
     }
+#ifdef BOAT_LOAD_MEDIA_ON_NEED
+    if (!Epoxy().loaded()) {
+        Log::Error("Renderer: " + Epoxy().failure() + "; nothing will be drawn");
+        return nullptr;
+    }
+#endif
     window->MakeCurrent();
     bool desktop = epoxy_is_desktop_gl();
     int version = epoxy_gl_version();

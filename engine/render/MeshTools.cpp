@@ -10,6 +10,42 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// The faceted copy of a whole mesh into an empty `out`: every triangle gets its own three
+// corners with the face normal; `colorOf(k)` colours the corner made from vertex k.
+template <class ColorOf>
+void FlatCopy(const MeshData& mesh, MeshData& out, ColorOf colorOf) {
+    const size_t n = mesh.indices.size();
+    out.positions.resize(n);
+    out.normals.resize(n);
+    out.colors.resize(n);
+    out.uv.resize(n);
+    out.indices.resize(n);
+    const Vector3* in = mesh.positions.data();
+    const uint32_t* tris = mesh.indices.data();
+    const Vector2* inUv = mesh.uv.empty() ? nullptr : mesh.uv.data();
+    Vector3* pos = out.positions.data();
+    Vector3* nor = out.normals.data();
+    Vector4* col = out.colors.data();
+    Vector2* uv = out.uv.data();
+    uint32_t* idx = out.indices.data();
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        const uint32_t t[3] = {tris[i], tris[i + 1], tris[i + 2]};
+        Vector3 a = in[t[0]], b = in[t[1]], c = in[t[2]];
+        Vector3 nrm = glm::cross(b - a, c - a);
+        float len = glm::length(nrm);
+        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+        for (size_t j = 0; j < 3; ++j) {
+            const size_t o = i + j;
+            const uint32_t k = t[j];
+            idx[o] = static_cast<uint32_t>(o);
+            pos[o] = in[k];
+            nor[o] = nrm;
+            col[o] = colorOf(k);
+            uv[o] = inUv ? inUv[k] : Vector2(0.0f);
+        }
+    }
+}
+
 // Builds triangles with a known outward direction; the winding is fixed up so that every
 // triangle is clockwise seen from outside.
 struct Soup {
@@ -32,14 +68,30 @@ struct Soup {
         tri(a, b, c, outward);
         tri(a, c, d, outward);
     }
+    // Room for a shape whose size is known up front.
+    void reserve(size_t vertices, size_t triangles) {
+        p.reserve(vertices);
+        uv.reserve(vertices);
+        idx.reserve(3 * triangles);
+    }
     MeshPtr finish(const char* name, const Vector4& color, bool flat) {
         auto m = std::make_shared<MeshData>();
         m->name = name;
+        if (flat) {
+            // FlatShade then SetColor in one pass: the corners are painted as they are made.
+            MeshData soup;
+            soup.positions = std::move(p);
+            soup.uv = std::move(uv);
+            soup.indices = std::move(idx);
+            Sanitize(soup);
+            FlatCopy(soup, *m, [&color](uint32_t) { return color; });
+            m->version = soup.version + 2;
+            return m;
+        }
         m->positions = std::move(p);
         m->uv = std::move(uv);
         m->indices = std::move(idx);
-        if (flat) FlatShade(*m);
-        else ComputeNormals(*m);
+        ComputeNormals(*m);
         SetColor(*m, color);
         return m;
     }
@@ -51,6 +103,7 @@ Vector3 centroid(const Soup& s, uint32_t a, uint32_t b, uint32_t c) { return (s.
 
 MeshPtr Box(const Vector3& size, const Vector4& color) {
     Soup s;
+    s.reserve(24, 12);
     Vector3 h = size * 0.5f;
     const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vector3& n : normals) {
@@ -72,6 +125,7 @@ MeshPtr Cylinder(float radius, float height, int segments, const Vector4& color)
     segments = std::max(segments, 3);
     Soup s;
     float y0 = -height * 0.5f, y1 = height * 0.5f;
+    s.reserve(2 + 4 * static_cast<size_t>(segments), 4 * static_cast<size_t>(segments));
     uint32_t top = s.vertex({0, y1, 0}, {0.5f, 0.5f});
     uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
@@ -96,6 +150,7 @@ MeshPtr Cone(float radius, float height, int segments, const Vector4& color) {
     segments = std::max(segments, 3);
     Soup s;
     float y0 = -height * 0.5f;
+    s.reserve(2 + 2 * static_cast<size_t>(segments), 2 * static_cast<size_t>(segments));
     uint32_t tip = s.vertex({0, height * 0.5f, 0}, {0.5f, 1});
     uint32_t bottom = s.vertex({0, y0, 0}, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
@@ -167,6 +222,7 @@ MeshPtr Sphere(float radius, int subdivisions, const Vector4& color) {
     if (!unit) unit = std::make_unique<const UnitSphere>(MakeUnitSphere(subdivisions));
     const UnitSphere& u = *unit;
     Soup soup;
+    soup.reserve(u.points.size(), u.faces.size() / 3);
     for (size_t i = 0; i < u.points.size(); ++i) soup.vertex(u.points[i] * radius, u.uv[i]);
     const std::vector<uint32_t>& f = u.faces;
     for (size_t i = 0; i + 2 < f.size(); i += 3)
@@ -178,6 +234,8 @@ MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector
     cellsX = std::max(cellsX, 1);
     cellsZ = std::max(cellsZ, 1);
     Soup s;
+    s.reserve(static_cast<size_t>(cellsX + 1) * static_cast<size_t>(cellsZ + 1),
+              2 * static_cast<size_t>(cellsX) * static_cast<size_t>(cellsZ));
     for (int z = 0; z <= cellsZ; ++z)
         for (int x = 0; x <= cellsX; ++x) {
             float u = static_cast<float>(x) / static_cast<float>(cellsX);
@@ -187,13 +245,23 @@ MeshPtr PlaneGrid(float width, float depth, int cellsX, int cellsZ, const Vector
     auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cellsX + 1) + x); };
     for (int z = 0; z < cellsZ; ++z)
         for (int x = 0; x < cellsX; ++x) s.quad(at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z + 1), {0, 1, 0});
-    MeshPtr m = s.finish("Plane", color, false);
-    for (auto& n : m->normals) n = Vector3(0, 1, 0);
+    // Every normal of the flat grid is up: set at once rather than summed from the faces and then
+    // overwritten (the mesh's edit count is what ComputeNormals and SetColor leave).
+    auto m = std::make_shared<MeshData>();
+    m->name = "Plane";
+    m->positions = std::move(s.p);
+    m->uv = std::move(s.uv);
+    m->indices = std::move(s.idx);
+    Sanitize(*m);
+    m->normals.assign(m->positions.size(), Vector3(0, 1, 0));
+    ++m->version;
+    SetColor(*m, color);
     return m;
 }
 
 MeshPtr Quad(float width, float height, const Vector4& color) {
     Soup s;
+    s.reserve(4, 2);
     float hw = width * 0.5f, hh = height * 0.5f;
     uint32_t a = s.vertex({-hw, -hh, 0}, {0, 0});
     uint32_t b = s.vertex({hw, -hh, 0}, {1, 0});
@@ -207,29 +275,8 @@ void FlatShade(MeshData& mesh) {
     Sanitize(mesh);
     MeshData out;
     out.name = mesh.name;
-    const size_t n = mesh.indices.size();  // whole triangles after Sanitize
-    out.positions.resize(n);
-    out.normals.resize(n);
-    out.colors.resize(n);
-    out.uv.resize(n);
-    out.indices.resize(n);
-    const bool colored = !mesh.colors.empty(), mapped = !mesh.uv.empty();
-    for (size_t i = 0; i + 2 < n; i += 3) {
-        uint32_t t[3] = {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
-        Vector3 a = mesh.positions[t[0]], b = mesh.positions[t[1]], c = mesh.positions[t[2]];
-        Vector3 nrm = glm::cross(b - a, c - a);
-        float len = glm::length(nrm);
-        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
-        for (size_t j = 0; j < 3; ++j) {
-            const size_t o = i + j;
-            const uint32_t k = t[j];
-            out.indices[o] = static_cast<uint32_t>(o);
-            out.positions[o] = mesh.positions[k];
-            out.normals[o] = nrm;
-            out.colors[o] = colored ? mesh.colors[k] : kWhite;
-            out.uv[o] = mapped ? mesh.uv[k] : Vector2(0.0f);
-        }
-    }
+    if (mesh.colors.empty()) FlatCopy(mesh, out, [](uint32_t) { return kWhite; });
+    else FlatCopy(mesh, out, [&mesh](uint32_t k) { return mesh.colors[k]; });
     out.version = mesh.version + 1;
     mesh = std::move(out);
 }
@@ -278,62 +325,6 @@ void Transform(MeshData& mesh, const Matrix4x4& m) {
     ++mesh.version;
 }
 
-void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
-    MeshData src = srcIn;
-    Sanitize(src);
-    Transform(src, matrix);
-    size_t base = dst.positions.size();
-    // dst's own attribute arrays are either empty or one per position; repair a stray size
-    // without rescanning its indices (appending many parts must stay linear).
-    if (!dst.normals.empty() && dst.normals.size() != base) dst.normals.resize(base, Vector3(0, 1, 0));
-    if (!dst.colors.empty() && dst.colors.size() != base) dst.colors.resize(base, kWhite);
-    if (!dst.uv.empty() && dst.uv.size() != base) dst.uv.resize(base, Vector2(0.0f));
-    bool fresh = base == 0;
-    bool wantNormals = fresh || !dst.normals.empty() || !src.normals.empty();
-    bool wantColors = fresh || !dst.colors.empty() || !src.colors.empty();
-    bool wantUV = fresh || !dst.uv.empty() || !src.uv.empty();
-    if (wantNormals) dst.normals.resize(base, Vector3(0, 1, 0));
-    if (wantColors) dst.colors.resize(base, kWhite);
-    if (wantUV) dst.uv.resize(base, Vector2(0.0f));
-    dst.positions.insert(dst.positions.end(), src.positions.begin(), src.positions.end());
-    size_t total = dst.positions.size();
-    if (wantNormals) {
-        if (src.normals.empty()) dst.normals.resize(total, Vector3(0, 1, 0));
-        else dst.normals.insert(dst.normals.end(), src.normals.begin(), src.normals.end());
-    }
-    if (wantColors) {
-        if (src.colors.empty()) dst.colors.resize(total, kWhite);
-        else dst.colors.insert(dst.colors.end(), src.colors.begin(), src.colors.end());
-    }
-    if (wantUV) {
-        if (src.uv.empty()) dst.uv.resize(total, Vector2(0.0f));
-        else dst.uv.insert(dst.uv.end(), src.uv.begin(), src.uv.end());
-    }
-    dst.indices.reserve(dst.indices.size() + src.indices.size());
-    for (uint32_t i : src.indices) dst.indices.push_back(static_cast<uint32_t>(base) + i);
-    ++dst.version;
-}
-
-MeshPtr Merge(const std::vector<Part>& parts) {
-    auto m = std::make_shared<MeshData>();
-    m->name = "Merged";
-    for (const Part& p : parts)
-        if (p.mesh) Append(*m, *p.mesh, p.matrix);
-    return m;
-}
-
-void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
-    if (mesh.positions.empty()) {
-        min = max = Vector3(0.0f);
-        return;
-    }
-    min = max = mesh.positions[0];
-    for (const auto& p : mesh.positions) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
-    }
-}
-
 namespace {
 
 // Whether Sanitize would change nothing: most meshes are whole, and checking is cheaper than
@@ -348,6 +339,156 @@ bool IsClean(const MeshData& mesh) {
 }
 
 }  // namespace
+
+namespace {
+
+// Room for `extra` more elements, growing by at least doubling: appending many parts one by one
+// must stay linear.
+template <class T>
+void Grow(std::vector<T>& v, size_t extra) {
+    if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
+}
+
+}  // namespace
+
+void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
+    // A whole mesh is read where it lies; a damaged one, or dst itself, is copied first.
+    MeshData repaired;
+    const MeshData* from = &srcIn;
+    if (&srcIn == &dst || !IsClean(srcIn)) {
+        repaired = srcIn;
+        Sanitize(repaired);
+        from = &repaired;
+    }
+    const MeshData& src = *from;
+    size_t base = dst.positions.size();
+    // dst's own attribute arrays are either empty or one per position; repair a stray size
+    // without rescanning its indices (appending many parts must stay linear).
+    if (!dst.normals.empty() && dst.normals.size() != base) dst.normals.resize(base, Vector3(0, 1, 0));
+    if (!dst.colors.empty() && dst.colors.size() != base) dst.colors.resize(base, kWhite);
+    if (!dst.uv.empty() && dst.uv.size() != base) dst.uv.resize(base, Vector2(0.0f));
+    bool fresh = base == 0;
+    bool wantNormals = fresh || !dst.normals.empty() || !src.normals.empty();
+    bool wantColors = fresh || !dst.colors.empty() || !src.colors.empty();
+    bool wantUV = fresh || !dst.uv.empty() || !src.uv.empty();
+    if (wantNormals) dst.normals.resize(base, Vector3(0, 1, 0));
+    if (wantColors) dst.colors.resize(base, kWhite);
+    if (wantUV) dst.uv.resize(base, Vector2(0.0f));
+    const size_t count = src.positions.size();
+    // Placed as Transform places a mesh, written straight into dst.
+    Grow(dst.positions, count);
+    for (const Vector3& p : src.positions) dst.positions.push_back(Vector3(matrix * Vector4(p, 1.0f)));
+    size_t total = dst.positions.size();
+    if (wantNormals) {
+        if (src.normals.empty()) dst.normals.resize(total, Vector3(0, 1, 0));
+        else {
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(matrix)));
+            Grow(dst.normals, count);
+            for (const Vector3& n : src.normals) {
+                Vector3 t = nm * n;
+                float len = glm::length(t);
+                dst.normals.push_back(len > 1e-12f ? t / len : Vector3(0, 1, 0));
+            }
+        }
+    }
+    if (wantColors) {
+        if (src.colors.empty()) dst.colors.resize(total, kWhite);
+        else dst.colors.insert(dst.colors.end(), src.colors.begin(), src.colors.end());
+    }
+    if (wantUV) {
+        if (src.uv.empty()) dst.uv.resize(total, Vector2(0.0f));
+        else dst.uv.insert(dst.uv.end(), src.uv.begin(), src.uv.end());
+    }
+    // A mirroring matrix turns every triangle inside out: two corners swap to keep the winding.
+    const bool mirrored = glm::determinant(glm::mat3(matrix)) < 0.0f;
+    const auto offset = static_cast<uint32_t>(base);
+    Grow(dst.indices, src.indices.size());
+    for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+        uint32_t a = src.indices[i], b = src.indices[i + 1], c = src.indices[i + 2];
+        if (mirrored) std::swap(b, c);
+        dst.indices.insert(dst.indices.end(), {offset + a, offset + b, offset + c});
+    }
+    ++dst.version;
+}
+
+MeshPtr Merge(const std::vector<Part>& parts) {
+    auto m = std::make_shared<MeshData>();
+    m->name = "Merged";
+    size_t vertices = 0, indices = 0;
+    for (const Part& p : parts)
+        if (p.mesh) {
+            vertices += p.mesh->positions.size();
+            indices += p.mesh->indices.size();
+        }
+    m->positions.reserve(vertices);
+    m->normals.reserve(vertices);
+    m->colors.reserve(vertices);
+    m->uv.reserve(vertices);
+    m->indices.reserve(indices);
+    for (const Part& p : parts)
+        if (p.mesh) Append(*m, *p.mesh, p.matrix);
+    return m;
+}
+
+MeshPtr MergeFlat(const std::vector<Part>& parts) {
+    auto m = std::make_shared<MeshData>();
+    m->name = "Merged";
+    size_t corners = 0;
+    for (const Part& p : parts)
+        if (p.mesh) corners += p.mesh->indices.size();
+    m->positions.reserve(corners);
+    m->normals.reserve(corners);
+    m->colors.reserve(corners);
+    m->uv.reserve(corners);
+    m->indices.reserve(corners);
+    std::vector<Vector3> placed;
+    uint64_t appended = 0;
+    for (const Part& part : parts) {
+        if (!part.mesh) continue;
+        ++appended;
+        MeshData repaired;
+        const MeshData* from = part.mesh.get();
+        if (!IsClean(*from)) {
+            repaired = *from;
+            Sanitize(repaired);
+            from = &repaired;
+        }
+        const MeshData& src = *from;
+        // The corners placed as Append places them, then faceted as FlatShade facets the merge.
+        placed.clear();
+        for (const Vector3& p : src.positions) placed.push_back(Vector3(part.matrix * Vector4(p, 1.0f)));
+        const bool mirrored = glm::determinant(glm::mat3(part.matrix)) < 0.0f;
+        for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
+            uint32_t t[3] = {src.indices[i], src.indices[i + 1], src.indices[i + 2]};
+            if (mirrored) std::swap(t[1], t[2]);
+            const Vector3 a = placed[t[0]], b = placed[t[1]], c = placed[t[2]];
+            Vector3 nrm = glm::cross(b - a, c - a);
+            float len = glm::length(nrm);
+            nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+            for (uint32_t k : t) {
+                m->indices.push_back(static_cast<uint32_t>(m->positions.size()));
+                m->positions.push_back(placed[k]);
+                m->normals.push_back(nrm);
+                m->colors.push_back(src.colors.empty() ? kWhite : src.colors[k]);
+                m->uv.push_back(src.uv.empty() ? Vector2(0.0f) : src.uv[k]);
+            }
+        }
+    }
+    m->version = appended + 1;
+    return m;
+}
+
+void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max) {
+    if (mesh.positions.empty()) {
+        min = max = Vector3(0.0f);
+        return;
+    }
+    min = max = mesh.positions[0];
+    for (const auto& p : mesh.positions) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+}
 
 bool Sanitize(MeshData& mesh) {
     if (IsClean(mesh)) return true;

@@ -43,6 +43,8 @@ struct Part {
     Matrix4x4 matrix{1.0f};
 };
 MeshPtr Merge(const std::vector<Part>& parts);
+// Merge then FlatShade, in one pass without the smooth merge in between.
+MeshPtr MergeFlat(const std::vector<Part>& parts);
 // Local bounding box (min, max); both zero for an empty mesh.
 void LocalBounds(const MeshData& mesh, Vector3& min, Vector3& max);
 // Drops out-of-range indices and trailing partial triangles, fills missing or mis-sized

@@ -73,10 +73,40 @@ namespace {
 
 constexpr int kAtlasPadding = 4;
 
+// One wanted character: its glyph and its bitmap box at the atlas scale, worked out once for
+// both the packing and the measuring.
+struct GlyphBox {
+    int glyph = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// The rectangles stb_truetype's stbtt_PackFontRangesGatherRects asks for, by the same sums, with
+// the boxes kept for MeasurePacked. Like it, it sets the range's oversampling from the context.
+void GatherRects(const stbtt_pack_context& pc, const stbtt_fontinfo* info, float scale, stbtt_pack_range& range,
+                 std::vector<GlyphBox>& boxes, stbrp_rect* rects) {
+    range.h_oversample = static_cast<unsigned char>(pc.h_oversample);
+    range.v_oversample = static_cast<unsigned char>(pc.v_oversample);
+    boxes.assign(static_cast<size_t>(range.num_chars), GlyphBox{});
+    bool missingAdded = false;
+    for (int j = 0; j < range.num_chars; ++j) {
+        GlyphBox& b = boxes[static_cast<size_t>(j)];
+        b.glyph = stbtt_FindGlyphIndex(info, range.array_of_unicode_codepoints[j]);
+        if (b.glyph == 0 && (pc.skip_missing || missingAdded)) {
+            rects[j].w = rects[j].h = 0;
+            continue;
+        }
+        stbtt_GetGlyphBitmapBoxSubpixel(info, b.glyph, scale * pc.h_oversample, scale * pc.v_oversample, 0, 0, &b.x0,
+                                        &b.y0, &b.x1, &b.y1);
+        rects[j].w = static_cast<stbrp_coord>(b.x1 - b.x0 + pc.padding + pc.h_oversample - 1);
+        rects[j].h = static_cast<stbrp_coord>(b.y1 - b.y0 + pc.padding + pc.v_oversample - 1);
+        if (b.glyph == 0) missingAdded = true;
+    }
+}
+
 // Where stb_truetype's packer puts one glyph and how it measures it, worked out without
 // rasterising: the same sums its renderer makes when it fills in a packed character.
-void MeasurePacked(const stbtt_fontinfo* info, float scale, const stbtt_pack_range& range, const stbrp_rect* rects,
-                   stbtt_packedchar* out) {
+void MeasurePacked(const stbtt_fontinfo* info, float scale, const stbtt_pack_range& range,
+                   const std::vector<GlyphBox>& boxes, const stbrp_rect* rects, stbtt_packedchar* out) {
     const float recipH = 1.0f / range.h_oversample, recipV = 1.0f / range.v_oversample;
     const float subX = range.h_oversample > 1 ? -(range.h_oversample - 1) / (2.0f * range.h_oversample) : 0.0f;
     const float subY = range.v_oversample > 1 ? -(range.v_oversample - 1) / (2.0f * range.v_oversample) : 0.0f;
@@ -84,22 +114,21 @@ void MeasurePacked(const stbtt_fontinfo* info, float scale, const stbtt_pack_ran
     for (int j = 0; j < range.num_chars; ++j) {
         const stbrp_rect& r = rects[j];
         if (r.was_packed && r.w != 0 && r.h != 0) {
-            int glyph = stbtt_FindGlyphIndex(info, range.array_of_unicode_codepoints[j]);
+            const GlyphBox& box = boxes[static_cast<size_t>(j)];
+            const int glyph = box.glyph;
             int x = r.x + kAtlasPadding, y = r.y + kAtlasPadding, w = r.w - kAtlasPadding, h = r.h - kAtlasPadding;
-            int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            int advance = 0, lsb = 0;
             stbtt_GetGlyphHMetrics(info, glyph, &advance, &lsb);
-            stbtt_GetGlyphBitmapBox(info, glyph, scale * range.h_oversample, scale * range.v_oversample, &x0, &y0, &x1,
-                                    &y1);
             stbtt_packedchar& bc = out[j];
             bc.x0 = static_cast<unsigned short>(x);
             bc.y0 = static_cast<unsigned short>(y);
             bc.x1 = static_cast<unsigned short>(x + w);
             bc.y1 = static_cast<unsigned short>(y + h);
             bc.xadvance = scale * advance;
-            bc.xoff = static_cast<float>(x0) * recipH + subX;
-            bc.yoff = static_cast<float>(y0) * recipV + subY;
-            bc.xoff2 = (x0 + w) * recipH + subX;
-            bc.yoff2 = (y0 + h) * recipV + subY;
+            bc.xoff = static_cast<float>(box.x0) * recipH + subX;
+            bc.yoff = static_cast<float>(box.y0) * recipV + subY;
+            bc.xoff2 = (box.x0 + w) * recipH + subX;
+            bc.yoff2 = (box.y0 + h) * recipV + subY;
             if (glyph == 0) missing = j;
         } else if (r.was_packed && r.w == 0 && r.h == 0 && missing >= 0) {
             out[j] = out[missing];
@@ -160,6 +189,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
     range.font_size = STBTT_POINT_SIZE(kBakeSize);
     range.array_of_unicode_codepoints = cps.data();
     range.num_chars = static_cast<int>(cps.size());
+    const float scale = stbtt_ScaleForMappingEmToPixels(info.get(), kBakeSize);
+    std::vector<GlyphBox> boxes;
     int w = 0, h = 0;
     bool ok = false;
     for (auto& sz : sizes) {
@@ -167,8 +198,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
         h = sz[1];
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, kAtlasPadding, nullptr)) continue;
-        int n = stbtt_PackFontRangesGatherRects(&pc, info.get(), &range, 1, rects.data());
-        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        // The sizes asked for depend on the font alone: a larger atlas packs the same rectangles.
+        if (boxes.empty()) GatherRects(pc, info.get(), scale, range, boxes, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), range.num_chars);
         stbtt_PackEnd(&pc);
         ok = std::all_of(rects.begin(), rects.end(), [](const stbrp_rect& r) { return r.was_packed != 0; });
         if (ok) break;
@@ -178,11 +210,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
         return nullptr;
     }
     std::vector<stbtt_packedchar> packed(cps.size(), stbtt_packedchar{});
-    MeasurePacked(info.get(), stbtt_ScaleForMappingEmToPixels(info.get(), kBakeSize), range, rects.data(),
-                  packed.data());
+    MeasurePacked(info.get(), scale, range, boxes, rects.data(), packed.data());
     for (size_t k = 0; k < cps.size(); ++k)
-        font->glyphs_[static_cast<uint32_t>(cps[k])] =
-            MakeGlyph<Glyph>(packed[k], w, h, stbtt_FindGlyphIndex(info.get(), cps[k]));
+        font->glyphs_[static_cast<uint32_t>(cps[k])] = MakeGlyph<Glyph>(packed[k], w, h, boxes[k].glyph);
 
     auto tex = std::make_shared<Texture>();
     tex->name = "FontAtlas:" + name;

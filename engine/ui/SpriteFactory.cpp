@@ -18,17 +18,14 @@ using Paint = std::function<Vector4(Vector2)>;  // straight RGBA at a point
 // at upload), so a run that never draws (headless) never renders them.
 struct Pixmap {
     int w, h;
-    std::vector<Vector4> px;  // empty: all clear
+    // Colour of each pixel before the shapes are drawn over it; null: all clear.
+    std::function<Vector4(int x, int y)> fill;
     std::vector<std::pair<Shape, Paint>> ops;
     Pixmap(int w_, int h_) : w(w_), h(h_) {}
 
     void Draw(const Shape& shape, const Paint& paint) { ops.emplace_back(shape, paint); }
     void Draw(const Shape& shape, const Vector4& color) {
         Draw(shape, [color](Vector2) { return color; });
-    }
-    Vector4& At(int x, int y) {
-        if (px.empty()) px.assign(static_cast<size_t>(w) * h, Vector4(0.0f));
-        return px[static_cast<size_t>(y) * w + x];
     }
 
     static void Render(int w, int h, std::vector<Vector4>& px, const Shape& shape, const Paint& paint) {
@@ -54,9 +51,11 @@ struct Pixmap {
         t->height = h;
         t->linearFilter = true;
         t->mipmaps = true;
-        t->painter = [w = w, h = h, start = px, ops = ops](Texture& tex) {
-            std::vector<Vector4> px = start;
-            if (px.empty()) px.assign(static_cast<size_t>(w) * h, Vector4(0.0f));
+        t->painter = [w = w, h = h, fill = fill, ops = ops](Texture& tex) {
+            std::vector<Vector4> px(static_cast<size_t>(w) * h, Vector4(0.0f));
+            if (fill)
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = fill(x, y);
             for (const auto& [shape, paint] : ops) Render(w, h, px, shape, paint);
             tex.pixels.resize(static_cast<size_t>(w) * h * 4);
             for (size_t i = 0; i < px.size(); ++i)
@@ -155,10 +154,29 @@ SpritePtr Cached(const std::string& key, const std::function<SpritePtr()>& make)
     return s;
 }
 
+// "%.3f,%.3f,%.3f,%.3f" of the colour. Channels in 0..1 (every colour the game asks for) are
+// written by hand: a float times 1000 is exact in double, and rounding it to the nearest (ties
+// to even) is what printf does with its exact decimal value. Anything else goes to printf.
 std::string ColorKey(const Vector4& c) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f,%.3f", c.x, c.y, c.z, c.w);
-    return buf;
+    const float channels[4] = {c.x, c.y, c.z, c.w};
+    bool plain = true;
+    for (float v : channels) plain = plain && v >= 0.0f && v <= 1.0f && !std::signbit(v);
+    if (!plain) {
+        std::snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f,%.3f", c.x, c.y, c.z, c.w);
+        return buf;
+    }
+    char* out = buf;
+    for (int i = 0; i < 4; ++i) {
+        const auto thousandths = static_cast<int>(std::nearbyint(static_cast<double>(channels[i]) * 1000.0));
+        if (i > 0) *out++ = ',';
+        *out++ = static_cast<char>('0' + thousandths / 1000);
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + thousandths / 100 % 10);
+        *out++ = static_cast<char>('0' + thousandths / 10 % 10);
+        *out++ = static_cast<char>('0' + thousandths % 10);
+    }
+    return std::string(buf, out);
 }
 
 SpritePtr DrawButton(const Vector4& face, bool pressed, const std::string& name) {
@@ -357,12 +375,11 @@ SpritePtr SpriteFactory::Icon(Symbol symbol) {
 SpritePtr SpriteFactory::SoftCircle() {
     return Cached("SoftCircle", [] {
         Pixmap pm(128, 128);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                float r = glm::length(Vector2(x + 0.5f, y + 0.5f) - Vector2(64, 64)) / 62.0f;
-                float a = std::clamp(1.0f - r, 0.0f, 1.0f);
-                pm.At(x, y) = Vector4(1, 1, 1, a * a * (3 - 2 * a));
-            }
+        pm.fill = [](int x, int y) {
+            float r = glm::length(Vector2(x + 0.5f, y + 0.5f) - Vector2(64, 64)) / 62.0f;
+            float a = std::clamp(1.0f - r, 0.0f, 1.0f);
+            return Vector4(1, 1, 1, a * a * (3 - 2 * a));
+        };
         return MakeSprite("SoftCircle", pm);
     });
 }
@@ -370,8 +387,7 @@ SpritePtr SpriteFactory::SoftCircle() {
 SpritePtr SpriteFactory::White() {
     return Cached("White", [] {
         Pixmap pm(4, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) pm.At(x, y) = Vector4(1, 1, 1, 1);
+        pm.fill = [](int, int) { return Vector4(1, 1, 1, 1); };
         auto s = MakeSprite("White", pm);
         s->texture->mipmaps = false;
         return s;

@@ -183,6 +183,41 @@ TEST_F(LifecycleTest, CloneRemapsInternalReferencesAndKeepsOutsideOnes) {
     EXPECT_FALSE(copy->isTemplate());
 }
 
+// A wide hierarchy: each copy must find its own counterpart among many, wherever the originals
+// lie in memory; a null reference and one to the parent left outside the copy stay as they are.
+TEST_F(LifecycleTest, CloneOfAWideHierarchyRemapsEveryReferenceToItsOwnCopy) {
+    GameObject* tpl = engine.CreateTemplate("tpl");
+    GameObject* branch = engine.CreateTemplate("branch", tpl->transform());
+    std::vector<GameObject*> leaves;
+    for (int i = 0; i < 40; ++i) {
+        leaves.push_back(engine.CreateTemplate("leaf" + std::to_string(i), branch->transform()));
+        auto* l = leaves.back()->AddComponent<Linker>();
+        l->value = i;
+        l->outside = tpl;  // the branch's parent: not part of the copy
+        if (i > 0) {
+            l->inside = leaves[static_cast<size_t>(i - 1)];
+            l->self = leaves[static_cast<size_t>(i - 1)]->GetComponent<Linker>();
+        }
+    }
+    GameObject* copy = engine.Instantiate(branch, Vector3{0, 0, 0}, IdentityQuat());
+    ASSERT_NE(copy, nullptr);
+    const auto& kids = copy->transform()->children();
+    ASSERT_EQ(kids.size(), leaves.size());
+    for (size_t i = 0; i < kids.size(); ++i) {
+        auto* cl = kids[i]->gameObject()->GetComponent<Linker>();
+        ASSERT_NE(cl, nullptr);
+        EXPECT_EQ(cl->value, static_cast<int>(i));
+        EXPECT_EQ(cl->outside.get(), tpl);
+        if (i == 0) {
+            EXPECT_EQ(cl->inside.get(), nullptr);
+            EXPECT_EQ(cl->self.get(), nullptr);
+        } else {
+            EXPECT_EQ(cl->inside.get(), kids[i - 1]->gameObject());
+            EXPECT_EQ(cl->self.get(), kids[i - 1]->gameObject()->GetComponent<Linker>());
+        }
+    }
+}
+
 TEST_F(LifecycleTest, InstantiateByComponentReturnsTheCopiesComponent) {
     GameObject* tpl = engine.CreateTemplate("tpl");
     tpl->AddComponent<Recorder>()->id = "x";

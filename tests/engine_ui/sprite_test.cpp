@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,9 +110,47 @@ TEST(SpriteFactoryTest, PicturesHaveTheirSizesAndClearCorners) {
     EXPECT_TRUE(panel->texture->pixels.empty());
     EXPECT_GT(AlphaAt(*panel, 96, 96), 200);
     EXPECT_EQ(panel->texture->pixels.size(), static_cast<size_t>(panel->texture->width * panel->texture->height * 4));
+    // The filled ones too: the soft circle fades to a clear white (no dark fringe when filtered).
+    for (SpritePtr filled : {SF::SoftCircle(), SF::White()}) {
+        const Texture& t = *filled->texture;
+        EXPECT_TRUE(t.pixels.empty()) << filled->name;
+        EXPECT_EQ(AlphaAt(*filled, t.width / 2, t.height / 2), 255) << filled->name;
+        ASSERT_EQ(t.pixels.size(), static_cast<size_t>(t.width * t.height * 4)) << filled->name;
+        for (size_t i = 0; i < t.pixels.size(); i += 4)
+            ASSERT_TRUE(t.pixels[i] == 255 && t.pixels[i + 1] == 255 && t.pixels[i + 2] == 255) << filled->name << i;
+    }
+    EXPECT_EQ(AlphaAt(*SF::SoftCircle(), 0, 0), 0);
+    EXPECT_EQ(AlphaAt(*SF::White(), 0, 0), 255);
     EXPECT_EQ(SF::Button(SF::ButtonColor::Green)->border, Vector4(48, 56, 48, 48));
     EXPECT_EQ(AlphaAt(*SF::Icon(SF::Symbol::Magnet), 64, 100), 0) << "the magnet is open at the bottom";
     EXPECT_NE(SF::Icon(SF::Symbol::Bolt), SF::Icon(SF::Symbol::Star));
+}
+
+// A button of a colour is named, and shared, by the colour to three decimals as printf writes it:
+// colours that read the same share one picture, whatever the channel values: exact ties (0.0625 is
+// 62.5 thousandths) and values either side of a rounding boundary included.
+TEST(SpriteFactoryTest, ButtonsOfAColourAreNamedAndSharedByItToThreeDecimals) {
+    using SF = SpriteFactory;
+    std::vector<float> values = {0.0f,       1.0f,  0.5f,   0.0005f, 0.0015f, 0.9995f, 0.1234f, 0.12345f,
+                                 0.6666667f, -0.0f, -0.25f, 1.5f,    0.0625f, 0.1875f, 0.3125f, 0.4375f};
+    values.push_back(std::nextafter(0.0005f, 1.0f));
+    values.push_back(std::nextafter(0.0005f, 0.0f));
+    for (int k = 0; k <= 1000; k += 7) {
+        const float edge = (static_cast<float>(k) + 0.5f) / 1000.0f;  // near a rounding boundary
+        values.insert(values.end(), {std::nextafter(edge, 0.0f), edge, std::nextafter(edge, 1.0f)});
+    }
+    for (float v : values) {
+        const Color face(v, 1.0f - v, 0.25f, 1.0f);
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "Button:%.3f,%.3f,%.3f,%.3f", face.r, face.g, face.b, face.a);
+        SpritePtr s = SF::Button(face);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->name, expected) << v;
+    }
+    EXPECT_EQ(SF::Button(Color(0.2f, 0.4f, 0.6f, 1)), SF::Button(Color(0.2001f, 0.4f, 0.6f, 1)));
+    EXPECT_NE(SF::Button(Color(0.2f, 0.4f, 0.6f, 1)), SF::Button(Color(0.201f, 0.4f, 0.6f, 1)));
+    EXPECT_NE(SF::Button(Color(0.0f, 0.4f, 0.6f, 1)), SF::Button(Color(-0.0f, 0.4f, 0.6f, 1)));
+    SF::Clear();
 }
 
 TEST_F(ImageTest, SlicedKeepsTheBordersAndFillsTheMiddle) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <stb_truetype.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "UiTestFixture.h"
 #include "engine/log/Log.h"
@@ -71,6 +75,35 @@ TEST_F(TextTest, GlyphsMeasuredBeforeTheAtlasIsDrawnMatchTheDrawing) {
                 for (int x = x0; x < x1; ++x)
                     covered += atlas.pixels[(static_cast<size_t>(y) * atlas.width + x) * 4 + 3] > 0;
             EXPECT_GT(covered, 0) << f->name() << " glyph U+" << std::hex << b.codepoint << " has an empty box";
+        }
+    }
+}
+
+// Each glyph's place in the atlas is as large as the glyph's own bitmap box at the atlas size,
+// as the font library measures it.
+TEST_F(TextTest, AtlasBoxesAreTheGlyphsBitmapBoxes) {
+    for (auto face : {Fonts::Face::ComfortaaBold, Fonts::Face::LeagueSpartanBlack, Fonts::Face::OpenSansExtraBold}) {
+        FontPtr f = Fonts::Get(face);
+        ASSERT_NE(f, nullptr);
+        std::ifstream in(f->path(), std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        stbtt_fontinfo info;
+        ASSERT_TRUE(stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) << f->name();
+        const float scale = stbtt_ScaleForMappingEmToPixels(&info, Font::kBakeSize);
+        const Texture& atlas = *f->atlas();
+        const std::pair<const char*, int> chars[] = {{"!", 0x21},      {".", 0x2E},       {"A", 0x41}, {"K", 0x4B},
+                                                     {"W", 0x57},      {"g", 0x67},       {"j", 0x6A}, {"~", 0x7E},
+                                                     {"\u00E9", 0xE9}, {"\u20AC", 0x20AC}};
+        for (auto [text, c] : chars) {
+            TextLayout one = f->Layout(text, 40);
+            ASSERT_EQ(one.quads.size(), 1u);
+            const GlyphQuad& q = one.quads[0];
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBox(&info, stbtt_FindGlyphIndex(&info, c), scale, scale, &x0, &y0, &x1, &y1);
+            EXPECT_EQ(std::lround((q.uvMax.x - q.uvMin.x) * atlas.width), x1 - x0)
+                << f->name() << " U+" << std::hex << c;
+            EXPECT_EQ(std::lround((q.uvMax.y - q.uvMin.y) * atlas.height), y1 - y0)
+                << f->name() << " U+" << std::hex << c;
         }
     }
 }

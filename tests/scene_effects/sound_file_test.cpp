@@ -68,6 +68,15 @@ TEST(SoundFile, DamagedOrMissingFilesAreRefused) {
         WriteBytes(dir.file("bad.bin"), c.bytes);
         EXPECT_FALSE(content::ReadSoundFile(dir.file("bad.bin")).has_value());
     }
+    // A changed byte is caught wherever it lies: in each of four words in a row, and at the end.
+    for (size_t at :
+         {good.size() / 2 + 1, good.size() / 2 + 9, good.size() / 2 + 17, good.size() / 2 + 25, good.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::vector<char> bytes = good;
+        bytes[at] ^= 0x01;
+        WriteBytes(dir.file("bad.bin"), bytes);
+        EXPECT_FALSE(content::ReadSoundFile(dir.file("bad.bin")).has_value());
+    }
     EXPECT_FALSE(content::ReadSoundFile(dir.file("missing.bin")).has_value());
     EXPECT_FALSE(content::ReadSoundFile(dir.path()).has_value()) << "a folder";
 }

@@ -17,8 +17,9 @@ bool Mapped(const std::string& library) {
     return false;
 }
 
-// A headless run never opens a window or a sound device, so it should not pay for loading the
-// libraries behind them. Checked in a process of its own, which no window test has touched.
+// A headless run never opens a window or a sound device, nor draws, so it should not pay for
+// loading the libraries behind them (the GL loader included). Checked in a process of its own,
+// which no window test has touched.
 TEST(HeadlessStart, LoadsNeitherTheWindowNorTheSoundLibrary) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -30,7 +31,7 @@ TEST(HeadlessStart, LoadsNeitherTheWindowNorTheSoundLibrary) {
                 testing::internal::CaptureStdout();
                 int code = RunGame(o);
                 testing::internal::GetCapturedStdout();
-                return code == 0 && !Mapped("libSDL2") && !Mapped("libopenal");
+                return code == 0 && !Mapped("libSDL2") && !Mapped("libopenal") && !Mapped("libepoxy");
             }();
             std::_Exit(clean ? 0 : 1);
         },

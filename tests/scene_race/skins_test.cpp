@@ -75,6 +75,47 @@ TEST(SkinModels, ComeToAPointAtTheBowAndStayLowPoly) {
     }
 }
 
+// A model broken for the crash: every triangle goes whole to the piece whose centre is nearest,
+// placed about that centre and faceted as FlatShade facets it, colours kept.
+TEST(SkinModels, BreakIntoFacetedPiecesAboutTheNearestCentre) {
+    const content::SkinColors colours{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const eng::MeshPtr model = content::BuildSkinModel(content::SkinModelKinds().front(), colours);
+    ASSERT_TRUE(model);
+    const std::vector<eng::Vector3> centres = {{0, 0, 1}, {0, 0, -1}, {0.6f, 0.2f, 0}, {-0.6f, 0.2f, 0}, {0, 5, 0}};
+    const std::vector<eng::MeshPtr> pieces = content::BreakSkinModel(*model, centres);
+    ASSERT_EQ(pieces.size(), centres.size());
+    std::vector<eng::MeshData> expected(centres.size());
+    for (size_t t = 0; t + 2 < model->indices.size(); t += 3) {
+        const uint32_t idx[3] = {model->indices[t], model->indices[t + 1], model->indices[t + 2]};
+        const eng::Vector3 mid =
+            (model->positions[idx[0]] + model->positions[idx[1]] + model->positions[idx[2]]) / 3.0f;
+        size_t best = 0;
+        for (size_t c = 1; c < centres.size(); ++c)
+            if (glm::distance(mid, centres[c]) < glm::distance(mid, centres[best])) best = c;
+        for (uint32_t k : idx) {
+            expected[best].indices.push_back(static_cast<uint32_t>(expected[best].positions.size()));
+            expected[best].positions.push_back(model->positions[k] - centres[best]);
+            expected[best].colors.push_back(model->colors[k]);
+        }
+    }
+    size_t triangles = 0;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        SCOPED_TRACE(i);
+        eng::meshes::FlatShade(expected[i]);
+        const eng::MeshData& got = *pieces[i];
+        EXPECT_EQ(got.positions, expected[i].positions);
+        EXPECT_EQ(got.normals, expected[i].normals);
+        EXPECT_EQ(got.colors, expected[i].colors);
+        EXPECT_EQ(got.uv, expected[i].uv);
+        EXPECT_EQ(got.indices, expected[i].indices);
+        EXPECT_GT(got.version, 0u);
+        triangles += got.triangleCount();
+    }
+    EXPECT_EQ(triangles, model->triangleCount());
+    EXPECT_TRUE(pieces[4]->positions.empty()) << "a centre far from the hull gets nothing";
+    EXPECT_FALSE(pieces[0]->positions.empty());
+}
+
 // Data files written to a folder of their own, read through the content's loaders.
 class SkinData : public ::testing::Test {
 protected:

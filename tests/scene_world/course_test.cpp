@@ -134,7 +134,7 @@ TEST_F(WorldScene, TheTutorialCourseCarriesTwoWaves) {
     EXPECT_EQ(track[27]->gameObject()->name, tut->tutorialObstacle->gameObject()->name);
 }
 
-// A run that never draws leaves the shores' and clouds' looks unbuilt, but lays the same course
+// A run that never draws leaves the looks of the shores, clouds and water unbuilt, but lays the same course
 // from the same random numbers as one that draws, with every collider in place.
 TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
     struct Case {
@@ -186,6 +186,19 @@ TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
                 }
         }
         EXPECT_GT(walls, 0);
+        int waters = 0;
+        for (auto& p : world->generatedPieces) {
+            if (!p->isWater) continue;
+            ++waters;
+            eng::Transform* water = p->transform()->Find("Water");
+            ASSERT_TRUE(water);
+            auto* filter = water->gameObject()->GetComponent<eng::MeshFilter>();
+            ASSERT_TRUE(filter && filter->sharedMesh);
+            EXPECT_EQ(filter->sharedMesh->positions.empty(), !c.built);
+            ASSERT_TRUE(p->meshCollider && p->meshCollider->sharedMesh);
+            EXPECT_FALSE(p->meshCollider->sharedMesh->positions.empty()) << "the water's collider is always built";
+        }
+        EXPECT_GT(waters, 0);
         std::vector<Obstacle*> obstacles = engine->FindObjectsOfType<Obstacle>(true);
         EXPECT_FALSE(obstacles.empty());
         for (Obstacle* o : obstacles) {

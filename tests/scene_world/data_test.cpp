@@ -73,6 +73,26 @@ TEST_F(WorldDataTest, MissingOrBrokenFileKeepsTheBuiltInCourse) {
     }
 }
 
+// A file read again gives what it holds now: the same text twice, then an edit at the same path,
+// then an edit back, each read as written; the course's loader and the items' read the same file.
+TEST_F(WorldDataTest, AFileReadAgainGivesWhatItHoldsNow) {
+    for (int length : {5, 5, 7, 5}) {
+        SCOPED_TRACE(length);
+        const std::string text = R"({ "finishBufferLength": )" + std::to_string(length) + " }";
+        EXPECT_EQ(LoadText(text).finishBufferLength, length);
+        auto doc = content::LoadDataFile("levels.json");
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->value("finishBufferLength", -1), length);
+    }
+    std::ofstream(dir.file("levels.json")) << "{ broken";
+    eng::Log::StartCapture();
+    EXPECT_EQ(content::LoadDataFile("levels.json"), nullptr);
+    EXPECT_TRUE(eng::Log::Contains("not valid JSON"));
+    std::filesystem::remove(dir.file("levels.json"));
+    EXPECT_EQ(content::LoadDataFile("levels.json"), nullptr);
+    EXPECT_TRUE(eng::Log::Contains("missing"));
+}
+
 TEST_F(WorldDataTest, EachWrongFieldIsNamedAndKeepsItsValue) {
     content::WorldData d = LoadText(R"({
       "finishBufferLength": -2,
