@@ -132,6 +132,20 @@ void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = 
 // Has the dispatcher test capsules against a mesh's triangles in closed form.
 void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
+// Bullet's dynamics world with two passes of its step cut down to what they do for bodies made
+// by WorldImpl::AddBody, which carry none of Bullet's own damping (IntegrateForces damps) and no
+// swept-sphere motion threshold: the velocities are not scaled by one, and the look-ahead for
+// predictive contacts only resets the hit fractions. A body that has either setting takes
+// Bullet's own pass (PhysicsStep.cpp).
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+};
+
 struct BodyRec;
 struct ColliderRec;
 class WorldImpl;
@@ -370,7 +384,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<StepWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // by id
