@@ -216,7 +216,8 @@ bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
         return true;
     switch (c->kind) {
         case ShapeKind::Box:
-            return !SameVector(col->center, a.center) || !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
+            return !SameVector(col->center, a.center) ||
+                   !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
         case ShapeKind::Sphere:
             return !SameVector(col->center, a.center) ||
                    !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
@@ -263,6 +264,33 @@ ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {
     return s;
 }
 
+std::shared_ptr<MeshShape> MakeMeshShape(std::vector<btScalar> vertices, std::vector<int> indices) {
+    auto s = std::make_shared<MeshShape>();
+    s->vertices = std::move(vertices);
+    s->indices = std::move(indices);
+    const int triangles = static_cast<int>(s->indices.size() / 3);
+    s->array = std::make_unique<btTriangleIndexVertexArray>(
+        triangles, s->indices.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(s->vertices.size() / 3),
+        s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+    // Bullet finds the mesh's box with six walks over every triangle, one per direction, each
+    // keeping the first vertex furthest along it; one walk here finds the same coordinates. Far
+    // out of range (where Bullet's starting value would take part) it is left to Bullet.
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    bool inRange = true;
+    for (size_t t = 0; t < s->indices.size() && inRange; ++t) {
+        const btScalar* v = &s->vertices[3 * static_cast<size_t>(s->indices[t])];
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(v[i]) < 1e15f)) inRange = false;
+            if (t == 0 || v[i] > mx[i]) mx[i] = v[i];
+            if (t == 0 || v[i] < mn[i]) mn[i] = v[i];
+        }
+    }
+    // A concave shape's margin is zero, and Bullet adds it: -0 becomes +0 in the upper corner.
+    if (inRange && triangles > 0) s->array->setPremadeAabb(mn - btVector3(0, 0, 0), mx + btVector3(0, 0, 0));
+    s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
+    return s;
+}
+
 std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr& mesh) {
     if (!mesh) {
         LogOnce(c->warned, "MeshCollider on '" + ObjectName(c->col) + "' has no mesh; it collides with nothing");
@@ -288,18 +316,15 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         LogOnce(c->warned, "Mesh '" + m.name + "' of the MeshCollider on '" + ObjectName(c->col) +
                                "' has an index count that is not a multiple of 3; the last indices are ignored");
 
-    auto s = std::make_shared<MeshShape>();
-    s->vertices.reserve(m.positions.size() * 3);
+    std::vector<btScalar> vertices;
+    vertices.reserve(m.positions.size() * 3);
     for (const Vector3& p : m.positions) {
-        s->vertices.push_back(p.x);
-        s->vertices.push_back(p.y);
-        s->vertices.push_back(p.z);
+        vertices.push_back(p.x);
+        vertices.push_back(p.y);
+        vertices.push_back(p.z);
     }
-    s->indices.assign(m.indices.begin(), m.indices.begin() + static_cast<long>(usable));
-    s->array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(usable / 3), s->indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(m.positions.size()), s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-    s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
+    auto s = MakeMeshShape(std::move(vertices),
+                           std::vector<int>(m.indices.begin(), m.indices.begin() + static_cast<long>(usable)));
     for (auto e = meshes_.begin(); e != meshes_.end();) {
         if (e->second.source.expired()) e = meshes_.erase(e);
         else ++e;

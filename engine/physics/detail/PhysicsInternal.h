@@ -174,6 +174,9 @@ struct MeshShape {
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
+// The triangles (xyz vertices, three indices each, all in range) and their tree.
+std::shared_ptr<MeshShape> MakeMeshShape(std::vector<btScalar> vertices, std::vector<int> indices);
+
 // The authored collider settings as applied; compared at each step to notice edits.
 struct ShapeSettings {
     ShapeKind kind = ShapeKind::Box;
