@@ -13,15 +13,32 @@
 
 namespace eng::physics_detail {
 
+namespace {
+// Whether SyncChildren would find nothing to do for a body whose transform is at `version` and
+// still under the parent its scale was last checked under, when not asked for settings.
+bool ChildrenAtRest(const BodyRec* b, const Transform* t, uint64_t version) {
+    if (b->shapeDirty || version != b->scaleVersion || t->parent() != b->scaleParent) return false;
+    for (const ColliderRec* c : b->children) {
+        const Transform* ct = c->col->transform();
+        uint64_t rv = ct == t ? 0 : ct->worldVersion() - version;
+        if (rv != c->version || ct->parent() != c->parent) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// Most bodies have nothing to take between two casts: the checks that tell are made here, and
+// only a body with something to take goes through the calls that take it.
 void WorldImpl::SyncBodies(bool colliderSettings) {
     for (auto& up : bodies_) {
         BodyRec* b = up.get();
         if (!b->inWorld) continue;
-        ApplyBodySettings(b);
-        uint64_t v = b->rb->transform()->worldVersion();
-        SyncBodyPose(b, v);
-        SyncChildren(b, v, colliderSettings);
-        SyncFollowers(b, colliderSettings);
+        if (!BodySettingsApplied(b)) ApplyBodySettings(b);
+        const Transform* t = b->rb->transform();
+        uint64_t v = t->worldVersion();
+        if ((b->kinematic && b->hasMoveTarget) || v != b->trVersion || t->parent() != b->parent) SyncBodyPose(b, v);
+        if (colliderSettings || !ChildrenAtRest(b, t, v)) SyncChildren(b, v, colliderSettings);
+        if (!b->followers.empty()) SyncFollowers(b, colliderSettings);
     }
 }
 

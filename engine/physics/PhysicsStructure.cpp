@@ -579,10 +579,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
 
 void WorldImpl::ApplyBodySettings(BodyRec* b) {
     Rigidbody* rb = b->rb;
-    // Every setting as applied (a mass that had to be fixed never matches): the usual case.
-    if (SameFloat(rb->mass, b->mass) && rb->isKinematic == b->kinematic && rb->constraints == b->constraints &&
-        rb->detectCollisions == b->detect && rb->collisionDetectionMode == b->ccd)
-        return;
+    if (BodySettingsApplied(b)) return;
     btRigidBody* body = b->body.get();
     float m = rb->mass;
     if (!std::isfinite(m) || m < kMinMass || m > kMaxMass) {

@@ -268,6 +268,13 @@ struct BodyRec {
     ObjTag tag;
 };
 
+// Every setting of the body as applied (a mass that had to be fixed never matches): the usual case.
+inline bool BodySettingsApplied(const BodyRec* b) {
+    const Rigidbody* rb = b->rb;
+    return SameFloat(rb->mass, b->mass) && rb->isKinematic == b->kinematic && rb->constraints == b->constraints &&
+           rb->detectCollisions == b->detect && rb->collisionDetectionMode == b->ccd;
+}
+
 struct PairKey {
     uint64_t a = 0, b = 0;  // collider ids, a < b
     bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
