@@ -28,8 +28,7 @@ struct BuiltShape {
 };
 }  // namespace
 
-void WorldImpl::Refresh() {
-    if (!structDirty_) return;
+void WorldImpl::Restructure() {
     structDirty_ = false;
 
     // Records of components freed without a notice (only while the engine shuts down).
@@ -206,32 +205,6 @@ void WorldImpl::Detach(ColliderRec* c) {
     c->placement = Placement::None;
     c->owner = nullptr;
     c->childIndex = -1;
-}
-
-bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
-    const Collider* col = c->col;
-    const ShapeSettings& a = c->applied;
-    if (col->isTrigger != a.trigger || (col->gameObject()->layer & 31) != a.layer ||
-        !SameFloat(col->material.dynamicFriction, a.friction) || !SameFloat(col->material.bounciness, a.bounciness))
-        return true;
-    switch (c->kind) {
-        case ShapeKind::Box:
-            return !SameVector(col->center, a.center) ||
-                   !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
-        case ShapeKind::Sphere:
-            return !SameVector(col->center, a.center) ||
-                   !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
-        case ShapeKind::Capsule: {
-            auto* cc = static_cast<const CapsuleCollider*>(col);
-            return !SameVector(col->center, a.center) || !SameFloat(cc->radius, a.radius) ||
-                   !SameFloat(cc->height, a.height) || cc->direction != a.direction;
-        }
-        case ShapeKind::Mesh: {
-            const MeshData* m = static_cast<const MeshCollider*>(col)->sharedMesh.get();
-            return m != a.mesh || (m ? m->version : 0) != a.meshVersion;
-        }
-    }
-    return true;
 }
 
 ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -312,7 +313,10 @@ public:
     void Step(float dt);
 
     // Adds and removes Bullet objects for components switched on or off since the last call.
-    void Refresh();
+    // In line: most calls (every read of a body's velocity) find nothing switched.
+    void Refresh() {
+        if (structDirty_) Restructure();
+    }
     // Brings the Bullet world up to date with objects switched on or off and bodies moved by code.
     void PrepareQuery();
     // The same, once per open query batch (Physics::QueryBatch) unless objects were switched
@@ -360,6 +364,7 @@ public:
     Vector3 MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, const Vector3& fallback) const;
 
 private:
+    void Restructure();
     void CreateBullet();
     void DestroyBullet();
     ColliderRec* RecOf(Collider* c);
@@ -429,5 +434,32 @@ private:
     std::vector<btCollisionObject*> candidateScratch_;
     std::vector<const btDbvtNode*> boxStack_;
 };
+
+// In line: the step asks for every static collider.
+inline bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
+    const Collider* col = c->col;
+    const ShapeSettings& a = c->applied;
+    if (col->isTrigger != a.trigger || (col->gameObject()->layer & 31) != a.layer ||
+        !SameFloat(col->material.dynamicFriction, a.friction) || !SameFloat(col->material.bounciness, a.bounciness))
+        return true;
+    switch (c->kind) {
+        case ShapeKind::Box:
+            return !SameVector(col->center, a.center) ||
+                   !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
+        case ShapeKind::Sphere:
+            return !SameVector(col->center, a.center) ||
+                   !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
+        case ShapeKind::Capsule: {
+            auto* cc = static_cast<const CapsuleCollider*>(col);
+            return !SameVector(col->center, a.center) || !SameFloat(cc->radius, a.radius) ||
+                   !SameFloat(cc->height, a.height) || cc->direction != a.direction;
+        }
+        case ShapeKind::Mesh: {
+            const MeshData* m = static_cast<const MeshCollider*>(col)->sharedMesh.get();
+            return m != a.mesh || (m ? m->version : 0) != a.meshVersion;
+        }
+    }
+    return true;
+}
 
 }  // namespace eng::physics_detail
