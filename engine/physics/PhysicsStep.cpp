@@ -517,6 +517,16 @@ void StepWorld::createPredictiveContacts(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }
 
+// Every kinematic body is a non-static one, and each keeps its own state: the order of the walk
+// does not matter.
+void StepWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+}
+
 void WorldImpl::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     Refresh();

@@ -22,6 +22,8 @@ struct Scene {
     btSphereShape ball{0.5f};
     btCapsuleShapeZ capsule{0.4f, 1.2f};
     btCollisionObject ground;
+    btBoxShape paddleShape{btVector3(0.5f, 0.2f, 2)};
+    std::unique_ptr<btRigidBody> paddle;  // kinematic, swept along x by Sweep
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
     Scene(bool ours, float damping, float motionThreshold) {
@@ -54,12 +56,32 @@ struct Scene {
             world->addRigidBody(body.get());
             bodies.push_back(std::move(body));
         }
+        btRigidBody::btRigidBodyConstructionInfo pci(0.0f, nullptr, &paddleShape);
+        pci.m_startWorldTransform.setOrigin(btVector3(-3, 0.2f, 0));
+        paddle = std::make_unique<btRigidBody>(pci);
+        // Kinematic as WorldImpl makes it: not static as well, as a mass of zero would have it.
+        paddle->setCollisionFlags((paddle->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                  btCollisionObject::CF_KINEMATIC_OBJECT);
+        paddle->setActivationState(DISABLE_DEACTIVATION);
+        world->addRigidBody(paddle.get());
+    }
+    // Moves the paddle on to step i; Bullet finds its velocity from the move.
+    void Sweep(int i) {
+        btTransform xf = paddle->getWorldTransform();
+        xf.setOrigin(btVector3(-3.0f + 0.1f * static_cast<float>(i), 0.2f, 0));
+        paddle->setWorldTransform(xf);
     }
     ~Scene() {
+        world->removeRigidBody(paddle.get());
         for (auto& b : bodies) world->removeRigidBody(b.get());
         world->removeCollisionObject(&ground);
     }
 
+    std::vector<const btRigidBody*> All() const {
+        std::vector<const btRigidBody*> out{paddle.get()};
+        for (auto& b : bodies) out.push_back(b.get());
+        return out;
+    }
     // Poses and velocities of every body, as raw bytes.
     std::vector<unsigned char> State() const {
         std::vector<unsigned char> out;
@@ -67,7 +89,7 @@ struct Scene {
             auto* c = static_cast<const unsigned char*>(p);
             out.insert(out.end(), c, c + n);
         };
-        for (auto& b : bodies) {
+        for (const btRigidBody* b : All()) {
             const btTransform& xf = b->getWorldTransform();
             put(&xf.getOrigin(), sizeof(btScalar) * 3);
             for (int r = 0; r < 3; ++r) put(&xf.getBasis()[r], sizeof(btScalar) * 3);
@@ -98,6 +120,8 @@ TEST(StepWorld, StepsEveryBodyToTheBitAsBulletsOwnWorld) {
         Scene ours(true, c.damping, c.motionThreshold);
         std::vector<unsigned char> start = ours.State();
         for (int i = 0; i < 90; ++i) {
+            bullets.Sweep(i);
+            ours.Sweep(i);
             bullets.world->stepSimulation(0.02f, 0, 0.02f);
             ours.world->stepSimulation(0.02f, 0, 0.02f);
             ASSERT_EQ(ours.State(), bullets.State()) << c.what << ", step " << i;

@@ -133,11 +133,12 @@ void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = 
 // Has the dispatcher test capsules against a mesh's triangles in closed form.
 void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
-// Bullet's dynamics world with two passes of its step cut down to what they do for bodies made
+// Bullet's dynamics world with three passes of its step cut down to what they do for bodies made
 // by WorldImpl::AddBody, which carry none of Bullet's own damping (IntegrateForces damps) and no
-// swept-sphere motion threshold: the velocities are not scaled by one, and the look-ahead for
-// predictive contacts only resets the hit fractions. A body that has either setting takes
-// Bullet's own pass (PhysicsStep.cpp).
+// swept-sphere motion threshold: the velocities are not scaled by one, the look-ahead for
+// predictive contacts only resets the hit fractions, and the kinematic bodies' velocities are
+// found among the bodies rather than among every object of the world. A body that has one of
+// those settings takes Bullet's own pass (PhysicsStep.cpp).
 class StepWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -145,6 +146,7 @@ public:
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void createPredictiveContacts(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 struct BodyRec;
