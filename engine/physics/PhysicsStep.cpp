@@ -14,10 +14,20 @@
 namespace eng::physics_detail {
 
 namespace {
-// Whether SyncChildren would find nothing to do for a body whose transform is at `version` and
-// still under the parent its scale was last checked under, when not asked for settings.
-bool ChildrenAtRest(const BodyRec* b, const Transform* t, uint64_t version) {
-    if (b->shapeDirty || version != b->scaleVersion || t->parent() != b->scaleParent) return false;
+// Whether the body's scale left the one its shape was built for. The scale can only have
+// changed with the version; one found unchanged is not looked at again until the next.
+bool ScaleChanged(BodyRec* b, const Transform* t, uint64_t version) {
+    if (version == b->scaleVersion && t->parent() == b->scaleParent) return false;
+    bool changed = !SameVector(t->lossyScale(), b->scale);
+    b->scaleVersion = changed ? ~0ull : version;
+    b->scaleParent = t->parent();
+    return changed;
+}
+
+// Whether SyncChildren would find nothing to do for a body whose transform is at `version`,
+// when not asked for settings.
+bool ChildrenAtRest(BodyRec* b, const Transform* t, uint64_t version) {
+    if (b->shapeDirty || ScaleChanged(b, t, version)) return false;
     for (const ColliderRec* c : b->children) {
         const Transform* ct = c->col->transform();
         uint64_t rv = ct == t ? 0 : ct->worldVersion() - version;
@@ -73,13 +83,7 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
 // update the child.
 void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
     Transform* t = b->rb->transform();
-    bool rebuild = b->shapeDirty;
-    // The scale can only have changed with the version.
-    if (!rebuild && (bodyVersion != b->scaleVersion || t->parent() != b->scaleParent)) {
-        rebuild = !SameVector(t->lossyScale(), b->scale);
-        b->scaleVersion = rebuild ? ~0ull : bodyVersion;
-        b->scaleParent = t->parent();
-    }
+    bool rebuild = b->shapeDirty || ScaleChanged(b, t, bodyVersion);
     bool moved = false;
     for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
         ColliderRec* c = b->children[i];
