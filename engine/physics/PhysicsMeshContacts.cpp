@@ -319,12 +319,19 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
 
 void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                           const btVector3& aabbMax) const {
+    // At unit scale the scaled walk would only multiply the box and every vertex by one.
+    const btVector3& s = getLocalScaling();
+    const bool unit = s.x() == 1 && s.y() == 1 && s.z() == 1;
+    auto walk = [&](btTriangleCallback* cb) {
+        if (unit) getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
+        else btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+    };
     if (!probe_) {
-        btScaledBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+        walk(callback);
         return;
     }
     ProbeFilter filter(*probe_, callback);
-    btScaledBvhTriangleMeshShape::processAllTriangles(&filter, aabbMin, aabbMax);
+    walk(&filter);
 }
 
 void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {
