@@ -198,31 +198,17 @@ TEST_F(QueryTest, EveryColliderSettingEditIsSeenAtTheStep) {
     };
     auto mesh = [&](GameObject* g) { g->AddComponent<MeshCollider>()->sharedMesh = ridge; };
     const Case cases[] = {
-        {"box size", box,
-         [](GameObject* g) {
-             g->GetComponent<BoxCollider>()->size = {2, 4, 2};
-         },
-         1, 2},
-        {"box center", box,
-         [](GameObject* g) {
-             g->GetComponent<BoxCollider>()->center = {0, 1, 0};
-         },
-         1, 2},
+        {"box size", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->size = {2, 4, 2}; }, 1, 2},
+        {"box center", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->center = {0, 1, 0}; }, 1, 2},
         {"sphere radius", sphere, [](GameObject* g) { g->GetComponent<SphereCollider>()->radius = 2; }, 1, 2},
-        {"sphere center", sphere,
-         [](GameObject* g) {
-             g->GetComponent<SphereCollider>()->center = {0, 1, 0};
-         },
-         1, 2},
+        {"sphere center", sphere, [](GameObject* g) { g->GetComponent<SphereCollider>()->center = {0, 1, 0}; }, 1, 2},
         {"capsule height", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->height = 4; }, 1, 2},
-        {"capsule radius", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->radius = 1.5f; }, 1, 1.5f},
+        {"capsule radius", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->radius = 1.5f; }, 1,
+         1.5f},
         {"capsule direction", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->direction = 0; }, 1,
          0.5f},
-        {"capsule center", capsule,
-         [](GameObject* g) {
-             g->GetComponent<CapsuleCollider>()->center = {0, 1, 0};
-         },
-         1, 2},
+        {"capsule center", capsule, [](GameObject* g) { g->GetComponent<CapsuleCollider>()->center = {0, 1, 0}; }, 1,
+         2},
         {"layer", box, [](GameObject* g) { g->layer = 5; }, 1, kMiss},
         {"trigger", box, [](GameObject* g) { g->GetComponent<BoxCollider>()->isTrigger = true; }, 1, kMiss},
         {"mesh edited", mesh,
@@ -251,14 +237,12 @@ TEST_F(QueryTest, EveryColliderSettingEditIsSeenAtTheStep) {
         Steps(engine, 1);
         x = onBody ? 200.0f : 0.0f;
         for (size_t i = 0; i < std::size(cases); ++i, x += 10.0f)
-            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].before, 5e-3f)
-                << cases[i].what << (onBody ? " on a body" : "");
+            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].before, 5e-3f) << cases[i].what << (onBody ? " on a body" : "");
         for (size_t i = 0; i < std::size(cases); ++i) cases[i].edit(objects[i]);
         Steps(engine, 1);
         x = onBody ? 200.0f : 0.0f;
         for (size_t i = 0; i < std::size(cases); ++i, x += 10.0f)
-            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].after, 5e-3f)
-                << cases[i].what << (onBody ? " on a body" : "");
+            EXPECT_NEAR(RayDownY({x, 20, 0}, mask), cases[i].after, 5e-3f) << cases[i].what << (onBody ? " on a body" : "");
         // The meshes' edits carry over to the second round.
         for (Vector3& p : ridge->positions) p.y -= 2.0f;
         ++ridge->version;
