@@ -35,7 +35,7 @@ bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* 
 // The convex's core segment in the mesh object's frame and how far from it a contact can be
 // made; false for shapes other than capsules and spheres.
 bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWrapper* mesh,
-               const btManifoldResult* out, MeshProbe& p) {
+               const btManifoldResult* out, const btPersistentManifold* manifold, MeshProbe& p) {
     const btCollisionShape* cs = convex->getCollisionShape();
     btVector3 end(0, 0, 0);
     btScalar radius = 0;
@@ -52,12 +52,14 @@ bool MakeProbe(const btCollisionObjectWrapper* convex, const btCollisionObjectWr
     btTransform rel = mesh->getWorldTransform().inverseTimes(convex->getWorldTransform());
     p.a = rel(end);
     p.b = rel(-end);
-    // The pair's contact breaking distance is the smaller of the two objects' own, or the global
-    // one, whichever the dispatcher chose; the larger of the global one and the convex's own
-    // covers both.
-    btScalar own =
-        convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
-    btScalar breaking = std::max(gContactBreakingThreshold, own);
+    // The pair's contact breaking distance is its manifold's, where every contact is held to it.
+    // Without one it is the smaller of the two objects' own, or the global one, whichever the
+    // dispatcher chose; the larger of the global one and the convex's own covers both.
+    btScalar breaking = manifold
+                            ? manifold->getContactBreakingThreshold()
+                            : std::max(gContactBreakingThreshold,
+                                       convex->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(
+                                           gContactBreakingThreshold));
     p.reach =
         radius + mesh->getCollisionShape()->getMargin() + breaking + out->m_closestPointDistanceThreshold + kProbeSlack;
     // A pose that is not finite gives gaps that compare false: every triangle goes on.
@@ -78,7 +80,7 @@ public:
         const btCollisionObjectWrapper* convex = meshFirst ? w1 : w0;
         auto* shape = dynamic_cast<const ProbedMeshShape*>(mesh->getCollisionShape());
         MeshProbe p;
-        if (!shape || !MakeProbe(convex, mesh, out, p)) {
+        if (!shape || !MakeProbe(convex, mesh, out, Manifold(), p)) {
             btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
             return;
         }
@@ -92,6 +94,15 @@ public:
         shape->probe_ = &p;
         btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
         shape->probe_ = nullptr;
+    }
+
+private:
+    // The manifold the pair's triangle contacts go to (made with the algorithm).
+    const btPersistentManifold* Manifold() {
+        static btManifoldArray found;  // the physics runs on one thread; kept to allocate once
+        found.resize(0);
+        getAllContactManifolds(found);
+        return found.size() == 1 ? found[0] : nullptr;
     }
 };
 // The dispatcher's pool hands out blocks sized for Bullet's own algorithms.
@@ -319,12 +330,19 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
 
 void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                           const btVector3& aabbMax) const {
+    // At unit scale the scaled walk would only multiply the box and every vertex by one.
+    const btVector3& s = getLocalScaling();
+    const bool unit = s.x() == 1 && s.y() == 1 && s.z() == 1;
+    auto walk = [&](btTriangleCallback* cb) {
+        if (unit) getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
+        else btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+    };
     if (!probe_) {
-        btScaledBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+        walk(callback);
         return;
     }
     ProbeFilter filter(*probe_, callback);
-    btScaledBvhTriangleMeshShape::processAllTriangles(&filter, aabbMin, aabbMax);
+    walk(&filter);
 }
 
 void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {

@@ -13,15 +13,42 @@
 
 namespace eng::physics_detail {
 
+namespace {
+// Whether the body's scale left the one its shape was built for. The scale can only have
+// changed with the version; one found unchanged is not looked at again until the next.
+bool ScaleChanged(BodyRec* b, const Transform* t, uint64_t version) {
+    if (version == b->scaleVersion && t->parent() == b->scaleParent) return false;
+    bool changed = !SameVector(t->lossyScale(), b->scale);
+    b->scaleVersion = changed ? ~0ull : version;
+    b->scaleParent = t->parent();
+    return changed;
+}
+
+// Whether SyncChildren would find nothing to do for a body whose transform is at `version`,
+// when not asked for settings.
+bool ChildrenAtRest(BodyRec* b, const Transform* t, uint64_t version) {
+    if (b->shapeDirty || ScaleChanged(b, t, version)) return false;
+    for (const ColliderRec* c : b->children) {
+        const Transform* ct = c->col->transform();
+        uint64_t rv = ct == t ? 0 : ct->worldVersion() - version;
+        if (rv != c->version || ct->parent() != c->parent) return false;
+    }
+    return true;
+}
+}  // namespace
+
+// Most bodies have nothing to take between two casts: the checks that tell are made here, and
+// only a body with something to take goes through the calls that take it.
 void WorldImpl::SyncBodies(bool colliderSettings) {
     for (auto& up : bodies_) {
         BodyRec* b = up.get();
         if (!b->inWorld) continue;
-        ApplyBodySettings(b);
-        uint64_t v = b->rb->transform()->worldVersion();
-        SyncBodyPose(b, v);
-        SyncChildren(b, v, colliderSettings);
-        SyncFollowers(b, colliderSettings);
+        if (!BodySettingsApplied(b)) ApplyBodySettings(b);
+        const Transform* t = b->rb->transform();
+        uint64_t v = t->worldVersion();
+        if ((b->kinematic && b->hasMoveTarget) || v != b->trVersion || t->parent() != b->parent) SyncBodyPose(b, v);
+        if (colliderSettings || !ChildrenAtRest(b, t, v)) SyncChildren(b, v, colliderSettings);
+        if (!b->followers.empty()) SyncFollowers(b, colliderSettings);
     }
 }
 
@@ -56,13 +83,7 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
 // update the child.
 void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
     Transform* t = b->rb->transform();
-    bool rebuild = b->shapeDirty;
-    // The scale can only have changed with the version.
-    if (!rebuild && (bodyVersion != b->scaleVersion || t->parent() != b->scaleParent)) {
-        rebuild = !SameVector(t->lossyScale(), b->scale);
-        b->scaleVersion = rebuild ? ~0ull : bodyVersion;
-        b->scaleParent = t->parent();
-    }
+    bool rebuild = b->shapeDirty || ScaleChanged(b, t, bodyVersion);
     bool moved = false;
     for (size_t i = 0; i < b->children.size() && !rebuild; ++i) {
         ColliderRec* c = b->children[i];
@@ -475,6 +496,38 @@ void WorldImpl::Events() {
             SendTo(e.firstTargets, [&](Component* c) { c->OnCollisionEnter(e.forFirst); });
             SendTo(e.secondTargets, [&](Component* c) { c->OnCollisionEnter(e.forSecond); });
         }
+    }
+}
+
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        // Damping rates of zero scale the velocities by one (two powf calls per body).
+        if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void StepWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold()) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    }
+    // Without a motion threshold no body sweeps ahead; its predicted pose would go unused.
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+}
+
+// Every kinematic body is a non-static one, and each keeps its own state: the order of the walk
+// does not matter.
+void StepWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
     }
 }
 

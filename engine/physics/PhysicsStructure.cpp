@@ -28,8 +28,7 @@ struct BuiltShape {
 };
 }  // namespace
 
-void WorldImpl::Refresh() {
-    if (!structDirty_) return;
+void WorldImpl::Restructure() {
     structDirty_ = false;
 
     // Records of components freed without a notice (only while the engine shuts down).
@@ -208,31 +207,6 @@ void WorldImpl::Detach(ColliderRec* c) {
     c->childIndex = -1;
 }
 
-bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
-    const Collider* col = c->col;
-    const ShapeSettings& a = c->applied;
-    if (col->isTrigger != a.trigger || (col->gameObject()->layer & 31) != a.layer ||
-        !SameFloat(col->material.dynamicFriction, a.friction) || !SameFloat(col->material.bounciness, a.bounciness))
-        return true;
-    switch (c->kind) {
-        case ShapeKind::Box:
-            return !SameVector(col->center, a.center) || !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
-        case ShapeKind::Sphere:
-            return !SameVector(col->center, a.center) ||
-                   !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
-        case ShapeKind::Capsule: {
-            auto* cc = static_cast<const CapsuleCollider*>(col);
-            return !SameVector(col->center, a.center) || !SameFloat(cc->radius, a.radius) ||
-                   !SameFloat(cc->height, a.height) || cc->direction != a.direction;
-        }
-        case ShapeKind::Mesh: {
-            const MeshData* m = static_cast<const MeshCollider*>(col)->sharedMesh.get();
-            return m != a.mesh || (m ? m->version : 0) != a.meshVersion;
-        }
-    }
-    return true;
-}
-
 ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {
     const Collider* col = c->col;
     ShapeSettings s;
@@ -263,6 +237,33 @@ ShapeSettings WorldImpl::ReadSettings(const ColliderRec* c) const {
     return s;
 }
 
+std::shared_ptr<MeshShape> MakeMeshShape(std::vector<btScalar> vertices, std::vector<int> indices) {
+    auto s = std::make_shared<MeshShape>();
+    s->vertices = std::move(vertices);
+    s->indices = std::move(indices);
+    const int triangles = static_cast<int>(s->indices.size() / 3);
+    s->array = std::make_unique<btTriangleIndexVertexArray>(
+        triangles, s->indices.data(), static_cast<int>(3 * sizeof(int)), static_cast<int>(s->vertices.size() / 3),
+        s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
+    // Bullet finds the mesh's box with six walks over every triangle, one per direction, each
+    // keeping the first vertex furthest along it; one walk here finds the same coordinates. Far
+    // out of range (where Bullet's starting value would take part) it is left to Bullet.
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    bool inRange = true;
+    for (size_t t = 0; t < s->indices.size() && inRange; ++t) {
+        const btScalar* v = &s->vertices[3 * static_cast<size_t>(s->indices[t])];
+        for (int i = 0; i < 3; ++i) {
+            if (!(std::fabs(v[i]) < 1e15f)) inRange = false;
+            if (t == 0 || v[i] > mx[i]) mx[i] = v[i];
+            if (t == 0 || v[i] < mn[i]) mn[i] = v[i];
+        }
+    }
+    // A concave shape's margin is zero, and Bullet adds it: -0 becomes +0 in the upper corner.
+    if (inRange && triangles > 0) s->array->setPremadeAabb(mn - btVector3(0, 0, 0), mx + btVector3(0, 0, 0));
+    s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
+    return s;
+}
+
 std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr& mesh) {
     if (!mesh) {
         LogOnce(c->warned, "MeshCollider on '" + ObjectName(c->col) + "' has no mesh; it collides with nothing");
@@ -288,18 +289,15 @@ std::shared_ptr<MeshShape> WorldImpl::MeshShapeFor(ColliderRec* c, const MeshPtr
         LogOnce(c->warned, "Mesh '" + m.name + "' of the MeshCollider on '" + ObjectName(c->col) +
                                "' has an index count that is not a multiple of 3; the last indices are ignored");
 
-    auto s = std::make_shared<MeshShape>();
-    s->vertices.reserve(m.positions.size() * 3);
+    std::vector<btScalar> vertices;
+    vertices.reserve(m.positions.size() * 3);
     for (const Vector3& p : m.positions) {
-        s->vertices.push_back(p.x);
-        s->vertices.push_back(p.y);
-        s->vertices.push_back(p.z);
+        vertices.push_back(p.x);
+        vertices.push_back(p.y);
+        vertices.push_back(p.z);
     }
-    s->indices.assign(m.indices.begin(), m.indices.begin() + static_cast<long>(usable));
-    s->array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(usable / 3), s->indices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(m.positions.size()), s->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-    s->bvh = std::make_unique<btBvhTriangleMeshShape>(s->array.get(), true, true);
+    auto s = MakeMeshShape(std::move(vertices),
+                           std::vector<int>(m.indices.begin(), m.indices.begin() + static_cast<long>(usable)));
     for (auto e = meshes_.begin(); e != meshes_.end();) {
         if (e->second.source.expired()) e = meshes_.erase(e);
         else ++e;
@@ -554,10 +552,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
 
 void WorldImpl::ApplyBodySettings(BodyRec* b) {
     Rigidbody* rb = b->rb;
-    // Every setting as applied (a mass that had to be fixed never matches): the usual case.
-    if (SameFloat(rb->mass, b->mass) && rb->isKinematic == b->kinematic && rb->constraints == b->constraints &&
-        rb->detectCollisions == b->detect && rb->collisionDetectionMode == b->ccd)
-        return;
+    if (BodySettingsApplied(b)) return;
     btRigidBody* body = b->body.get();
     float m = rb->mass;
     if (!std::isfinite(m) || m < kMinMass || m > kMaxMass) {

@@ -89,8 +89,7 @@ void WorldImpl::CreateBullet() {
     UseMeshProbes(dispatcher_.get(), true);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ =
-        std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<StepWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     // Gravity, damping and forces are integrated by us (see IntegrateForces).
     world_->setGravity(btVector3(0, 0, 0));
     // Static objects never move by themselves; we update their bounds when code moves them.

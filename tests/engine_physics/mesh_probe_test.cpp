@@ -102,12 +102,12 @@ struct Scene {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    Scene(Grid& grid, bool probes, bool closedForm = false) {
+    Scene(Grid& grid, bool probes, bool closedForm = false, const btVector3& scale = btVector3(1, 0.6f, 1)) {
         if (probes) UseMeshProbes(dispatcher.get(), closedForm);
         else if (closedForm) UseCapsuleTriangleContacts(dispatcher.get());
         world =
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-        meshShape = std::make_unique<CountingMesh>(grid.bvh.get(), btVector3(1, 0.6f, 1));
+        meshShape = std::make_unique<CountingMesh>(grid.bvh.get(), scale);
         mesh = std::make_unique<btCollisionObject>();
         mesh->setCollisionShape(meshShape.get());
         mesh->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 0)));
@@ -185,20 +185,27 @@ int ExpectSameRun(Scene& plain, Scene& probed) {
 }
 
 TEST(MeshProbe, ContactsAndMotionMatchBulletsOwnTestBitForBit) {
-    Grid grid;
-    Scene plain(grid, false), probed(grid, true);
-    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
-    EXPECT_EQ(plain.meshShape->probed, 0);
-    EXPECT_GT(probed.meshShape->probed, 3 * 150) << "every body's tests went through its probe";
+    // A mesh at unit scale is walked without Bullet's scaling layer.
+    for (const btVector3& scale : {btVector3(1, 0.6f, 1), btVector3(1, 1, 1)}) {
+        SCOPED_TRACE(scale.y());
+        Grid grid;
+        Scene plain(grid, false, false, scale), probed(grid, true, false, scale);
+        EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
+        EXPECT_EQ(plain.meshShape->probed, 0);
+        EXPECT_GT(probed.meshShape->probed, 3 * 150) << "every body's tests went through its probe";
+    }
 }
 
 // With capsules against triangles in closed form, the probes' own shortcut for a capsule's
 // triangles gives the same contacts as the closed form run triangle by triangle through Bullet.
 TEST(MeshProbe, ClosedFormContactsAreTheSameThroughTheProbes) {
-    Grid grid;
-    Scene plain(grid, false, true), probed(grid, true, true);
-    EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
-    EXPECT_GT(probed.meshShape->probed, 3 * 150);
+    for (const btVector3& scale : {btVector3(1, 0.6f, 1), btVector3(1, 1, 1)}) {
+        SCOPED_TRACE(scale.y());
+        Grid grid;
+        Scene plain(grid, false, true, scale), probed(grid, true, true, scale);
+        EXPECT_GT(ExpectSameRun(plain, probed), 150) << "the bodies ride on the grid for most of the run";
+        EXPECT_GT(probed.meshShape->probed, 3 * 150);
+    }
 }
 
 TEST(CapsuleTriangle, NearestPointsOfASegmentAndATriangle) {

@@ -430,4 +430,69 @@ TEST_F(QueryTest, QueryBatchSharesOneSyncButSeesSwitchedOffObjects) {
     EXPECT_NEAR(RayDownY({0, 10, 0}), 2.5f, 1e-4f) << "nested batches close together";
 }
 
+// Between two casts a body at rest is passed over; each of these moves must still reach the
+// second cast. A kinematic crate (1 high) with a lid (a child collider, 1 high) 3 along x.
+TEST(CastSync, EveryWayABodyMovesBetweenTwoCastsIsSeenByTheSecond) {
+    struct Move {
+        const char* what;
+        std::function<void(GameObject* holder, GameObject* crate, GameObject* lid)> apply;
+        float crateTop, lidTop;  // seen by rays down at x = 0 and x = 3
+    };
+    const Move moves[] = {
+        {"the holder above the body moved",
+         [](GameObject* h, GameObject*, GameObject*) {
+             h->transform()->SetPosition({0, 1, 0});
+         },
+         3.5f, 3.5f},
+        {"the body scaled up",
+         [](GameObject*, GameObject* c, GameObject*) {
+             c->transform()->SetLocalScale({1, 3, 1});
+         },
+         3.5f, 3.5f},
+        {"the body told to travel",
+         [](GameObject*, GameObject* c, GameObject*) {
+             c->GetComponent<Rigidbody>()->MovePosition({0, 5, 0});
+         },
+         5.5f, 5.5f},
+        {"the body put under another parent",
+         [](GameObject*, GameObject* c, GameObject*) {
+             GameObject* raft = c->engine()->CreateObject("raft");
+             raft->transform()->SetPosition({0, 3, 0});
+             c->transform()->SetParent(raft->transform(), false);
+         },
+         5.5f, 5.5f},
+        {"the lid scaled up",
+         [](GameObject*, GameObject*, GameObject* l) {
+             l->transform()->SetLocalScale({1, 3, 1});
+         },
+         2.5f, 3.5f},
+        {"the lid's own child moved",
+         [](GameObject*, GameObject*, GameObject* l) {
+             l->transform()->GetChild(0)->SetLocalPosition({0, 2, 0});
+         },
+         2.5f, 4.5f},
+    };
+    for (const Move& m : moves) {
+        Engine e;
+        GameObject* holder = e.CreateObject("holder");
+        GameObject* crate = e.CreateObject("crate");
+        crate->transform()->SetParent(holder->transform(), false);
+        crate->transform()->SetLocalPosition({0, 2, 0});
+        crate->AddComponent<BoxCollider>();
+        crate->AddComponent<Rigidbody>()->isKinematic = true;
+        GameObject* lid = e.CreateObject("lid");
+        lid->transform()->SetParent(crate->transform(), false);
+        lid->transform()->SetLocalPosition({3, 0, 0});
+        GameObject* knob = e.CreateObject("knob");
+        knob->transform()->SetParent(lid->transform(), false);
+        knob->AddComponent<BoxCollider>();
+        Steps(e, 1);
+        ASSERT_NEAR(RayDownY({0, 10, 0}), 2.5f, 1e-4f) << m.what;
+        ASSERT_NEAR(RayDownY({3, 10, 0}), 2.5f, 1e-4f) << m.what;
+        m.apply(holder, crate, lid);
+        EXPECT_NEAR(RayDownY({0, 10, 0}), m.crateTop, 1e-4f) << m.what;
+        EXPECT_NEAR(RayDownY({3, 10, 0}), m.lidTop, 1e-4f) << m.what;
+    }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -163,6 +164,22 @@ void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = 
 // Has the dispatcher test capsules against a mesh's triangles in closed form.
 void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
+// Bullet's dynamics world with three passes of its step cut down to what they do for bodies made
+// by WorldImpl::AddBody, which carry none of Bullet's own damping (IntegrateForces damps) and no
+// swept-sphere motion threshold: the velocities are not scaled by one, the look-ahead for
+// predictive contacts only resets the hit fractions, and the kinematic bodies' velocities are
+// found among the bodies rather than among every object of the world. A body that has one of
+// those settings takes Bullet's own pass (PhysicsStep.cpp).
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 struct BodyRec;
 struct ColliderRec;
 class WorldImpl;
@@ -190,6 +207,9 @@ struct MeshShape {
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
+
+// The triangles (xyz vertices, three indices each, all in range) and their tree.
+std::shared_ptr<MeshShape> MakeMeshShape(std::vector<btScalar> vertices, std::vector<int> indices);
 
 // The authored collider settings as applied; compared at each step to notice edits.
 struct ShapeSettings {
@@ -282,6 +302,13 @@ struct BodyRec {
     ObjTag tag;
 };
 
+// Every setting of the body as applied (a mass that had to be fixed never matches): the usual case.
+inline bool BodySettingsApplied(const BodyRec* b) {
+    const Rigidbody* rb = b->rb;
+    return SameFloat(rb->mass, b->mass) && rb->isKinematic == b->kinematic && rb->constraints == b->constraints &&
+           rb->detectCollisions == b->detect && rb->collisionDetectionMode == b->ccd;
+}
+
 struct PairKey {
     uint64_t a = 0, b = 0;  // collider ids, a < b
     bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
@@ -319,7 +346,10 @@ public:
     void Step(float dt);
 
     // Adds and removes Bullet objects for components switched on or off since the last call.
-    void Refresh();
+    // In line: most calls (every read of a body's velocity) find nothing switched.
+    void Refresh() {
+        if (structDirty_) Restructure();
+    }
     // Brings the Bullet world up to date with objects switched on or off and bodies moved by code.
     void PrepareQuery();
     // The same, once per open query batch (Physics::QueryBatch) unless objects were switched
@@ -369,6 +399,7 @@ public:
     bool MeshHitNormal(const ColliderRec* c, int triangle, const Vector3& rayDir, Vector3& normal) const;
 
 private:
+    void Restructure();
     void CreateBullet();
     void DestroyBullet();
     ColliderRec* RecOf(Collider* c);
@@ -403,7 +434,7 @@ private:
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btDbvtBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
-    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<StepWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<std::unique_ptr<ColliderRec>> colliders_;  // by id
@@ -438,5 +469,32 @@ private:
     std::vector<btCollisionObject*> candidateScratch_;
     std::vector<const btDbvtNode*> boxStack_;
 };
+
+// In line: the step asks for every static collider.
+inline bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
+    const Collider* col = c->col;
+    const ShapeSettings& a = c->applied;
+    if (col->isTrigger != a.trigger || (col->gameObject()->layer & 31) != a.layer ||
+        !SameFloat(col->material.dynamicFriction, a.friction) || !SameFloat(col->material.bounciness, a.bounciness))
+        return true;
+    switch (c->kind) {
+        case ShapeKind::Box:
+            return !SameVector(col->center, a.center) ||
+                   !SameVector(static_cast<const BoxCollider*>(col)->size, a.size);
+        case ShapeKind::Sphere:
+            return !SameVector(col->center, a.center) ||
+                   !SameFloat(static_cast<const SphereCollider*>(col)->radius, a.radius);
+        case ShapeKind::Capsule: {
+            auto* cc = static_cast<const CapsuleCollider*>(col);
+            return !SameVector(col->center, a.center) || !SameFloat(cc->radius, a.radius) ||
+                   !SameFloat(cc->height, a.height) || cc->direction != a.direction;
+        }
+        case ShapeKind::Mesh: {
+            const MeshData* m = static_cast<const MeshCollider*>(col)->sharedMesh.get();
+            return m != a.mesh || (m ? m->version : 0) != a.meshVersion;
+        }
+    }
+    return true;
+}
 
 }  // namespace eng::physics_detail
