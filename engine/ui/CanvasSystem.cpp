@@ -88,7 +88,7 @@ template <class I>
 GameObject* FindHandler(GameObject* start) {
     for (GameObject* g = start; g; g = g->parentObject())
         for (auto& c : g->components())
-            if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return g;
+            if (c->isActiveAndEnabled() && ComponentCast<I>(c.get())) return g;
     return nullptr;
 }
 
@@ -99,7 +99,7 @@ void Send(GameObject* g, Fn&& fn) {
     for (auto& c : g->components()) comps.push_back(c.get());
     for (Component* c : comps)
         if (c->alive() && c->isActiveAndEnabled())
-            if (auto* h = dynamic_cast<I*>(c)) fn(*h);
+            if (auto* h = ComponentCast<I>(c)) fn(*h);
 }
 
 bool HitChainContains(const std::vector<UIRaycastHit>& hits, const GameObject* target) {
@@ -314,7 +314,7 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
             mesh.Clear();
             g->BuildMesh(mesh);
             for (auto& comp : g->gameObject()->components())
-                if (auto* fx = dynamic_cast<MeshEffect*>(comp.get()); fx && fx->enabled()) fx->ModifyMesh(mesh);
+                if (auto* fx = ComponentCast<MeshEffect>(comp.get()); fx && fx->enabled()) fx->ModifyMesh(mesh);
             if (mesh.indices.empty()) continue;
 
             TexturePtr tex = g->mainTexture();
