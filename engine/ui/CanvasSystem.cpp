@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -172,8 +173,16 @@ struct CanvasSystem::Plan {
     std::vector<Graphic*> graphics;
     // What a walk works out per node for the nodes below it.
     std::vector<Context> contexts;
+    std::vector<uint32_t> contextOf;
     std::vector<Rect> rects;
     std::vector<uint32_t> rootOf;
+    // What the last walk gave each node's rectangle (see RectTransform::placementVersion).
+    struct Memo {
+        bool synced = false, rectKnown = false;
+        uint64_t syncVersion = 0, rectVersion = 0;
+        Rect syncParent, rectParent, rect;
+    };
+    std::vector<Memo> memos;
 
     void Clear() {
         built = false;
@@ -186,6 +195,7 @@ struct CanvasSystem::Plan {
         masks.clear();
         selectables.clear();
         graphics.clear();
+        memos.clear();
     }
 };
 
@@ -300,7 +310,9 @@ void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
 
 void CanvasSystem::Collect(std::vector<Root>& roots) {
     std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> list;
+    std::vector<Canvas*> ownList;
+    std::vector<Canvas*>& list = planBusy_ ? ownList : rootList_;
+    list.clear();
     for (auto& c : canvases_)
         if (c->isActiveAndEnabled() && c->isRootCanvas()) list.push_back(c.get());
     for (Canvas* c : list)
@@ -341,16 +353,21 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
         }
         return used++;
     };
+    auto sameRect = [](const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     size_t seq = 0;
     const int w = Screen::width, h = Screen::height;
     const size_t count = plan.nodes.size();
-    plan.contexts.resize(count);
+    // Most objects leave the groups and clipping of their parent as they are: they share its
+    // context instead of a copy.
+    plan.contexts.clear();
+    plan.contextOf.resize(count);
     plan.rects.resize(count);
     plan.rootOf.resize(count);
+    plan.memos.resize(count);
     size_t nextRoot = 0;
     for (size_t i = 0; i < count; ++i) {
         const Plan::Node& n = plan.nodes[i];
-        Context ctx;
+        uint32_t context;
         size_t rootIndex;
         bool isRootObject;
         Rect parentRect;
@@ -360,9 +377,11 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
             rootIndex = addRoot(c, c->sortingOrder, seq++);
             isRootObject = true;
             parentRect = c->rectTransform()->parentRect();
+            context = static_cast<uint32_t>(plan.contexts.size());
+            plan.contexts.push_back(Context{});
         } else {
             const auto p = static_cast<size_t>(n.parent);
-            ctx = plan.contexts[p];
+            context = plan.contextOf[p];
             rootIndex = plan.rootOf[p];
             isRootObject = false;
             parentRect = plan.rects[p];
@@ -378,24 +397,40 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
                         isRootObject = true;
                         break;
                     }
-            for (uint32_t k = 0; k < n.groups.count; ++k) {
-                CanvasGroup* g = plan.groups[n.groups.begin + k];
-                if (!g->enabled()) continue;
-                if (g->ignoreParentGroups) {
-                    ctx.alpha = g->alpha;
-                    ctx.blocks = g->blocksRaycasts;
-                } else {
-                    ctx.alpha *= g->alpha;
-                    ctx.blocks = ctx.blocks && g->blocksRaycasts;
+            for (uint32_t k = 0; k < n.masks.count; ++k) mask = mask || plan.masks[n.masks.begin + k]->enabled();
+            if (n.groups.count > 0 || mask) {
+                Context own = plan.contexts[context];
+                for (uint32_t k = 0; k < n.groups.count; ++k) {
+                    CanvasGroup* g = plan.groups[n.groups.begin + k];
+                    if (!g->enabled()) continue;
+                    if (g->ignoreParentGroups) {
+                        own.alpha = g->alpha;
+                        own.blocks = g->blocksRaycasts;
+                    } else {
+                        own.alpha *= g->alpha;
+                        own.blocks = own.blocks && g->blocksRaycasts;
+                    }
                 }
+                context = static_cast<uint32_t>(plan.contexts.size());
+                plan.contexts.push_back(own);
             }
             for (uint32_t k = 0; k < n.layouts.count && !layout; ++k)
                 if (LayoutGroup* l = plan.layouts[n.layouts.begin + k]; l->enabled()) layout = l;
-            for (uint32_t k = 0; k < n.masks.count; ++k) mask = mask || plan.masks[n.masks.begin + k]->enabled();
         }
-        if (rt && !isRootObject) rt->SyncTransform(parentRect);
+        // A placement that stands still under a parent rectangle that did not change has
+        // nothing to sync and the same rectangle.
+        Plan::Memo& memo = plan.memos[i];
+        if (rt && !isRootObject) {
+            if (!memo.synced || memo.syncVersion != rt->placementVersion() || !sameRect(memo.syncParent, parentRect) ||
+                !rt->transformHeld()) {
+                rt->SyncTransform(parentRect);
+                memo.synced = true;
+                memo.syncVersion = rt->placementVersion();
+                memo.syncParent = parentRect;
+            }
+        }
         if (layout) layout->Rebuild();
-        const ClipRect ownClip = ctx.clip;
+        const ClipRect ownClip = plan.contexts[context].clip;
         if (mask && rt) {
             Vector3 corners[4];
             rt->GetWorldCorners(corners);
@@ -406,26 +441,38 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
                 y0 = std::min(y0, p.y);
                 y1 = std::max(y1, p.y);
             }
-            ctx.clip = ctx.clip.Intersect(x0, y0, x1, y1);
+            Context& own = plan.contexts[context];
+            own.clip = own.clip.Intersect(x0, y0, x1, y1);
         }
         // Selectables and graphics are distinct components; a selectable's look never changes
         // whether a graphic is enabled, so refreshing them first gives the same elements.
         for (uint32_t k = 0; k < n.selectables.count; ++k)
             if (Selectable* sel = plan.selectables[n.selectables.begin + k]; sel->enabled()) sel->RefreshVisual();
         if (n.graphics.count > 0) {
+            const Context& ctx = plan.contexts[context];
             std::vector<Element>& elements = roots[rootIndex].elements;
             for (uint32_t k = 0; k < n.graphics.count; ++k)
                 if (Graphic* g = plan.graphics[n.graphics.begin + k]; g->enabled())
                     elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
         }
-        plan.contexts[i] = ctx;
+        plan.contextOf[i] = context;
         plan.rootOf[i] = static_cast<uint32_t>(rootIndex);
-        plan.rects[i] = rt ? rt->RectWithin(parentRect) : Rect{};
+        if (!rt) plan.rects[i] = Rect{};
+        else if (memo.rectKnown && memo.rectVersion == rt->placementVersion() && sameRect(memo.rectParent, parentRect))
+            plan.rects[i] = memo.rect;
+        else {
+            plan.rects[i] = rt->RectWithin(parentRect);
+            memo.rectKnown = true;
+            memo.rectVersion = rt->placementVersion();
+            memo.rectParent = parentRect;
+            memo.rect = plan.rects[i];
+        }
     }
     roots.resize(used, Root{nullptr, 0, 0, {}});
-    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
+    // By order, then in walk order: an insertion sort keeps equal orders as they came, and the
+    // roots are few.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j].order < roots[j - 1].order; --j) std::swap(roots[j], roots[j - 1]);
 }
 
 void CanvasSystem::UpdateLayout() {

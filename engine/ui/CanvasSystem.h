@@ -80,6 +80,7 @@ private:
     static void Replay(Plan& plan, const std::vector<Canvas*>& list, std::vector<Root>& roots);
     std::unique_ptr<Plan> plan_;
     bool planBusy_ = false;
+    std::vector<Canvas*> rootList_;  // the root canvases of the walk under way
     static std::vector<UIRaycastHit> HitsIn(const std::vector<Root>& roots, const Vector2& screenPoint);
     // The lists a walk fills, kept from one walk to the next to reuse their room (a walk that
     // starts while another's lists are in use gets fresh ones).

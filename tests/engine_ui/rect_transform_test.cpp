@@ -134,3 +134,60 @@ TEST_F(RectTransformTest, ClonesKeepTheirPlacement) {
     ExpectVec(crt->rect().size(), {380, 80}, "clone size");
     ExpectVec(Vector2(copy->transform()->localPosition()), {0, 60}, "clone position");
 }
+
+// The interface walk skips the placement of a rectangle whose version stands still under the
+// same parent rectangle, and whose Transform kept the x/y it was given.
+TEST_F(RectTransformTest, EveryChangeOfThePlacementMovesItsVersion) {
+    RectTransform* rt = Child();
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({-20, -20});
+    rt->SetAnchoredPosition({5, 5});
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    std::vector<Case> cases = {
+        {"anchors", [&] { rt->SetAnchors({0, 0.5f}, {1, 1}); }, true},
+        {"the same anchors", [&] { rt->SetAnchors({0, 0.5f}, {1, 1}); }, false},
+        {"lower anchor", [&] { rt->SetAnchorMin({0.1f, 0.5f}); }, true},
+        {"upper anchor", [&] { rt->SetAnchorMax({0.9f, 1}); }, true},
+        {"pivot", [&] { rt->SetPivot({0, 0}); }, true},
+        {"the same pivot", [&] { rt->SetPivot({0, 0}); }, false},
+        {"position", [&] { rt->SetAnchoredPosition({6, 5}); }, true},
+        {"the same position", [&] { rt->SetAnchoredPosition({6, 5}); }, false},
+        {"size", [&] { rt->SetSizeDelta({-30, -20}); }, true},
+        {"the same size", [&] { rt->SetSizeDelta({-30, -20}); }, false},
+        {"lower offset", [&] { rt->SetOffsetMin({1, 2}); }, true},
+        {"upper offset", [&] { rt->SetOffsetMax({-1, -2}); }, true},
+        {"size along an axis", [&] { rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 50); }, true},
+        {"inset from an edge", [&] { rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 4, 30); }, true},
+        {"the same inset", [&] { rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 4, 30); }, false},
+        {"stretched", [&] { rt->Stretch(); }, true},
+        {"a move on the Transform, once read", [&] {
+             rt->transform()->SetLocalPosition({7, 8, 0});
+             (void)rt->anchoredPosition();
+         }, true},
+        {"synced where it is", [&] { rt->SyncTransform(); }, false},
+        {"synced in a resized parent", [&] { rt->SyncTransform(Rect{-300, -100, 600, 200}); }, true},
+        {"sized as a root", [&] { rt->SetRootRect({1080, 1920}); }, true},
+    };
+    for (auto& c : cases) {
+        const uint64_t before = rt->placementVersion();
+        c.change();
+        EXPECT_EQ(rt->placementVersion() != before, c.moves) << c.what;
+    }
+}
+
+TEST_F(RectTransformTest, ATransformMovedDirectlyIsNoLongerHeld) {
+    RectTransform* rt = Child();
+    rt->SetAnchoredPosition({10, 10});
+    EXPECT_TRUE(rt->transformHeld());
+    rt->transform()->SetLocalPosition({10, 10, -5});  // depth only: x/y as written
+    EXPECT_TRUE(rt->transformHeld());
+    rt->transform()->SetLocalPosition({11, 10, -5});
+    EXPECT_FALSE(rt->transformHeld());
+    rt->SyncTransform();
+    EXPECT_TRUE(rt->transformHeld()) << "taken over and written again";
+    ExpectVec(rt->anchoredPosition(), {11, 10}, "the move became the position");
+}
