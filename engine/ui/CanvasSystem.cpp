@@ -149,12 +149,12 @@ struct CanvasSystem::Plan {
         uint32_t begin = 0, count = 0;
     };
     struct Node {
-        GameObject* go;
+        GameObject* go = nullptr;
         Ref<GameObject> self;  // null once it is destroyed, before its memory is reused
-        unsigned componentsVersion;
-        int parent;  // earlier node; -1 for a root canvas
-        RectTransform* rt;
-        bool plain;  // only its transform, its rectangle and graphics
+        unsigned componentsVersion = 0;
+        int parent = -1;  // earlier node; -1 for a root canvas
+        RectTransform* rt = nullptr;
+        bool plain = false;  // only its transform, its rectangle and graphics
         Span children, canvases, groups, layouts, masks, selectables, graphics;
     };
     struct Child {
@@ -281,9 +281,13 @@ void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
     plan.roots = list;
     auto add = [&](auto& self, GameObject* go, int parent) -> void {
         const auto index = static_cast<int>(plan.nodes.size());
-        plan.nodes.push_back(Plan::Node{go, Ref<GameObject>(go), go->componentsVersion(), parent,
-                                        go->GetComponent<RectTransform>(), false, {}, {}, {}, {}, {}, {}, {}});
+        plan.nodes.emplace_back();
         Plan::Node& n = plan.nodes.back();
+        n.go = go;
+        n.self = Ref<GameObject>(go);
+        n.componentsVersion = go->componentsVersion();
+        n.parent = parent;
+        n.rt = go->GetComponent<RectTransform>();
         Gather(go, plan.graphics, n.graphics.begin, n.graphics.count);
         // Canvases, groups, layouts, masks and selectables are component classes of their own,
         // never also a graphic or a rectangle: an object with nothing else has none of them.

@@ -50,7 +50,6 @@ void RectTransform::TakeOverTransformMove() const {
     }
 }
 
-
 Vector2 RectTransform::anchoredPosition() const {
     TakeOverTransformMove();
     return anchoredPosition_;

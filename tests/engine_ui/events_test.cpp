@@ -305,7 +305,9 @@ TEST_F(EventsTest, HitsFollowEveryChangeOfTheTreeBetweenWalks) {
         Names want;
     };
     std::vector<Case> cases = {
-        {"moved to another shown parent", [&] { item->transform()->SetParent(b->transform(), false); }, centre,
+        {"moved to another shown parent",
+         [&] { item->transform()->SetParent(b->transform(), false); },
+         centre,
          {"Dialog", "Under", "Play"}},
         {"and found there, on top", [] {}, high, {"Item", "Cover", "N"}},
         {"moved back, first among its siblings",
@@ -313,29 +315,39 @@ TEST_F(EventsTest, HitsFollowEveryChangeOfTheTreeBetweenWalks) {
              item->transform()->SetParent(a->transform(), false);
              item->transform()->SetSiblingIndex(0);
          },
-         centre, {"Dialog", "Under", "Item", "Play"}},
-        {"siblings reordered", [&] { item->transform()->SetSiblingIndex(1); }, centre,
+         centre,
+         {"Dialog", "Under", "Item", "Play"}},
+        {"siblings reordered",
+         [&] { item->transform()->SetSiblingIndex(1); },
+         centre,
          {"Dialog", "Item", "Under", "Play"}},
-        {"an inactive child shown", [&] { late->gameObject()->SetActive(true); }, centre,
+        {"an inactive child shown",
+         [&] { late->gameObject()->SetActive(true); },
+         centre,
          {"Dialog", "Late", "Item", "Under", "Play"}},
         {"a child added below an element",
-         [&] { UIBuilder::CreateImage("Badge", item->transform(), nullptr, {20, 20}); }, centre,
+         [&] { UIBuilder::CreateImage("Badge", item->transform(), nullptr, Vector2(20, 20)); },
+         centre,
          {"Dialog", "Late", "Badge", "Item", "Under", "Play"}},
-        {"a graphic added to a plain rectangle", [&] { b->gameObject()->AddComponent<Image>(); }, high,
+        {"a graphic added to a plain rectangle",
+         [&] { b->gameObject()->AddComponent<Image>(); },
+         high,
          {"Cover", "N", "B"}},
         {"a graphic removed",
          [&] {
              engine.Destroy(late);
              Frame();
          },
-         centre, {"Dialog", "Badge", "Item", "Under", "Play"}},
+         centre,
+         {"Dialog", "Badge", "Item", "Under", "Play"}},
         {"an element destroyed and another made in its place",
          [&] {
              engine.Destroy(item->gameObject());
              Frame();
              UIBuilder::CreateImage("Fresh", a->transform(), nullptr, {100, 100});
          },
-         centre, {"Dialog", "Fresh", "Under", "Play"}},
+         centre,
+         {"Dialog", "Fresh", "Under", "Play"}},
         {"a nested canvas sorting on its own", [&] { nested->overrideSorting = true; }, high, {"N", "Cover", "B"}},
         {"a root canvas hidden", [&] { popup->gameObject()->SetActive(false); }, centre, {"Fresh", "Under", "Play"}},
     };

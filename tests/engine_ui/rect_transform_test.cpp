@@ -142,35 +142,40 @@ TEST_F(RectTransformTest, EveryChangeOfThePlacementMovesItsVersion) {
     rt->SetAnchors({0, 0}, {1, 1});
     rt->SetSizeDelta({-20, -20});
     rt->SetAnchoredPosition({5, 5});
+    using Axis = RectTransform::Axis;
+    using Edge = RectTransform::Edge;
+    using V = Vector2;
+    auto moveAndRead = [&] {
+        rt->transform()->SetLocalPosition({7, 8, 0});
+        (void)rt->anchoredPosition();
+    };
+    const Rect resized{-300, -100, 600, 200};
     struct Case {
         const char* what;
-        std::function<void()> change;
         bool moves;
+        std::function<void()> change;
     };
     std::vector<Case> cases = {
-        {"anchors", [&] { rt->SetAnchors({0, 0.5f}, {1, 1}); }, true},
-        {"the same anchors", [&] { rt->SetAnchors({0, 0.5f}, {1, 1}); }, false},
-        {"lower anchor", [&] { rt->SetAnchorMin({0.1f, 0.5f}); }, true},
-        {"upper anchor", [&] { rt->SetAnchorMax({0.9f, 1}); }, true},
-        {"pivot", [&] { rt->SetPivot({0, 0}); }, true},
-        {"the same pivot", [&] { rt->SetPivot({0, 0}); }, false},
-        {"position", [&] { rt->SetAnchoredPosition({6, 5}); }, true},
-        {"the same position", [&] { rt->SetAnchoredPosition({6, 5}); }, false},
-        {"size", [&] { rt->SetSizeDelta({-30, -20}); }, true},
-        {"the same size", [&] { rt->SetSizeDelta({-30, -20}); }, false},
-        {"lower offset", [&] { rt->SetOffsetMin({1, 2}); }, true},
-        {"upper offset", [&] { rt->SetOffsetMax({-1, -2}); }, true},
-        {"size along an axis", [&] { rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 50); }, true},
-        {"inset from an edge", [&] { rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 4, 30); }, true},
-        {"the same inset", [&] { rt->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 4, 30); }, false},
-        {"stretched", [&] { rt->Stretch(); }, true},
-        {"a move on the Transform, once read", [&] {
-             rt->transform()->SetLocalPosition({7, 8, 0});
-             (void)rt->anchoredPosition();
-         }, true},
-        {"synced where it is", [&] { rt->SyncTransform(); }, false},
-        {"synced in a resized parent", [&] { rt->SyncTransform(Rect{-300, -100, 600, 200}); }, true},
-        {"sized as a root", [&] { rt->SetRootRect({1080, 1920}); }, true},
+        {"anchors", true, [&] { rt->SetAnchors(V(0, 0.5f), V(1, 1)); }},
+        {"the same anchors", false, [&] { rt->SetAnchors(V(0, 0.5f), V(1, 1)); }},
+        {"lower anchor", true, [&] { rt->SetAnchorMin(V(0.1f, 0.5f)); }},
+        {"upper anchor", true, [&] { rt->SetAnchorMax(V(0.9f, 1)); }},
+        {"pivot", true, [&] { rt->SetPivot(V(0, 0)); }},
+        {"the same pivot", false, [&] { rt->SetPivot(V(0, 0)); }},
+        {"position", true, [&] { rt->SetAnchoredPosition(V(6, 5)); }},
+        {"the same position", false, [&] { rt->SetAnchoredPosition(V(6, 5)); }},
+        {"size", true, [&] { rt->SetSizeDelta(V(-30, -20)); }},
+        {"the same size", false, [&] { rt->SetSizeDelta(V(-30, -20)); }},
+        {"lower offset", true, [&] { rt->SetOffsetMin(V(1, 2)); }},
+        {"upper offset", true, [&] { rt->SetOffsetMax(V(-1, -2)); }},
+        {"size along an axis", true, [&] { rt->SetSizeWithCurrentAnchors(Axis::Horizontal, 50); }},
+        {"inset from an edge", true, [&] { rt->SetInsetAndSizeFromParentEdge(Edge::Top, 4, 30); }},
+        {"the same inset", false, [&] { rt->SetInsetAndSizeFromParentEdge(Edge::Top, 4, 30); }},
+        {"stretched", true, [&] { rt->Stretch(); }},
+        {"a move on the Transform, once read", true, moveAndRead},
+        {"synced where it is", false, [&] { rt->SyncTransform(); }},
+        {"synced in a resized parent", true, [&] { rt->SyncTransform(resized); }},
+        {"sized as a root", true, [&] { rt->SetRootRect(V(1080, 1920)); }},
     };
     for (auto& c : cases) {
         const uint64_t before = rt->placementVersion();
