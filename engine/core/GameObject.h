@@ -99,6 +99,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows with every addition and removal of a component: the same value means the same list.
+    unsigned componentsVersion() const { return componentsVersion_; }
     GameObject* parentObject() const;
     // Child objects of the transform, in order.
     std::vector<GameObject*> children() const;

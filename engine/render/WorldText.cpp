@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -47,7 +48,26 @@ void WorldText::ApplyColor() {
 }
 
 void WorldText::FaceCamera() {
-    if (Camera* cam = Camera::main()) transform()->SetRotation(cam->transform()->rotation());
+    if (Camera* cam = Camera::main()) FaceCamera(*cam);
+}
+
+void WorldText::FaceCamera(const Camera& cam) {
+    Transform* t = transform();
+    const Quaternion q = cam.transform()->rotation();
+    const Transform* parent = t->parent();
+    const Quaternion turned = parent ? parent->rotation() : Quaternion(1.0f, 0.0f, 0.0f, 0.0f);
+    // SetRotation works the local rotation out from these alone, so the same inputs give the
+    // local rotation it already has.
+    auto same = [](const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (faced_ && facedUnderParent_ == (parent != nullptr) && same(q, facedCamera_) && same(turned, facedParent_) &&
+        same(t->localRotation(), facedLocal_))
+        return;
+    t->SetRotation(q);
+    faced_ = true;
+    facedUnderParent_ = parent != nullptr;
+    facedCamera_ = q;
+    facedParent_ = turned;
+    facedLocal_ = t->localRotation();
 }
 
 void WorldText::SetVisible(bool visible) {

@@ -7,6 +7,7 @@
 
 namespace eng {
 
+class Camera;
 class Font;
 class Material;
 
@@ -37,6 +38,10 @@ public:
 
     // Turns to the main camera now.
     void FaceCamera();
+    // Turns to that camera now. The rotation it last gave is kept: asked again for the same
+    // camera rotation under a parent turned the same way, with nothing else having turned it,
+    // it is already there.
+    void FaceCamera(const Camera& cam);
     // Number of glyph quads in the current mesh, outline included (0 when no mesh is built).
     int quadCount() const { return quads_; }
     // Height of one line in world units at scale 1.
@@ -55,6 +60,12 @@ private:
     bool dirty_ = true;
     int quads_ = 0;
     bool visible_ = true;
+    // What the last FaceCamera worked from and gave.
+    bool faced_ = false;
+    bool facedUnderParent_ = false;
+    Quaternion facedCamera_{1.0f, 0.0f, 0.0f, 0.0f};
+    Quaternion facedParent_{1.0f, 0.0f, 0.0f, 0.0f};
+    Quaternion facedLocal_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -88,7 +89,7 @@ template <class I>
 GameObject* FindHandler(GameObject* start) {
     for (GameObject* g = start; g; g = g->parentObject())
         for (auto& c : g->components())
-            if (c->isActiveAndEnabled() && dynamic_cast<I*>(c.get())) return g;
+            if (c->isActiveAndEnabled() && ComponentCast<I>(c.get())) return g;
     return nullptr;
 }
 
@@ -99,7 +100,7 @@ void Send(GameObject* g, Fn&& fn) {
     for (auto& c : g->components()) comps.push_back(c.get());
     for (Component* c : comps)
         if (c->alive() && c->isActiveAndEnabled())
-            if (auto* h = dynamic_cast<I*>(c)) fn(*h);
+            if (auto* h = ComponentCast<I>(c)) fn(*h);
 }
 
 bool HitChainContains(const std::vector<UIRaycastHit>& hits, const GameObject* target) {
@@ -133,6 +134,70 @@ void AddViewBatch(const Graphic& g, const ClipRect& clip, float sx, float sy, fl
 }
 
 }  // namespace
+
+// The structure of the last walk, flattened: the active objects below the root canvases in walk
+// order (each after its parent, a subtree after the one before it), with the components the
+// walk looks at. It holds while the same root canvases lead to the same objects: each one still
+// alive, active, with the same component list and the same children, the inactive ones still
+// inactive. Everything else (enabled flags, sorting, groups, rectangles) is read by every walk,
+// so a walk from the plan does what the walk down the hierarchy did, in the same order: what a
+// walk calls on the way (layouts, the looks of selectables, canvases fitting the screen) moves
+// and resizes things and switches graphics, but never shows, hides, adds or removes an object
+// or a component.
+struct CanvasSystem::Plan {
+    struct Span {
+        uint32_t begin = 0, count = 0;
+    };
+    struct Node {
+        GameObject* go = nullptr;
+        Ref<GameObject> self;  // null once it is destroyed, before its memory is reused
+        unsigned componentsVersion = 0;
+        int parent = -1;  // earlier node; -1 for a root canvas
+        RectTransform* rt = nullptr;
+        bool plain = false;  // only its transform, its rectangle and graphics
+        Span children, canvases, groups, layouts, masks, selectables, graphics;
+    };
+    struct Child {
+        Transform* transform;
+        bool active;  // then it is a node of its own
+    };
+    bool built = false;
+    std::vector<Canvas*> roots;
+    std::vector<Node> nodes;
+    std::vector<Child> children;
+    std::vector<Canvas*> canvases;
+    std::vector<CanvasGroup*> groups;
+    std::vector<LayoutGroup*> layouts;
+    std::vector<RectMask*> masks;
+    std::vector<Selectable*> selectables;
+    std::vector<Graphic*> graphics;
+    // What a walk works out per node for the nodes below it.
+    std::vector<Context> contexts;
+    std::vector<uint32_t> contextOf;
+    std::vector<Rect> rects;
+    std::vector<uint32_t> rootOf;
+    // What the last walk gave each node's rectangle (see RectTransform::placementVersion).
+    struct Memo {
+        bool synced = false, rectKnown = false;
+        uint64_t syncVersion = 0, rectVersion = 0;
+        Rect syncParent, rectParent, rect;
+    };
+    std::vector<Memo> memos;
+
+    void Clear() {
+        built = false;
+        roots.clear();
+        nodes.clear();
+        children.clear();
+        canvases.clear();
+        groups.clear();
+        layouts.clear();
+        masks.clear();
+        selectables.clear();
+        graphics.clear();
+        memos.clear();
+    }
+};
 
 CanvasSystem::CanvasSystem(Engine& engine) : engine_(engine) {}
 CanvasSystem::~CanvasSystem() = default;
@@ -175,11 +240,110 @@ void CanvasSystem::OnSceneUnloaded() {
     dragTarget_ = nullptr;
     held_ = false;
     dragging_ = false;
+    if (plan_ && !planBusy_) plan_->Clear();
 }
 
 // ---------------------------------------------------------------- traversal
 
+namespace {
+
+template <class T>
+void Gather(const GameObject* go, std::vector<T*>& into, uint32_t& begin, uint32_t& count) {
+    begin = static_cast<uint32_t>(into.size());
+    go->ForEachComponent<T>([&](T* c) { into.push_back(c); });
+    count = static_cast<uint32_t>(into.size()) - begin;
+}
+
+}  // namespace
+
+bool CanvasSystem::PlanHolds(const Plan& plan, const std::vector<Canvas*>& list) {
+    if (!plan.built || list != plan.roots) return false;
+    size_t root = 0;
+    for (const Plan::Node& n : plan.nodes) {
+        // Pointers from the plan are only followed once they are known to be alive: the object
+        // through its reference, its children by being in its live list of children.
+        if (n.self.get() != n.go) return false;
+        if (n.parent < 0 && list[root++]->gameObject() != n.go) return false;
+        if (!n.go->activeInHierarchy() || n.go->componentsVersion() != n.componentsVersion) return false;
+        const std::vector<Transform*>& kids = n.go->transform()->children();
+        if (kids.size() != n.children.count) return false;
+        const Plan::Child* rec = plan.children.data() + n.children.begin;
+        for (size_t k = 0; k < kids.size(); ++k) {
+            if (kids[k] != rec[k].transform) return false;
+            if (!rec[k].active && kids[k]->gameObject()->activeInHierarchy()) return false;
+        }
+    }
+    return true;
+}
+
+void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
+    plan.Clear();
+    plan.roots = list;
+    auto add = [&](auto& self, GameObject* go, int parent) -> void {
+        const auto index = static_cast<int>(plan.nodes.size());
+        plan.nodes.emplace_back();
+        Plan::Node& n = plan.nodes.back();
+        n.go = go;
+        n.self = Ref<GameObject>(go);
+        n.componentsVersion = go->componentsVersion();
+        n.parent = parent;
+        n.rt = go->GetComponent<RectTransform>();
+        Gather(go, plan.graphics, n.graphics.begin, n.graphics.count);
+        // Canvases, groups, layouts, masks and selectables are component classes of their own,
+        // never also a graphic or a rectangle: an object with nothing else has none of them.
+        n.plain = go->components().size() == 1 + (n.rt ? 1u : 0u) + n.graphics.count;
+        if (!n.plain) {
+            Gather(go, plan.canvases, n.canvases.begin, n.canvases.count);
+            Gather(go, plan.groups, n.groups.begin, n.groups.count);
+            Gather(go, plan.layouts, n.layouts.begin, n.layouts.count);
+            Gather(go, plan.masks, n.masks.begin, n.masks.count);
+            Gather(go, plan.selectables, n.selectables.begin, n.selectables.count);
+        }
+        const std::vector<Transform*>& kids = go->transform()->children();
+        n.children.begin = static_cast<uint32_t>(plan.children.size());
+        n.children.count = static_cast<uint32_t>(kids.size());
+        for (Transform* k : kids) plan.children.push_back(Plan::Child{k, k->gameObject()->activeInHierarchy()});
+        const uint32_t first = plan.nodes[static_cast<size_t>(index)].children.begin;
+        for (uint32_t k = 0; k < kids.size(); ++k)
+            if (const Plan::Child c = plan.children[first + k]; c.active) self(self, c.transform->gameObject(), index);
+    };
+    // Only active canvases are roots.
+    for (Canvas* c : list) add(add, c->gameObject(), -1);
+    plan.built = true;
+}
+
 void CanvasSystem::Collect(std::vector<Root>& roots) {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    std::vector<Canvas*> ownList;
+    std::vector<Canvas*>& list = planBusy_ ? ownList : rootList_;
+    list.clear();
+    for (auto& c : canvases_)
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) list.push_back(c.get());
+    for (Canvas* c : list)
+        if (!c->rectTransform()) c->gameObject()->AddComponent<RectTransform>();
+
+    // A walk started from within a walk (by a component it refreshes) makes a plan of its own.
+    std::unique_ptr<Plan> own;
+    Plan* plan = nullptr;
+    if (planBusy_) {
+        own = std::make_unique<Plan>();
+        plan = own.get();
+    } else {
+        if (!plan_) plan_ = std::make_unique<Plan>();
+        plan = plan_.get();
+    }
+    if (!PlanHolds(*plan, list)) BuildPlan(*plan, list);
+    const bool wasBusy = planBusy_;
+    planBusy_ = true;
+    Replay(*plan, list, roots);
+    planBusy_ = wasBusy;
+}
+
+// Nested canvases that sort on their own become roots of their own, inheriting the groups and
+// clipping above them. The rectangle a node's RectTransform reads as its parent's is the one
+// worked out at its parent: the parent's layout has run by then, and nothing below an object
+// resizes it.
+void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vector<Root>& roots) {
     // Entries from the last walk are reused with their element lists emptied, not freed.
     size_t used = 0;
     auto addRoot = [&](Canvas* canvas, int order, size_t seq) {
@@ -193,55 +357,84 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
         }
         return used++;
     };
-    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    auto sameRect = [](const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     size_t seq = 0;
-
-    // Walks one object of a root's subtree. Nested canvases that sort on their own become
-    // roots of their own, inheriting the groups and clipping above them.
-    // parentRect is what the object's RectTransform would read as its parent's rectangle: the
-    // parent's layout has run by then, and nothing below an object resizes it.
-    auto visit = [&](auto& self, GameObject* go, Context ctx, size_t rootIndex, bool isRootObject,
-                     const Rect& parentRect) -> void {
-        if (!go->activeInHierarchy()) return;
-        RectTransform* rt = go->GetComponent<RectTransform>();
-        // Most objects hold their transform, a rectangle and graphics only: then there is no
-        // canvas, group, layout, mask or selectable to look for (those are component classes of
-        // their own, never also a graphic or a rectangle).
-        size_t graphics = 0;
-        go->ForEachComponent<Graphic>([&](Graphic*) { ++graphics; });
-        const bool plain = go->components().size() == 1 + (rt ? 1u : 0u) + graphics;
-        if (!isRootObject && !plain) {
-            Canvas* nested = nullptr;
-            go->ForEachComponent<Canvas>([&](Canvas* cv) {
-                if (!nested && cv->enabled() && cv->overrideSorting) nested = cv;
-            });
-            if (nested) {
-                size_t index = addRoot(nested, nested->sortingOrder, seq++);
-                self(self, go, ctx, index, true, parentRect);
-                return;
-            }
+    const int w = Screen::width, h = Screen::height;
+    const size_t count = plan.nodes.size();
+    // Most objects leave the groups and clipping of their parent as they are: they share its
+    // context instead of a copy.
+    plan.contexts.clear();
+    plan.contextOf.resize(count);
+    plan.rects.resize(count);
+    plan.rootOf.resize(count);
+    plan.memos.resize(count);
+    size_t nextRoot = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Plan::Node& n = plan.nodes[i];
+        uint32_t context;
+        size_t rootIndex;
+        bool isRootObject;
+        Rect parentRect;
+        if (n.parent < 0) {
+            Canvas* c = list[nextRoot++];
+            c->ApplyScreen(w, h);
+            rootIndex = addRoot(c, c->sortingOrder, seq++);
+            isRootObject = true;
+            parentRect = c->rectTransform()->parentRect();
+            context = static_cast<uint32_t>(plan.contexts.size());
+            plan.contexts.push_back(Context{});
+        } else {
+            const auto p = static_cast<size_t>(n.parent);
+            context = plan.contextOf[p];
+            rootIndex = plan.rootOf[p];
+            isRootObject = false;
+            parentRect = plan.rects[p];
         }
+        RectTransform* rt = n.rt;
         LayoutGroup* layout = nullptr;
         bool mask = false;
-        if (!plain) {
-            go->ForEachComponent<CanvasGroup>([&](CanvasGroup* g) {
-                if (!g->enabled()) return;
-                if (g->ignoreParentGroups) {
-                    ctx.alpha = g->alpha;
-                    ctx.blocks = g->blocksRaycasts;
-                } else {
-                    ctx.alpha *= g->alpha;
-                    ctx.blocks = ctx.blocks && g->blocksRaycasts;
+        if (!n.plain) {
+            if (!isRootObject)
+                for (uint32_t k = 0; k < n.canvases.count; ++k)
+                    if (Canvas* cv = plan.canvases[n.canvases.begin + k]; cv->enabled() && cv->overrideSorting) {
+                        rootIndex = addRoot(cv, cv->sortingOrder, seq++);
+                        isRootObject = true;
+                        break;
+                    }
+            for (uint32_t k = 0; k < n.masks.count; ++k) mask = mask || plan.masks[n.masks.begin + k]->enabled();
+            if (n.groups.count > 0 || mask) {
+                Context own = plan.contexts[context];
+                for (uint32_t k = 0; k < n.groups.count; ++k) {
+                    CanvasGroup* g = plan.groups[n.groups.begin + k];
+                    if (!g->enabled()) continue;
+                    if (g->ignoreParentGroups) {
+                        own.alpha = g->alpha;
+                        own.blocks = g->blocksRaycasts;
+                    } else {
+                        own.alpha *= g->alpha;
+                        own.blocks = own.blocks && g->blocksRaycasts;
+                    }
                 }
-            });
-            go->ForEachComponent<LayoutGroup>([&](LayoutGroup* l) {
-                if (l->enabled() && !layout) layout = l;
-            });
-            go->ForEachComponent<RectMask>([&](RectMask* m) { mask = mask || m->enabled(); });
+                context = static_cast<uint32_t>(plan.contexts.size());
+                plan.contexts.push_back(own);
+            }
+            for (uint32_t k = 0; k < n.layouts.count && !layout; ++k)
+                if (LayoutGroup* l = plan.layouts[n.layouts.begin + k]; l->enabled()) layout = l;
         }
-        if (rt && !isRootObject) rt->SyncTransform(parentRect);
+        // A placement that stands still under a parent rectangle that did not change has
+        // nothing to sync and the same rectangle.
+        Plan::Memo& memo = plan.memos[i];
+        if (rt && !isRootObject) {
+            if (!memo.synced || memo.syncVersion != rt->placementVersion() || !sameRect(memo.syncParent, parentRect) ||
+                !rt->transformHeld()) {
+                rt->SyncTransform(parentRect);
+                memo.synced = true;
+                memo.syncVersion = rt->placementVersion();
+                memo.syncParent = parentRect;
+            }
+        }
         if (layout) layout->Rebuild();
-        ClipRect ownClip = ctx.clip;
+        const ClipRect ownClip = plan.contexts[context].clip;
         if (mask && rt) {
             Vector3 corners[4];
             rt->GetWorldCorners(corners);
@@ -252,36 +445,38 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
                 y0 = std::min(y0, p.y);
                 y1 = std::max(y1, p.y);
             }
-            ctx.clip = ctx.clip.Intersect(x0, y0, x1, y1);
+            Context& own = plan.contexts[context];
+            own.clip = own.clip.Intersect(x0, y0, x1, y1);
         }
         // Selectables and graphics are distinct components; a selectable's look never changes
         // whether a graphic is enabled, so refreshing them first gives the same elements.
-        if (!plain)
-            go->ForEachComponent<Selectable>([](Selectable* sel) {
-                if (sel->enabled()) sel->RefreshVisual();
-            });
-        go->ForEachComponent<Graphic>([&](Graphic* g) {
-            if (g->enabled()) roots[rootIndex].elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
-        });
-        const Rect ownRect = rt ? rt->RectWithin(parentRect) : Rect{};
-        for (Transform* child : go->transform()->children())
-            self(self, child->gameObject(), ctx, rootIndex, false, ownRect);
-    };
-
-    int w = Screen::width, h = Screen::height;
-    std::vector<Canvas*> list;
-    for (auto& c : canvases_)
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) list.push_back(c.get());
-    for (Canvas* c : list) {
-        if (!c->rectTransform()) c->gameObject()->AddComponent<RectTransform>();
-        c->ApplyScreen(w, h);
-        size_t index = addRoot(c, c->sortingOrder, seq++);
-        visit(visit, c->gameObject(), Context{}, index, true, c->rectTransform()->parentRect());
+        for (uint32_t k = 0; k < n.selectables.count; ++k)
+            if (Selectable* sel = plan.selectables[n.selectables.begin + k]; sel->enabled()) sel->RefreshVisual();
+        if (n.graphics.count > 0) {
+            const Context& ctx = plan.contexts[context];
+            std::vector<Element>& elements = roots[rootIndex].elements;
+            for (uint32_t k = 0; k < n.graphics.count; ++k)
+                if (Graphic* g = plan.graphics[n.graphics.begin + k]; g->enabled())
+                    elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
+        }
+        plan.contextOf[i] = context;
+        plan.rootOf[i] = static_cast<uint32_t>(rootIndex);
+        if (!rt) plan.rects[i] = Rect{};
+        else if (memo.rectKnown && memo.rectVersion == rt->placementVersion() && sameRect(memo.rectParent, parentRect))
+            plan.rects[i] = memo.rect;
+        else {
+            plan.rects[i] = rt->RectWithin(parentRect);
+            memo.rectKnown = true;
+            memo.rectVersion = rt->placementVersion();
+            memo.rectParent = parentRect;
+            memo.rect = plan.rects[i];
+        }
     }
     roots.resize(used, Root{nullptr, 0, 0, {}});
-    std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-        return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-    });
+    // By order, then in walk order: an insertion sort keeps equal orders as they came, and the
+    // roots are few.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j].order < roots[j - 1].order; --j) std::swap(roots[j], roots[j - 1]);
 }
 
 void CanvasSystem::UpdateLayout() {
@@ -314,7 +509,7 @@ void CanvasSystem::BuildDrawList(int windowWidth, int windowHeight, UIDrawList& 
             mesh.Clear();
             g->BuildMesh(mesh);
             for (auto& comp : g->gameObject()->components())
-                if (auto* fx = dynamic_cast<MeshEffect*>(comp.get()); fx && fx->enabled()) fx->ModifyMesh(mesh);
+                if (auto* fx = ComponentCast<MeshEffect>(comp.get()); fx && fx->enabled()) fx->ModifyMesh(mesh);
             if (mesh.indices.empty()) continue;
 
             TexturePtr tex = g->mainTexture();

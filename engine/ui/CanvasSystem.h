@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/EngineSystem.h"
@@ -71,7 +72,15 @@ public:
 private:
     struct Element;
     struct Root;
+    struct Plan;
     void Collect(std::vector<Root>& roots);
+    // The walk's structure is kept from one walk to the next while it holds (see Plan).
+    static bool PlanHolds(const Plan& plan, const std::vector<Canvas*>& list);
+    static void BuildPlan(Plan& plan, const std::vector<Canvas*>& list);
+    static void Replay(Plan& plan, const std::vector<Canvas*>& list, std::vector<Root>& roots);
+    std::unique_ptr<Plan> plan_;
+    bool planBusy_ = false;
+    std::vector<Canvas*> rootList_;  // the root canvases of the walk under way
     static std::vector<UIRaycastHit> HitsIn(const std::vector<Root>& roots, const Vector2& screenPoint);
     // The lists a walk fills, kept from one walk to the next to reuse their room (a walk that
     // starts while another's lists are in use gets fresh ones).

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -44,6 +46,7 @@ void RectTransform::TakeOverTransformMove() const {
     if (local != writtenLocal_) {
         anchoredPosition_ += local - writtenLocal_;
         writtenLocal_ = local;
+        ++version_;
     }
 }
 
@@ -63,17 +66,20 @@ Vector2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta
 
 void RectTransform::SetAnchorMin(const Vector2& v) {
     TakeOverTransformMove();
+    ++version_;
     anchorMin_ = v;
     SyncHierarchy();
 }
 void RectTransform::SetAnchorMax(const Vector2& v) {
     TakeOverTransformMove();
+    ++version_;
     anchorMax_ = v;
     SyncHierarchy();
 }
 void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
     TakeOverTransformMove();
     if (min == anchorMin_ && max == anchorMax_) return;
+    ++version_;
     anchorMin_ = min;
     anchorMax_ = max;
     SyncHierarchy();
@@ -81,11 +87,13 @@ void RectTransform::SetAnchors(const Vector2& min, const Vector2& max) {
 void RectTransform::SetPivot(const Vector2& v) {
     TakeOverTransformMove();
     if (v == pivot_) return;
+    ++version_;
     pivot_ = v;
     SyncHierarchy();
 }
 void RectTransform::SetAnchoredPosition(const Vector2& v) {
     TakeOverTransformMove();
+    if (std::memcmp(&v, &anchoredPosition_, sizeof v) != 0) ++version_;
     anchoredPosition_ = v;
     SyncTransform();
 }
@@ -99,11 +107,13 @@ void RectTransform::SetAnchoredPosition3D(const Vector3& v) {
 void RectTransform::SetSizeDelta(const Vector2& v) {
     TakeOverTransformMove();
     if (v == sizeDelta_) return;
+    ++version_;
     sizeDelta_ = v;
     SyncHierarchy();
 }
 void RectTransform::SetOffsetMin(const Vector2& v) {
     TakeOverTransformMove();
+    ++version_;
     Vector2 offset = v - (anchoredPosition_ - sizeDelta_ * pivot_);
     sizeDelta_ -= offset;
     anchoredPosition_ += offset * (Vector2(1.0f) - pivot_);
@@ -111,6 +121,7 @@ void RectTransform::SetOffsetMin(const Vector2& v) {
 }
 void RectTransform::SetOffsetMax(const Vector2& v) {
     TakeOverTransformMove();
+    ++version_;
     Vector2 offset = v - (anchoredPosition_ + sizeDelta_ * (Vector2(1.0f) - pivot_));
     sizeDelta_ += offset;
     anchoredPosition_ += offset * pivot_;
@@ -134,6 +145,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     if (anchorMin_[axis] == anchor && anchorMax_[axis] == anchor && sizeDelta_[axis] == size &&
         anchoredPosition_[axis] == pos && written_)
         return;
+    ++version_;
     anchorMin_[axis] = anchor;
     anchorMax_[axis] = anchor;
     sizeDelta_[axis] = size;
@@ -143,6 +155,7 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
 
 void RectTransform::Stretch() {
     TakeOverTransformMove();
+    ++version_;
     anchorMin_ = Vector2(0.0f);
     anchorMax_ = Vector2(1.0f);
     sizeDelta_ = Vector2(0.0f);
@@ -161,6 +174,7 @@ void RectTransform::SetRootRect(const Vector2& size) {
     bool becameRoot = !rootSized_;
     rootSized_ = true;
     if (sizeDelta_ != size || becameRoot) {
+        ++version_;
         sizeDelta_ = size;
         SyncHierarchy();
     }
@@ -179,6 +193,7 @@ void RectTransform::SyncTransform(const Rect& parent) {
     Vector2 local = ReferencePoint(parent) + anchoredPosition_;
     const Vector3& cur = t->localPosition();
     if (cur.x != local.x || cur.y != local.y) t->SetLocalPosition({local.x, local.y, cur.z});
+    if (!written_ || std::memcmp(&local, &writtenLocal_, sizeof local) != 0) ++version_;
     writtenLocal_ = local;
     written_ = true;
 }

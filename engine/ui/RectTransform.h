@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/core/Transform.h"
 #include "engine/math/Vector.h"
 
 namespace eng {
@@ -95,6 +98,19 @@ public:
     // A canvas at the root sizes its own rectangle from the screen (see Canvas).
     void SetRootRect(const Vector2& size);
 
+    // Grows with every change of the placement (anchors, pivot, position, size, root sizing) and
+    // of what was last written to the Transform: while it stands still and the parent's
+    // rectangle is the same, SyncTransform has nothing to do as long as the Transform's x/y were
+    // not moved (transformHeld) and RectWithin gives the same rectangle.
+    uint64_t placementVersion() const { return version_; }
+    // The Transform's x/y are still the ones last written from the anchoring.
+    bool transformHeld() const {
+        const Transform* t = transform();
+        if (!t || !written_) return false;
+        const Vector3& p = t->localPosition();
+        return p.x == writtenLocal_.x && p.y == writtenLocal_.y;
+    }
+
 private:
     void TakeOverTransformMove() const;
     Vector2 ReferencePoint(const Rect& parent) const;
@@ -108,6 +124,7 @@ private:
     mutable Vector2 writtenLocal_{0.0f};
     mutable bool written_ = false;
     bool rootSized_ = false;
+    mutable uint64_t version_ = 0;
 };
 
 }  // namespace eng

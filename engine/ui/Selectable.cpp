@@ -43,7 +43,7 @@ void Selectable::RefreshVisual() {
             break;
         }
         case Transition::SpriteSwap:
-            if (auto* img = dynamic_cast<Image*>(g)) {
+            if (auto* img = ComponentCast<Image>(g)) {
                 img->overrideSprite = s == State::Pressed    ? spriteState.pressedSprite
                                       : s == State::Disabled ? spriteState.disabledSprite
                                                              : nullptr;

@@ -340,7 +340,8 @@ void BotBoat::PlaceLabel() {
     eng::Transform* t = label->transform();
     eng::Camera* cam = eng::Camera::main();
     eng::Transform* camTransform = cam ? cam->transform() : CameraTransform();
-    if (camTransform) t->SetRotation(camTransform->rotation());
+    if (cam) label->FaceCamera(*cam);
+    else if (camTransform) t->SetRotation(camTransform->rotation());
     if (!cam) {
         label->SetVisible(false);
         return;

@@ -278,3 +278,122 @@ TEST_F(EventsTest, DraggingAListCancelsThePressOfAButtonInIt) {
     Tap(centre);
     EXPECT_EQ(clicks, 1) << "a plain tap still clicks";
 }
+
+// The walk keeps the interface's structure from one walk to the next: every change of the tree
+// made between two walks must show in the second.
+TEST_F(EventsTest, HitsFollowEveryChangeOfTheTreeBetweenWalks) {
+    const Vector2 high{540, 1460};
+    RectTransform* a = UIBuilder::CreateRect("A", canvas->transform(), {200, 200});
+    RectTransform* b = UIBuilder::CreateRect("B", canvas->transform(), {200, 200}, {0, 500});
+    Image* item = UIBuilder::CreateImage("Item", a->transform(), nullptr, {100, 100});
+    Image* under = UIBuilder::CreateImage("Under", a->transform(), nullptr, {100, 100});
+    Image* late = UIBuilder::CreateImage("Late", a->transform(), nullptr, {100, 100});
+    late->gameObject()->SetActive(false);
+    Canvas* popup = UIBuilder::CreateCanvas("Popup", 5);
+    UIBuilder::CreateImage("Dialog", popup->transform(), nullptr, {50, 50});
+    Canvas* nested = UIBuilder::CreateCanvas("Nested", 10, b->transform());
+    UIBuilder::CreateImage("N", nested->transform(), nullptr, {50, 50});
+    UIBuilder::CreateImage("Cover", b->transform(), nullptr, {50, 50});
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(HitNames(centre), (Names{"Dialog", "Under", "Item", "Play"}));
+    ASSERT_EQ(HitNames(high), (Names{"Cover", "N"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vector2 at;
+        Names want;
+    };
+    std::vector<Case> cases = {
+        {"moved to another shown parent",
+         [&] { item->transform()->SetParent(b->transform(), false); },
+         centre,
+         {"Dialog", "Under", "Play"}},
+        {"and found there, on top", [] {}, high, {"Item", "Cover", "N"}},
+        {"moved back, first among its siblings",
+         [&] {
+             item->transform()->SetParent(a->transform(), false);
+             item->transform()->SetSiblingIndex(0);
+         },
+         centre,
+         {"Dialog", "Under", "Item", "Play"}},
+        {"siblings reordered",
+         [&] { item->transform()->SetSiblingIndex(1); },
+         centre,
+         {"Dialog", "Item", "Under", "Play"}},
+        {"an inactive child shown",
+         [&] { late->gameObject()->SetActive(true); },
+         centre,
+         {"Dialog", "Late", "Item", "Under", "Play"}},
+        {"a child added below an element",
+         [&] { UIBuilder::CreateImage("Badge", item->transform(), nullptr, Vector2(20, 20)); },
+         centre,
+         {"Dialog", "Late", "Badge", "Item", "Under", "Play"}},
+        {"a graphic added to a plain rectangle",
+         [&] { b->gameObject()->AddComponent<Image>(); },
+         high,
+         {"Cover", "N", "B"}},
+        {"a graphic removed",
+         [&] {
+             engine.Destroy(late);
+             Frame();
+         },
+         centre,
+         {"Dialog", "Badge", "Item", "Under", "Play"}},
+        {"an element destroyed and another made in its place",
+         [&] {
+             engine.Destroy(item->gameObject());
+             Frame();
+             UIBuilder::CreateImage("Fresh", a->transform(), nullptr, {100, 100});
+         },
+         centre,
+         {"Dialog", "Fresh", "Under", "Play"}},
+        {"a nested canvas sorting on its own", [&] { nested->overrideSorting = true; }, high, {"N", "Cover", "B"}},
+        {"a root canvas hidden", [&] { popup->gameObject()->SetActive(false); }, centre, {"Fresh", "Under", "Play"}},
+    };
+    for (auto& c : cases) {
+        c.change();
+        EXPECT_EQ(HitNames(c.at), c.want) << c.what;
+    }
+}
+
+namespace {
+// Asks the interface what is under a point whenever its look is refreshed by a walk, the first
+// time after showing an object.
+struct Prober : Selectable {
+    ENG_COMPONENT(Prober)
+public:
+    Vector2 at{0.0f};
+    GameObject* reveal = nullptr;
+    int walks = 0;
+    size_t lastHits = 0;
+    bool probing = false;
+    void RefreshVisual() override {
+        Selectable::RefreshVisual();
+        if (probing) return;  // the inner walk refreshes it too
+        probing = true;
+        if (reveal) reveal->SetActive(true);
+        reveal = nullptr;
+        ++walks;
+        lastHits = EventSystem::RaycastAll(at).size();
+        probing = false;
+    }
+};
+}  // namespace
+
+TEST_F(EventsTest, AWalkStartedWithinAWalkAnswersOnItsOwn) {
+    RectTransform* rt = UIBuilder::CreateRect("Probe", canvas->transform(), {10, 10}, {0, 400});
+    auto* probe = rt->gameObject()->AddComponent<Prober>();
+    Image* shown = UIBuilder::CreateImage("Shown", canvas->transform(), nullptr, {100, 100});
+    shown->gameObject()->SetActive(false);
+    probe->at = centre;
+    EXPECT_EQ(HitNames(centre).back(), "Play");
+    probe->reveal = shown->gameObject();
+    HitNames(centre);
+    EXPECT_EQ(probe->lastHits, 2u) << "the inner walk sees the object shown just before it";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(HitNames(centre), (std::vector<std::string>{"Shown", "Play"}));
+        EXPECT_EQ(probe->lastHits, 2u);
+    }
+    EXPECT_GE(probe->walks, 4);
+}

@@ -134,3 +134,65 @@ TEST_F(RectTransformTest, ClonesKeepTheirPlacement) {
     ExpectVec(crt->rect().size(), {380, 80}, "clone size");
     ExpectVec(Vector2(copy->transform()->localPosition()), {0, 60}, "clone position");
 }
+
+// The interface walk skips the placement of a rectangle whose version stands still under the
+// same parent rectangle, and whose Transform kept the x/y it was given.
+TEST_F(RectTransformTest, EveryChangeOfThePlacementMovesItsVersion) {
+    RectTransform* rt = Child();
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({-20, -20});
+    rt->SetAnchoredPosition({5, 5});
+    using Axis = RectTransform::Axis;
+    using Edge = RectTransform::Edge;
+    using V = Vector2;
+    auto moveAndRead = [&] {
+        rt->transform()->SetLocalPosition({7, 8, 0});
+        (void)rt->anchoredPosition();
+    };
+    const Rect resized{-300, -100, 600, 200};
+    struct Case {
+        const char* what;
+        bool moves;
+        std::function<void()> change;
+    };
+    std::vector<Case> cases = {
+        {"anchors", true, [&] { rt->SetAnchors(V(0, 0.5f), V(1, 1)); }},
+        {"the same anchors", false, [&] { rt->SetAnchors(V(0, 0.5f), V(1, 1)); }},
+        {"lower anchor", true, [&] { rt->SetAnchorMin(V(0.1f, 0.5f)); }},
+        {"upper anchor", true, [&] { rt->SetAnchorMax(V(0.9f, 1)); }},
+        {"pivot", true, [&] { rt->SetPivot(V(0, 0)); }},
+        {"the same pivot", false, [&] { rt->SetPivot(V(0, 0)); }},
+        {"position", true, [&] { rt->SetAnchoredPosition(V(6, 5)); }},
+        {"the same position", false, [&] { rt->SetAnchoredPosition(V(6, 5)); }},
+        {"size", true, [&] { rt->SetSizeDelta(V(-30, -20)); }},
+        {"the same size", false, [&] { rt->SetSizeDelta(V(-30, -20)); }},
+        {"lower offset", true, [&] { rt->SetOffsetMin(V(1, 2)); }},
+        {"upper offset", true, [&] { rt->SetOffsetMax(V(-1, -2)); }},
+        {"size along an axis", true, [&] { rt->SetSizeWithCurrentAnchors(Axis::Horizontal, 50); }},
+        {"inset from an edge", true, [&] { rt->SetInsetAndSizeFromParentEdge(Edge::Top, 4, 30); }},
+        {"the same inset", false, [&] { rt->SetInsetAndSizeFromParentEdge(Edge::Top, 4, 30); }},
+        {"stretched", true, [&] { rt->Stretch(); }},
+        {"a move on the Transform, once read", true, moveAndRead},
+        {"synced where it is", false, [&] { rt->SyncTransform(); }},
+        {"synced in a resized parent", true, [&] { rt->SyncTransform(resized); }},
+        {"sized as a root", true, [&] { rt->SetRootRect(V(1080, 1920)); }},
+    };
+    for (auto& c : cases) {
+        const uint64_t before = rt->placementVersion();
+        c.change();
+        EXPECT_EQ(rt->placementVersion() != before, c.moves) << c.what;
+    }
+}
+
+TEST_F(RectTransformTest, ATransformMovedDirectlyIsNoLongerHeld) {
+    RectTransform* rt = Child();
+    rt->SetAnchoredPosition({10, 10});
+    EXPECT_TRUE(rt->transformHeld());
+    rt->transform()->SetLocalPosition({10, 10, -5});  // depth only: x/y as written
+    EXPECT_TRUE(rt->transformHeld());
+    rt->transform()->SetLocalPosition({11, 10, -5});
+    EXPECT_FALSE(rt->transformHeld());
+    rt->SyncTransform();
+    EXPECT_TRUE(rt->transformHeld()) << "taken over and written again";
+    ExpectVec(rt->anchoredPosition(), {11, 10}, "the move became the position");
+}
