@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -78,4 +79,15 @@ private:
     // killed): the frame's walks start here.
     size_t piecesSettled_ = 0;
     size_t cloudsSettled_ = 0;
+    // The indices of generatedPieces by kind (track, shore), and whether each kind lies in
+    // course order (z never falls along the list); worked out again when the list grows.
+    void OrderPieces();
+    std::vector<uint32_t> pieceOrder_[2];
+    size_t kindSettled_[2] = {0, 0};  // like piecesSettled_, in each kind's order
+    size_t piecesOrderedFor_ = static_cast<size_t>(-1);
+    bool piecesInOrder_ = false;
+    size_t cloudsOrderedFor_ = static_cast<size_t>(-1);
+    bool cloudsInOrder_ = false;
+    size_t cloudsShown_ = 0;  // clouds before this one are gone, killed or shown
+    void CheckCloud(Cloud* cloud, float cz, float reach);
 };
