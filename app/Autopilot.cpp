@@ -382,12 +382,24 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     if (worldSeen_.get() != world) {
         pieceColliders_.clear();
         worldSeen_ = world;
+        trackFront_ = 0;
     }
-    for (auto& ref : world->generatedPieces) {
-        TrackPiece* piece = ref.get();
-        if (!piece || !piece->shown || piece->killed || piece->usageType != TrackPiece::UsageType::Track) continue;
+    bool inCourseOrder = false;
+    const std::vector<uint32_t>& order = world->PieceOrder(TrackPiece::UsageType::Track, inCourseOrder);
+    // Gone and killed are for good: the walk starts past such pieces at the front. Laid in
+    // course order, the pieces past the first one beyond the look ahead are all beyond it.
+    if (order.size() != trackOrderSize_) trackFront_ = 0, trackOrderSize_ = order.size();
+    auto gone = [&](size_t k) {
+        TrackPiece* piece = world->generatedPieces[order[k]].get();
+        return !piece || piece->killed;
+    };
+    while (trackFront_ < order.size() && gone(trackFront_)) ++trackFront_;
+    for (size_t k = trackFront_; k < order.size(); ++k) {
+        TrackPiece* piece = world->generatedPieces[order[k]].get();
+        if (!piece || piece->killed) continue;
         float pz = piece->transform()->position().z;
-        if (pz > z + ahead || pz + 60.0f < z) continue;
+        if (pz > z + ahead && inCourseOrder) break;
+        if (!piece->shown || pz > z + ahead || pz + 60.0f < z) continue;
         auto it = pieceColliders_.find(piece);
         if (it == pieceColliders_.end()) {
             std::vector<eng::Ref<eng::Collider>> list;

@@ -344,6 +344,12 @@ void World::LateUpdate() {
     CheckClouds();
 }
 
+const std::vector<uint32_t>& World::PieceOrder(TrackPiece::UsageType usage, bool& inCourseOrder) {
+    OrderPieces();
+    inCourseOrder = piecesInOrder_;
+    return pieceOrder_[usage == TrackPiece::UsageType::Track ? 0 : 1];
+}
+
 void World::OrderPieces() {
     const size_t n = generatedPieces.size();
     if (n == piecesOrderedFor_) return;

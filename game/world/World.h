@@ -67,6 +67,9 @@ public:
     void GenerateCloud();
     void CheckClouds();
     void BatchChildren(eng::GameObject* parent);
+    // The indices of generatedPieces that hold track pieces (shore pieces), in list order;
+    // `inCourseOrder` tells whether their z never falls along it.
+    const std::vector<uint32_t>& PieceOrder(TrackPiece::UsageType usage, bool& inCourseOrder);
     eng::Vector3 GetHorizonAppearPosition(const eng::Vector3& globalPos, float offset = -300.0f,
                                           float nearDistance = 100.0f, float farDistance = 2000.0f) const;
 
