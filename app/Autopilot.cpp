@@ -435,11 +435,17 @@ float Autopilot::ChooseLane(float x, float z, float ahead) {
         weighed_.push_back({b.x0 - room, b.x1 + room, w});
     }
     float best = x, bestCost = 1e30f;
+    // Right of both x and 0 a lane's cost before any block only grows, and the best only falls.
+    const float rising = std::max(x, 0.0f);
     for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
         float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
         // Blocks only ever add to a lane's cost: a lane that starts out dearer than the best so
-        // far by more than the margin of a tie cannot be chosen.
-        if (cost > bestCost + 1e-3f) continue;
+        // far by more than the margin of a tie cannot be chosen, nor can any right of it once
+        // costs only rise.
+        if (cost > bestCost + 1e-3f) {
+            if (cx >= rising) break;
+            continue;
+        }
         for (const WeighedBlock& b : weighed_) {
             float inside = std::min(cx - b.lo, b.hi - cx);
             if (inside > 0.0f) cost += b.w * (10.0f + inside);
