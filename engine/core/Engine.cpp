@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 
 #include "engine/core/Application.h"
@@ -64,27 +65,27 @@ GameObject* Engine::CreateTemplate(const std::string& name, Transform* parent, b
     return go;
 }
 
-GameObject* Engine::CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map) {
+GameObject* Engine::CloneHierarchy(const GameObject* original, CloneMap& map) {
     GameObject* copy = NewObject(original->name, nullptr, false);
     copy->constructing_ = true;
     copy->tag = original->tag;
     copy->layer = original->layer;
     copy->isStatic = original->isStatic;
     copy->activeSelf_ = original->activeSelf_;
-    map[original] = copy;
+    map.emplace_back(original, copy);
     const Transform* ot = original->transform_;
     Transform* ct = copy->transform_;
     ct->localPosition_ = ot->localPosition_;
     ct->localRotation_ = ot->localRotation_;
     ct->localScale_ = ot->localScale_;
-    map[ot] = ct;
+    map.emplace_back(ot, ct);
     for (auto& c : original->components_) {
         if (c.get() == ot) continue;
         std::unique_ptr<Component> cc = c->CloneComponent();
         if (typeid(*cc) != typeid(*c))
             Log::Error(std::string("Component class lacks ENG_COMPONENT, clone sliced: ") + typeid(*c).name());
         cc->SetOwner(copy);
-        map[c.get()] = cc.get();
+        map.emplace_back(c.get(), cc.get());
         copy->components_.push_back(std::move(cc));
     }
     copy->ComponentsChanged();
@@ -103,15 +104,20 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
         return nullptr;
     }
     if (parent && parent->gameObject()->isTemplate()) parent = nullptr;
-    std::map<const Object*, Object*> map;
+    CloneMap map;
     CloneContext ctx;
     CloneContext* outer = currentCloneContext;
     currentCloneContext = &ctx;
     GameObject* root = CloneHierarchy(original, map);
     currentCloneContext = outer;
+    // Every original is in the tree once: a sorted list answers as a map would.
+    const std::less<const Object*> before;
+    std::sort(map.begin(), map.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
     for (RefBase* r : ctx.pending) {
-        auto it = map.find(r->rawTarget());
-        if (it != map.end()) r->assign(it->second);
+        const Object* target = r->rawTarget();
+        auto it = std::lower_bound(map.begin(), map.end(), target,
+                                   [&](const auto& entry, const Object* t) { return before(entry.first, t); });
+        if (it != map.end() && it->first == target) r->assign(it->second);
     }
     Transform* t = root->transform_;
     if (parent) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -150,7 +151,10 @@ private:
     GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
                                 const Vector3* position, const Quaternion* rotation);
     GameObject* NewObject(const std::string& name, Transform* parent, bool isTemplate);
-    GameObject* CloneHierarchy(const GameObject* original, std::map<const Object*, Object*>& map);
+    // The originals of one clone and their copies, in the order they were made; sorted by
+    // original once the whole tree is copied, to remap the references that pointed inside it.
+    using CloneMap = std::vector<std::pair<const Object*, Object*>>;
+    GameObject* CloneHierarchy(const GameObject* original, CloneMap& map);
     void UpdateActive(GameObject* go, bool parentActive);
     void Wake(Component* c);
     void EnableComponent(Component* c);
