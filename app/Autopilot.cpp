@@ -382,12 +382,24 @@ void Autopilot::GatherBlocks(float z, float ahead) {
     if (worldSeen_.get() != world) {
         pieceColliders_.clear();
         worldSeen_ = world;
+        trackFront_ = 0;
     }
-    for (auto& ref : world->generatedPieces) {
-        TrackPiece* piece = ref.get();
-        if (!piece || !piece->shown || piece->killed || piece->usageType != TrackPiece::UsageType::Track) continue;
+    bool inCourseOrder = false;
+    const std::vector<uint32_t>& order = world->PieceOrder(TrackPiece::UsageType::Track, inCourseOrder);
+    // Gone and killed are for good: the walk starts past such pieces at the front. Laid in
+    // course order, the pieces past the first one beyond the look ahead are all beyond it.
+    if (order.size() != trackOrderSize_) trackFront_ = 0, trackOrderSize_ = order.size();
+    auto gone = [&](size_t k) {
+        TrackPiece* piece = world->generatedPieces[order[k]].get();
+        return !piece || piece->killed;
+    };
+    while (trackFront_ < order.size() && gone(trackFront_)) ++trackFront_;
+    for (size_t k = trackFront_; k < order.size(); ++k) {
+        TrackPiece* piece = world->generatedPieces[order[k]].get();
+        if (!piece || piece->killed) continue;
         float pz = piece->transform()->position().z;
-        if (pz > z + ahead || pz + 60.0f < z) continue;
+        if (pz > z + ahead && inCourseOrder) break;
+        if (!piece->shown || pz > z + ahead || pz + 60.0f < z) continue;
         auto it = pieceColliders_.find(piece);
         if (it == pieceColliders_.end()) {
             std::vector<eng::Ref<eng::Collider>> list;
@@ -423,11 +435,17 @@ float Autopilot::ChooseLane(float x, float z, float ahead) {
         weighed_.push_back({b.x0 - room, b.x1 + room, w});
     }
     float best = x, bestCost = 1e30f;
+    // Right of both x and 0 a lane's cost before any block only grows, and the best only falls.
+    const float rising = std::max(x, 0.0f);
     for (float cx = -settings.laneLimit; cx <= settings.laneLimit + 1e-3f; cx += 0.2f) {
         float cost = 0.03f * std::fabs(cx - x) + 0.01f * std::fabs(cx);
         // Blocks only ever add to a lane's cost: a lane that starts out dearer than the best so
-        // far by more than the margin of a tie cannot be chosen.
-        if (cost > bestCost + 1e-3f) continue;
+        // far by more than the margin of a tie cannot be chosen, nor can any right of it once
+        // costs only rise.
+        if (cost > bestCost + 1e-3f) {
+            if (cx >= rising) break;
+            continue;
+        }
         for (const WeighedBlock& b : weighed_) {
             float inside = std::min(cx - b.lo, b.hi - cx);
             if (inside > 0.0f) cost += b.w * (10.0f + inside);

@@ -144,6 +144,8 @@ private:
     std::shared_ptr<eng::ScriptedInput> input_;
     std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
     eng::Ref<World> worldSeen_;
+    size_t trackFront_ = 0;      // of worldSeen_'s track pieces in list order, the first not gone or killed
+    size_t trackOrderSize_ = 0;  // how many there were when it was found
     std::vector<Block> blocks_;
     // A block as ChooseLane weighs it: the lane edges with room kept, and its weight.
     struct WeighedBlock {

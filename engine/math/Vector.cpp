@@ -26,9 +26,15 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
 }
 
 Quaternion Euler(float x, float y, float z) {
-    Quaternion qx = glm::angleAxis(x * kDeg2Rad, vec3::right);
-    Quaternion qy = glm::angleAxis(y * kDeg2Rad, vec3::up);
-    Quaternion qz = glm::angleAxis(z * kDeg2Rad, vec3::forward);
+    // Most turns leave one or two axes at zero: a turn of +0 about an axis is the identity to
+    // the bit (sin +0 is +0, cos +0 is 1), without its sine and cosine.
+    auto turn = [](float degrees, const Vector3& axis) {
+        if (degrees == 0.0f && !std::signbit(degrees)) return IdentityQuat();
+        return glm::angleAxis(degrees * kDeg2Rad, axis);
+    };
+    Quaternion qx = turn(x, vec3::right);
+    Quaternion qy = turn(y, vec3::up);
+    Quaternion qz = turn(z, vec3::forward);
     return qy * qx * qz;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -39,6 +40,16 @@ public:
     // Transform, so the copy starts from the anchoring as it is now.
     std::unique_ptr<Component> CloneComponent() const override;
     const char* TypeName() const override { return "RectTransform"; }
+    // The rest of what ENG_COMPONENT gives: without it every rect transform would sit in each
+    // of the frame's callback lists (with the base's empty callbacks) and be cast the slow way.
+    unsigned FrameCallbacks(const std::type_info*& owner) const override {
+        owner = &typeid(RectTransform);
+        return FrameCallbackBits(&RectTransform::FixedUpdate, &RectTransform::Update, &RectTransform::LateUpdate);
+    }
+    ComponentCastTable& CastTable() const override {
+        static ComponentCastTable table{&typeid(RectTransform)};
+        return table;
+    }
 
     enum class Axis { Horizontal = 0, Vertical = 1 };
     enum class Edge { Left, Right, Top, Bottom };

@@ -72,8 +72,11 @@ void GameLogic::RankRacers() {
     if (RacingControl* rc = The::racingControl.get()) ahead = rc->racerCount - rc->racersSpawned;
     for (size_t k = 0; k < rankScratch_.size(); ++k) pawns[k] = rankScratch_[k].first;
     for (size_t k = 0; k < rankScratch_.size(); ++k) {
-        // SetPosition may run game rules; the pawn stays alive until the end of the frame.
-        if (Pawn* p = rankScratch_[k].first) p->SetPosition(static_cast<int>(k) + 1 + ahead);
+        // SetPosition may run game rules; the pawn stays alive until the end of the frame. Its
+        // rules and a bot's label only act on a change of place, and only SetPosition changes
+        // either: a racer that keeps its place is left alone.
+        const int place = static_cast<int>(k) + 1 + ahead;
+        if (Pawn* p = rankScratch_[k].first; p && p->racePosition != place) p->SetPosition(place);
     }
 }
 

@@ -27,6 +27,12 @@ float Smooth01(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// The framing's turn in every state, worked out once.
+const eng::Quaternion& FramingRotation() {
+    static const eng::Quaternion rotation = eng::Euler(22.0f, -6.0f, -2.0f);
+    return rotation;
+}
+
 }  // namespace
 
 void GameCamera::Awake() {
@@ -58,12 +64,12 @@ void GameCamera::FixedUpdate() {
     GameState state = logic ? logic->gameState : GameState::MainMenu;
     switch (state) {
         case GameState::MainMenu:
-            targetRotation = eng::Euler(22.0f, -6.0f, -2.0f);
+            targetRotation = FramingRotation();
             offsetTarget = Vector3(0.1f, 0.6f, 0.0f);
             targetDistance = 10.0f;
             break;
         case GameState::Gameplay:
-            targetRotation = eng::Euler(22.0f, -6.0f, -2.0f);
+            targetRotation = FramingRotation();
             offsetTarget = Vector3(0.8f, 2.0f, 0.0f);
             targetDistance = 10.0f;
             if (Var::tutorialCompleted) {
@@ -121,7 +127,7 @@ Vector3 GameCamera::ClearView(const Vector3& lookPoint, const Vector3& eye, floa
 
 void GameCamera::GameOverState() {
     targetDistance = 10.0f;
-    targetRotation = eng::Euler(22.0f, -6.0f, -2.0f);
+    targetRotation = FramingRotation();
     GameLogic* logic = The::gameLogic.get();
     switch (logic ? logic->gameOverType : GameOverType::None) {
         case GameOverType::WinRace:

@@ -1,6 +1,7 @@
 #include "game/world/Item.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -19,8 +20,12 @@
 
 void Item::FixedUpdate() {
     const eng::Vector3 p = transform()->position();
-    if (PlayerControl* player = The::player.get())
-        if (glm::distance(p, player->transform()->position()) < radius) Collect();
+    if (PlayerControl* player = The::player.get()) {
+        // The distance is never below the gap along the course (the square root of a rounded
+        // square gives the number back), so a coin that far ahead or behind skips it.
+        const eng::Vector3 q = player->transform()->position();
+        if ((!(std::fabs(q.z - p.z) >= radius) || !(radius > 1e-10f)) && glm::distance(p, q) < radius) Collect();
+    }
     GameCamera* cam = The::gameCamera.get();
     if (!cam) return;
     const float camZ = cam->transform()->position().z;

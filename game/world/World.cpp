@@ -289,30 +289,84 @@ void World::LateUpdate() {
     auto settled = [](TrackPiece* p) { return !p || p->killed || p->shown; };
     if (piecesSettled_ > n) piecesSettled_ = 0;
     while (piecesSettled_ < n && settled(generatedPieces[piecesSettled_].get())) ++piecesSettled_;
-    for (size_t i = piecesSettled_; i < n; ++i) {
-        TrackPiece* piece = generatedPieces[i].get();
-        if (settled(piece)) continue;
-        float z = piece->transform()->position().z;
-        if (piece->usageType == TrackPiece::UsageType::Track) {
-            if (c.z + 150.0f + 3.0f * c.y > z) {
-                if (normal && rc && rc->racerCount > 0 && piece->canHaveRacer) {
-                    float end = piece->endPoint ? piece->endPoint->position().z : z;
-                    float step = enemySpwanDistance / static_cast<float>(rc->racerCount);
-                    if (end > step * static_cast<float>(rc->racersSpawned)) {
-                        float x = eng::Random::Range(-Var::trackWidth / 3.0f, Var::trackWidth / 3.0f);
-                        PlayerControl* player = The::player.get();
-                        float pz = player ? player->transform()->position().z : c.z;
-                        RequestRacer(Vector3(x, 3.0f, pz + 150.0f + eng::Random::Range(-3.0f, -0.5f)));
-                    }
-                }
-                piece->shown = true;
+    const float trackReach = c.z + 150.0f + 3.0f * c.y, shoreReach = c.z + 320.0f;
+    auto reached = [&](TrackPiece* piece) {
+        return piece->usageType == TrackPiece::UsageType::Track ? trackReach > piece->transform()->position().z
+                                                                : shoreReach > piece->transform()->position().z;
+    };
+    auto show = [&](TrackPiece* piece) {
+        if (piece->usageType == TrackPiece::UsageType::Track && normal && rc && rc->racerCount > 0 &&
+            piece->canHaveRacer) {
+            float z = piece->transform()->position().z;
+            float end = piece->endPoint ? piece->endPoint->position().z : z;
+            float step = enemySpwanDistance / static_cast<float>(rc->racerCount);
+            if (end > step * static_cast<float>(rc->racersSpawned)) {
+                float x = eng::Random::Range(-Var::trackWidth / 3.0f, Var::trackWidth / 3.0f);
+                PlayerControl* player = The::player.get();
+                float pz = player ? player->transform()->position().z : c.z;
+                RequestRacer(Vector3(x, 3.0f, pz + 150.0f + eng::Random::Range(-3.0f, -0.5f)));
             }
-        } else if (c.z + 320.0f > z) {
-            piece->shown = true;
         }
-        if (piece->shown) piece->gameObject()->SetActive(true);
+        piece->shown = true;
+        piece->gameObject()->SetActive(true);
+    };
+    OrderPieces();
+    if (!piecesInOrder_) {
+        for (size_t i = piecesSettled_; i < n; ++i)
+            if (TrackPiece* piece = generatedPieces[i].get(); !settled(piece) && reached(piece)) show(piece);
+        CheckClouds();
+        return;
+    }
+    // Each kind's pieces lie in course order and never move, and the reach is a bound on z: past
+    // the first piece of a kind out of reach, none of that kind is reached. Each kind's walk
+    // starts past its own settled front; the two kinds are taken in the order of the list, as
+    // one walk of it would.
+    size_t next[2];
+    bool done[2] = {false, false};
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<uint32_t>& order = pieceOrder_[k];
+        size_t& front = kindSettled_[k];
+        while (front < order.size() && settled(generatedPieces[order[front]].get())) ++front;
+        next[k] = front;
+    }
+    for (;;) {
+        int k = -1;
+        for (int j = 0; j < 2; ++j)
+            if (!done[j] && next[j] < pieceOrder_[j].size() &&
+                (k < 0 || pieceOrder_[j][next[j]] < pieceOrder_[k][next[k]]))
+                k = j;
+        if (k < 0) break;
+        TrackPiece* piece = generatedPieces[pieceOrder_[k][next[k]++]].get();
+        if (settled(piece)) continue;
+        if (!reached(piece)) done[k] = true;
+        else show(piece);
     }
     CheckClouds();
+}
+
+const std::vector<uint32_t>& World::PieceOrder(TrackPiece::UsageType usage, bool& inCourseOrder) {
+    OrderPieces();
+    inCourseOrder = piecesInOrder_;
+    return pieceOrder_[usage == TrackPiece::UsageType::Track ? 0 : 1];
+}
+
+void World::OrderPieces() {
+    const size_t n = generatedPieces.size();
+    if (n == piecesOrderedFor_) return;
+    piecesOrderedFor_ = n;
+    piecesInOrder_ = true;
+    float lastZ[2] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    for (auto& order : pieceOrder_) order.clear();
+    kindSettled_[0] = kindSettled_[1] = 0;
+    for (size_t i = 0; i < n; ++i) {
+        TrackPiece* piece = generatedPieces[i].get();
+        if (!piece) continue;
+        const int k = piece->usageType == TrackPiece::UsageType::Track ? 0 : 1;
+        const float z = piece->transform()->position().z;
+        if (!(z >= lastZ[k])) piecesInOrder_ = false;
+        lastZ[k] = z;
+        pieceOrder_[k].push_back(static_cast<uint32_t>(i));
+    }
 }
 
 void World::CheckClouds() {
@@ -323,19 +377,52 @@ void World::CheckClouds() {
     auto settled = [](Cloud* c) { return !c || c->killed; };  // for good, like the pieces'
     if (cloudsSettled_ > n) cloudsSettled_ = 0;
     while (cloudsSettled_ < n && settled(clouds[cloudsSettled_].get())) ++cloudsSettled_;
-    for (size_t i = cloudsSettled_; i < n; ++i) {
+    if (n != cloudsOrderedFor_) {
+        cloudsOrderedFor_ = n;
+        cloudsInOrder_ = true;
+        float lastZ = -std::numeric_limits<float>::infinity();
+        for (auto& ref : clouds)
+            if (Cloud* cloud = ref.get()) {
+                const float z = cloud->transform()->position().z;
+                if (!(z >= lastZ)) cloudsInOrder_ = false;
+                lastZ = z;
+            }
+    }
+    const float reach = cz + 500.0f;
+    if (!cloudsInOrder_) {
+        for (size_t i = cloudsSettled_; i < n; ++i)
+            if (Cloud* cloud = clouds[i].get(); !settled(cloud)) CheckCloud(cloud, cz, reach);
+        return;
+    }
+    // Laid in course order and never moved, and a cloud once shown stays shown: the shown ones
+    // come first, and only those behind the camera go, a run at their front; of the rest only
+    // those within reach come on, a run at theirs.
+    if (cloudsShown_ < cloudsSettled_ || cloudsShown_ > n) cloudsShown_ = cloudsSettled_;
+    while (cloudsShown_ < n && (settled(clouds[cloudsShown_].get()) || clouds[cloudsShown_]->shown)) ++cloudsShown_;
+    for (size_t i = cloudsSettled_; i < cloudsShown_; ++i) {
         Cloud* cloud = clouds[i].get();
         if (settled(cloud)) continue;
-        float z = cloud->transform()->position().z;
-        if (cloud->shown) {
-            if (z < cz) {
-                cloud->gameObject()->SetActive(false);
-                cloud->killed = true;
-            }
-        } else if (z < cz + 500.0f) {
-            cloud->gameObject()->SetActive(true);
-            cloud->shown = true;
+        if (!cloud->shown || !(cloud->transform()->position().z < cz)) break;
+        CheckCloud(cloud, cz, reach);
+    }
+    for (size_t i = cloudsShown_; i < n; ++i) {
+        Cloud* cloud = clouds[i].get();
+        if (settled(cloud)) continue;
+        if (!(cloud->transform()->position().z < reach)) break;
+        CheckCloud(cloud, cz, reach);
+    }
+}
+
+void World::CheckCloud(Cloud* cloud, float cz, float reach) {
+    float z = cloud->transform()->position().z;
+    if (cloud->shown) {
+        if (z < cz) {
+            cloud->gameObject()->SetActive(false);
+            cloud->killed = true;
         }
+    } else if (z < reach) {
+        cloud->gameObject()->SetActive(true);
+        cloud->shown = true;
     }
 }
 

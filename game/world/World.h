@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     void GenerateCloud();
     void CheckClouds();
     void BatchChildren(eng::GameObject* parent);
+    // The indices of generatedPieces that hold track pieces (shore pieces), in list order;
+    // `inCourseOrder` tells whether their z never falls along it.
+    const std::vector<uint32_t>& PieceOrder(TrackPiece::UsageType usage, bool& inCourseOrder);
     eng::Vector3 GetHorizonAppearPosition(const eng::Vector3& globalPos, float offset = -300.0f,
                                           float nearDistance = 100.0f, float farDistance = 2000.0f) const;
 
@@ -78,4 +82,15 @@ private:
     // killed): the frame's walks start here.
     size_t piecesSettled_ = 0;
     size_t cloudsSettled_ = 0;
+    // The indices of generatedPieces by kind (track, shore), and whether each kind lies in
+    // course order (z never falls along the list); worked out again when the list grows.
+    void OrderPieces();
+    std::vector<uint32_t> pieceOrder_[2];
+    size_t kindSettled_[2] = {0, 0};  // like piecesSettled_, in each kind's order
+    size_t piecesOrderedFor_ = static_cast<size_t>(-1);
+    bool piecesInOrder_ = false;
+    size_t cloudsOrderedFor_ = static_cast<size_t>(-1);
+    bool cloudsInOrder_ = false;
+    size_t cloudsShown_ = 0;  // clouds before this one are gone, killed or shown
+    void CheckCloud(Cloud* cloud, float cz, float reach);
 };

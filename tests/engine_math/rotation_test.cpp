@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <glm/gtx/quaternion.hpp>
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Vector.h"
@@ -136,4 +139,23 @@ TEST(QuaternionBlend, RotateTowardsStepsAndLandsExactly) {
     EXPECT_EQ(Mathf::RotateTowards(from, to, 90), to);
     EXPECT_EQ(Mathf::RotateTowards(from, to, 500), to);
     EXPECT_EQ(Mathf::RotateTowards(to, to, 1), to);
+}
+
+TEST(Euler, AxesLeftAtZeroGiveTheFullTurnsResultToTheBit) {
+    // Each axis turned on its own, the general way: the shortcut for zero axes must not differ
+    // from it in any bit, the sign of a zero included (a -0 turn is turned like any other).
+    auto general = [](float x, float y, float z) {
+        const float k = 0.017453292519943295f;
+        return glm::angleAxis(y * k, vec3::up) * glm::angleAxis(x * k, vec3::right) *
+               glm::angleAxis(z * k, vec3::forward);
+    };
+    const float values[] = {0.0f, -0.0f, 22.0f, -6.0f, -2.0f, 90.0f, -180.0f, 1e-30f, 720.5f};
+    for (float x : values)
+        for (float y : values)
+            for (float z : values) {
+                Quaternion a = Euler(x, y, z), b = general(x, y, z);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i]))
+                        << x << " " << y << " " << z << " component " << i;
+            }
 }

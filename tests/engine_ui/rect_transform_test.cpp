@@ -196,3 +196,22 @@ TEST_F(RectTransformTest, ATransformMovedDirectlyIsNoLongerHeld) {
     EXPECT_TRUE(rt->transformHeld()) << "taken over and written again";
     ExpectVec(rt->anchoredPosition(), {11, 10}, "the move became the position");
 }
+
+// A rect transform has no per-frame callbacks and learns its casts once, as a class declared
+// with ENG_COMPONENT does: the frame's lists leave it out, and a cast answers as dynamic_cast.
+TEST_F(RectTransformTest, TakesNoFrameCallbacksAndCastsAsDynamicCastDoes) {
+    const std::type_info* owner = nullptr;
+    EXPECT_EQ(parent->FrameCallbacks(owner), 0u);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_TRUE(*owner == typeid(RectTransform));
+    Component* rects[] = {parent, Child()};
+    Component* canvas = engine.CreateObject("canvas")->AddComponent<Canvas>();
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass is answered from the table
+        for (Component* c : rects) {
+            EXPECT_EQ(ComponentCast<RectTransform>(c), dynamic_cast<RectTransform*>(c));
+            EXPECT_EQ(ComponentCast<Canvas>(c), nullptr);
+            EXPECT_EQ(ComponentCast<Component>(c), c);
+        }
+        EXPECT_EQ(ComponentCast<RectTransform>(canvas), nullptr);
+    }
+}

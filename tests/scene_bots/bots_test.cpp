@@ -291,6 +291,29 @@ TEST_F(Bots, PlaceLabelShowsTheOrdinalAndHidesUnderTheCrown) {
     EXPECT_EQ(bot->positionText->text(), "2nd");
 }
 
+TEST_F(Bots, PlaceLabelsFollowTheRankingFrameByFrame) {
+    Load();
+    BotBoat* a = NewBot(-2.0f, 40.0f);
+    BotBoat* b = NewBot(2.0f, 60.0f);
+    Steps(1);
+    Start();
+    auto labelsMatch = [&] {
+        for (BotBoat* bot : {a, b}) EXPECT_EQ(bot->positionText->text(), BotBoat::PlaceText(bot->racePosition));
+    };
+    Steps(1);
+    ASSERT_LT(b->racePosition, a->racePosition);
+    labelsMatch();
+    const int aheadOfA = a->racePosition;
+    a->body->SetPosition({-2.0f, 1.0f, b->transform()->position().z + 20.0f});  // a overtakes b
+    Steps(1);
+    EXPECT_LT(a->racePosition, b->racePosition);
+    EXPECT_EQ(b->racePosition, aheadOfA);
+    labelsMatch();
+    Steps(2);  // places held: the labels stay as they are
+    EXPECT_LT(a->racePosition, b->racePosition);
+    labelsMatch();
+}
+
 // Where a bot's label may be drawn: only over the race itself. Points are given in the main
 // camera's viewport (x, y in 0..1, z = distance ahead); the bot is put there for one frame.
 struct LabelCase {

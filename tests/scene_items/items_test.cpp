@@ -277,13 +277,18 @@ protected:
 
 TEST_F(CoinTest, CollectedOnlyStrictlyInsideItsRadius) {
     Var::earningLevel = 2;
+    // Across, along the course (ahead and behind) and aslant: within the radius along the
+    // course is not yet within it.
     struct Case {
-        float distance;
+        eng::Vector3 offset;
         bool collected;
-    } cases[] = {{0.9f, true}, {1.0f, false}, {1.5f, false}};
+    } cases[] = {{{0.9f, 0.0f, 0.0f}, true},   {{1.0f, 0.0f, 0.0f}, false}, {{1.5f, 0.0f, 0.0f}, false},
+                 {{0.0f, 0.0f, 0.9f}, true},   {{0.0f, 0.0f, -0.9f}, true}, {{0.0f, 0.0f, 1.0f}, false},
+                 {{0.0f, 0.0f, -1.0f}, false}, {{0.6f, 0.0f, 0.6f}, true},  {{0.75f, 0.0f, 0.75f}, false},
+                 {{0.0f, 0.7f, -0.75f}, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.distance);
-        CurrencyItem* coin = Coin(PlayerPos() + eng::Vector3(c.distance, 0.0f, 0.0f));
+        SCOPED_TRACE(eng::ToString(c.offset));
+        CurrencyItem* coin = Coin(PlayerPos() + c.offset);
         eng::Ref<CurrencyItem> ref = coin;
         const double before = Var::scoreInRun;
         Steps(1);

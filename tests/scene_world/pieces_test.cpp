@@ -239,6 +239,39 @@ TEST_F(ShowTest, TrackPiecesComeOnWithinReachOfTheCamera) {
     }
 }
 
+TEST_F(ShowTest, APieceLaidAfterTheShoreComesOnByItsOwnReach) {
+    // Laid last, behind the shore in the list: ahead of the course, or back among the first
+    // pieces (the course no longer in order along the list).
+    struct Case {
+        float laidAt;
+        bool shown;
+    };
+    for (Case c : {Case{56.0f, true}, Case{-1.0f, false}}) {
+        SCOPED_TRACE("laid at " + std::to_string(c.laidAt));
+        TearDown();
+        SetUp();
+        CameraAt(0.0f);
+        Frames(1);
+        world->levelLength = 1000;
+        world->finishBufferLength = 0;
+        if (c.laidAt >= 0.0f) world->endPoint = eng::Vector3(0.0f, 0.0f, c.laidAt);
+        TrackPiece* late = world->GeneratePiece(flat);
+        ASSERT_TRUE(late);
+        TrackPiece* far = PieceAt(168.0f);
+        ASSERT_TRUE(far && !far->shown);
+        Frames(1);
+        EXPECT_EQ(late->shown, c.shown);
+        EXPECT_EQ(late->gameObject()->activeSelf(), c.shown);
+        // The camera moves on: the piece out of reach before and those after it come on.
+        CameraAt(19.0f);
+        Frames(1);
+        EXPECT_TRUE(far->shown);
+        CameraAt(world->endPoint.z - 160.0f);
+        Frames(1);
+        EXPECT_TRUE(late->shown);
+    }
+}
+
 TEST_F(ShowTest, ShorePiecesComeOnWithin320) {
     CameraAt(0.0f);
     Frames(1);
