@@ -152,10 +152,7 @@ void Pawn::FixedUpdate() {
     if (!crashed) {
         if (ShipSkin* skin = currentSkin.get(); skin && !cheapMode) {
             Vector3 v = rb->velocity();
-            skin->SetAnimatorBool("Grounded", !inAir);
-            skin->SetAnimatorBool("Driving", accelerating);
-            skin->SetAnimatorFloat("Speed", v.z * 0.1f);
-            skin->SetAnimatorFloat("FlipSpeed", std::fabs(rb->angularVelocity().x * 0.15f));
+            skin->SetDriveState(!inAir, accelerating, v.z * 0.1f, std::fabs(rb->angularVelocity().x * 0.15f));
         }
         if (inAir) {
             grounded = false;
