@@ -1,6 +1,7 @@
 #include "game/boats/Pawn.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -60,6 +61,19 @@ void StopIfPlaying(eng::ParticleSystem* ps) {
 }
 
 }  // namespace
+
+const Quaternion& Pawn::EulerMemo::operator()(float x, float y, float z) {
+    // Compared by their bits: -0 and 0 give rotations that differ in the sign of a zero.
+    const uint32_t angles[3] = {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z)};
+    if (!valid_ || angles[0] != angles_[0] || angles[1] != angles_[1] || angles[2] != angles_[2]) {
+        rotation_ = eng::Euler(x, y, z);
+        angles_[0] = angles[0];
+        angles_[1] = angles[1];
+        angles_[2] = angles[2];
+        valid_ = true;
+    }
+    return rotation_;
+}
 
 GameState Pawn::State() {
     GameLogic* logic = The::gameLogic.get();
@@ -137,7 +151,7 @@ void Pawn::FixedUpdate() {
         HeadingAndRoll(dt);
         Bobbing(dt);
 
-        Quaternion modelRotation = transform()->rotation() * eng::Euler(0.0f, yaw, roll);
+        Quaternion modelRotation = transform()->rotation() * modelTurn_(0.0f, yaw, roll);
         if (ShipSkin* skin = currentSkin.get()) skin->transform()->SetRotation(modelRotation);
         if (graphicsHolder) graphicsHolder->SetRotation(modelRotation);
         if (pivot) pivot->SetRotation(modelRotation);
@@ -355,7 +369,7 @@ void Pawn::Drive(float dt) {
     if (!inAir && !backGrounded && !cheapMode) return;
     eng::Rigidbody* rb = body.get();
     float pitch = currentJumpRamp ? transform()->eulerAngles().x : 0.0f;
-    Vector3 forward = eng::Euler(pitch, direction, 0.0f) * Vector3(0.0f, 0.0f, GetForceSpeed());
+    Vector3 forward = driveHeading_(pitch, direction, 0.0f) * Vector3(0.0f, 0.0f, GetForceSpeed());
     Vector3 v = rb->velocity();
     if (!inAir || accelerating) v -= v * drag * dt;
     if (The::player && inAir && !accelerating) v.y -= v.y * drag * dt;
