@@ -152,8 +152,13 @@ void Pawn::FixedUpdate() {
         Bobbing(dt);
 
         Quaternion modelRotation = transform()->rotation() * modelTurn_(0.0f, yaw, roll);
+        // The skin turns against its holder's rotation, which the holder's new place leaves as it
+        // is: placing the holder after the skin spares working out the holder's pose twice.
         if (ShipSkin* skin = currentSkin.get()) skin->transform()->SetRotation(modelRotation);
-        if (graphicsHolder) graphicsHolder->SetRotation(modelRotation);
+        if (graphicsHolder) {
+            graphicsHolder->SetPosition(BobbedHolderPosition());
+            graphicsHolder->SetRotation(modelRotation);
+        }
         if (pivot) pivot->SetRotation(modelRotation);
 
         direction = Clamp(direction, static_cast<float>(-maxAngle), static_cast<float>(maxAngle));
@@ -349,11 +354,12 @@ void Pawn::Bobbing(float dt) {
     }
     ShipSkin* skin = currentSkin.get();
     yOffset = Lerp(yOffset, inAir || !skin ? 0.0f : skin->yOffset, 10.0f * dt);
-    if (graphicsHolder) {
-        float bobFactor = skin ? skin->bobFactor : 1.0f;
-        graphicsHolder->SetPosition(transform()->position() + bob * bobFactor +
-                                    transform()->rotation() * Vector3(0.0f, yOffset, 0.0f));
-    }
+}
+
+Vector3 Pawn::BobbedHolderPosition() const {
+    ShipSkin* skin = currentSkin.get();
+    float bobFactor = skin ? skin->bobFactor : 1.0f;
+    return transform()->position() + bob * bobFactor + transform()->rotation() * Vector3(0.0f, yOffset, 0.0f);
 }
 
 void Pawn::SpeedTarget(float dt) {

@@ -174,6 +174,8 @@ private:
     void LayFoam(bool onWater);
     void HeadingAndRoll(float dt);
     void Bobbing(float dt);
+    // Where the model's holder sits: on the boat, bobbing and lifted by the skin's offset.
+    eng::Vector3 BobbedHolderPosition() const;
     void SpeedTarget(float dt);
     void Drive(float dt);
 
