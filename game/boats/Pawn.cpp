@@ -303,12 +303,11 @@ void Pawn::MaintainFrontWave(bool bowOnWater) {
     }
     Vector3 v = body ? body->velocity() : Vector3(0.0f);
     float h = std::sqrt(v.x * v.x + v.z * v.z);
+    const float rate = h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
     for (auto& ref : fw->particleSystems) {
         eng::ParticleSystem* ps = ref.get();
         if (!ps) continue;
-        if (ps->isPlaying())
-            ps->emission.rateOverTime =
-                h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
+        if (ps->isPlaying()) ps->emission.rateOverTime = rate;
         else ps->Play();
     }
 }
