@@ -225,8 +225,9 @@ void Pawn::Probes() {
     GameLogic* logic = The::gameLogic.get();
     int ground = logic ? logic->groundLayers : 0;
     int waterMask = logic ? logic->waterLayer : 0;
-    Vector3 down = -transform()->up();
-    bool upright = transform()->up().y > 0.0f;
+    const Vector3 up = transform()->up();
+    Vector3 down = -up;
+    bool upright = up.y > 0.0f;
     // Stern and bow in one query: nothing between the two moves anything.
     eng::Physics::Ray rays[2] = {{back ? back->position() : Vector3(0.0f), back ? down : Vector3(0.0f), 1.0f},
                                  {front ? front->position() : Vector3(0.0f), front ? down : Vector3(0.0f), 1.0f}};
