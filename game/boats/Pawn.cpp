@@ -63,7 +63,7 @@ void StopIfPlaying(eng::ParticleSystem* ps) {
 }  // namespace
 
 const Quaternion& Pawn::EulerMemo::operator()(float x, float y, float z) {
-    // Compared by their bits: -0 and 0 give rotations that differ in the sign of a zero.
+    // Compared by their bits, so that a -0 or a NaN is answered as Euler itself would answer it.
     const uint32_t angles[3] = {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z)};
     if (!valid_ || angles[0] != angles_[0] || angles[1] != angles_[1] || angles[2] != angles_[2]) {
         rotation_ = eng::Euler(x, y, z);
