@@ -1,6 +1,7 @@
 #include "game/boats/Pawn.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -60,6 +61,19 @@ void StopIfPlaying(eng::ParticleSystem* ps) {
 }
 
 }  // namespace
+
+const Quaternion& Pawn::EulerMemo::operator()(float x, float y, float z) {
+    // Compared by their bits, so that a -0 or a NaN is answered as Euler itself would answer it.
+    const uint32_t angles[3] = {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z)};
+    if (!valid_ || angles[0] != angles_[0] || angles[1] != angles_[1] || angles[2] != angles_[2]) {
+        rotation_ = eng::Euler(x, y, z);
+        angles_[0] = angles[0];
+        angles_[1] = angles[1];
+        angles_[2] = angles[2];
+        valid_ = true;
+    }
+    return rotation_;
+}
 
 GameState Pawn::State() {
     GameLogic* logic = The::gameLogic.get();
@@ -137,9 +151,14 @@ void Pawn::FixedUpdate() {
         HeadingAndRoll(dt);
         Bobbing(dt);
 
-        Quaternion modelRotation = transform()->rotation() * eng::Euler(0.0f, yaw, roll);
+        Quaternion modelRotation = transform()->rotation() * modelTurn_(0.0f, yaw, roll);
+        // The skin turns against its holder's rotation, which the holder's new place leaves as it
+        // is: placing the holder after the skin spares working out the holder's pose twice.
         if (ShipSkin* skin = currentSkin.get()) skin->transform()->SetRotation(modelRotation);
-        if (graphicsHolder) graphicsHolder->SetRotation(modelRotation);
+        if (graphicsHolder) {
+            graphicsHolder->SetPosition(BobbedHolderPosition());
+            graphicsHolder->SetRotation(modelRotation);
+        }
         if (pivot) pivot->SetRotation(modelRotation);
 
         direction = Clamp(direction, static_cast<float>(-maxAngle), static_cast<float>(maxAngle));
@@ -152,10 +171,7 @@ void Pawn::FixedUpdate() {
     if (!crashed) {
         if (ShipSkin* skin = currentSkin.get(); skin && !cheapMode) {
             Vector3 v = rb->velocity();
-            skin->SetAnimatorBool("Grounded", !inAir);
-            skin->SetAnimatorBool("Driving", accelerating);
-            skin->SetAnimatorFloat("Speed", v.z * 0.1f);
-            skin->SetAnimatorFloat("FlipSpeed", std::fabs(rb->angularVelocity().x * 0.15f));
+            skin->SetDriveState(!inAir, accelerating, v.z * 0.1f, std::fabs(rb->angularVelocity().x * 0.15f));
         }
         if (inAir) {
             grounded = false;
@@ -209,8 +225,9 @@ void Pawn::Probes() {
     GameLogic* logic = The::gameLogic.get();
     int ground = logic ? logic->groundLayers : 0;
     int waterMask = logic ? logic->waterLayer : 0;
-    Vector3 down = -transform()->up();
-    bool upright = transform()->up().y > 0.0f;
+    const Vector3 up = transform()->up();
+    Vector3 down = -up;
+    bool upright = up.y > 0.0f;
     // Stern and bow in one query: nothing between the two moves anything.
     eng::Physics::Ray rays[2] = {{back ? back->position() : Vector3(0.0f), back ? down : Vector3(0.0f), 1.0f},
                                  {front ? front->position() : Vector3(0.0f), front ? down : Vector3(0.0f), 1.0f}};
@@ -287,12 +304,11 @@ void Pawn::MaintainFrontWave(bool bowOnWater) {
     }
     Vector3 v = body ? body->velocity() : Vector3(0.0f);
     float h = std::sqrt(v.x * v.x + v.z * v.z);
+    const float rate = h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
     for (auto& ref : fw->particleSystems) {
         eng::ParticleSystem* ps = ref.get();
         if (!ps) continue;
-        if (ps->isPlaying())
-            ps->emission.rateOverTime =
-                h > 3.0f ? Lerp(0.0f, particleAmount * 32.0f, InverseLerp(3.0f, fastSpeed, h)) : 0.0f;
+        if (ps->isPlaying()) ps->emission.rateOverTime = rate;
         else ps->Play();
     }
 }
@@ -338,11 +354,12 @@ void Pawn::Bobbing(float dt) {
     }
     ShipSkin* skin = currentSkin.get();
     yOffset = Lerp(yOffset, inAir || !skin ? 0.0f : skin->yOffset, 10.0f * dt);
-    if (graphicsHolder) {
-        float bobFactor = skin ? skin->bobFactor : 1.0f;
-        graphicsHolder->SetPosition(transform()->position() + bob * bobFactor +
-                                    transform()->rotation() * Vector3(0.0f, yOffset, 0.0f));
-    }
+}
+
+Vector3 Pawn::BobbedHolderPosition() const {
+    ShipSkin* skin = currentSkin.get();
+    float bobFactor = skin ? skin->bobFactor : 1.0f;
+    return transform()->position() + bob * bobFactor + transform()->rotation() * Vector3(0.0f, yOffset, 0.0f);
 }
 
 void Pawn::SpeedTarget(float dt) {
@@ -358,7 +375,7 @@ void Pawn::Drive(float dt) {
     if (!inAir && !backGrounded && !cheapMode) return;
     eng::Rigidbody* rb = body.get();
     float pitch = currentJumpRamp ? transform()->eulerAngles().x : 0.0f;
-    Vector3 forward = eng::Euler(pitch, direction, 0.0f) * Vector3(0.0f, 0.0f, GetForceSpeed());
+    Vector3 forward = driveHeading_(pitch, direction, 0.0f) * Vector3(0.0f, 0.0f, GetForceSpeed());
     Vector3 v = rb->velocity();
     if (!inAir || accelerating) v -= v * drag * dt;
     if (The::player && inAir && !accelerating) v.y -= v.y * drag * dt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,17 @@ public:
     float capsuleRadius() const;
     float capsuleHeight() const;
 
+    // Euler(x, y, z) of the angles asked for last: a heading often holds for many steps.
+    class EulerMemo {
+    public:
+        const eng::Quaternion& operator()(float x, float y, float z);
+
+    private:
+        uint32_t angles_[3] = {};
+        bool valid_ = false;
+        eng::Quaternion rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+
 protected:
     // The game logic's state; `MainMenu` while there is no game logic.
     static GameState State();
@@ -162,6 +174,11 @@ private:
     void LayFoam(bool onWater);
     void HeadingAndRoll(float dt);
     void Bobbing(float dt);
+    // Where the model's holder sits: on the boat, bobbing and lifted by the skin's offset.
+    eng::Vector3 BobbedHolderPosition() const;
     void SpeedTarget(float dt);
     void Drive(float dt);
+
+    EulerMemo driveHeading_;
+    EulerMemo modelTurn_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -37,14 +38,36 @@ public:
     // What the model's animator has been told ("Appear", "Crashed", "Grounded", ...), kept also
     // without an animator so that headless runs and tests can read it.
     std::vector<std::string> firedTriggers;
-    std::map<std::string, bool> animatorBools;
-    std::map<std::string, float> animatorFloats;
+    // Looked up by plain name: the boat sets a few of them every physics step.
+    std::map<std::string, bool, std::less<>> animatorBools;
+    std::map<std::string, float, std::less<>> animatorFloats;
 
     void FireTrigger(const std::string& trigger);
-    void SetAnimatorBool(const std::string& name, bool value);
-    void SetAnimatorFloat(const std::string& name, float value);
-    bool AnimatorBool(const std::string& name) const {
+    void SetAnimatorBool(std::string_view name, bool value);
+    void SetAnimatorFloat(std::string_view name, float value);
+    // What the boat tells the model every physics step: "Grounded", "Driving", "Speed" and
+    // "FlipSpeed", in that order.
+    void SetDriveState(bool grounded, bool driving, float speed, float flipSpeed);
+    bool AnimatorBool(std::string_view name) const {
         auto it = animatorBools.find(name);
         return it != animatorBools.end() && it->second;
     }
+
+private:
+    // The drive state's entries in the maps above, found on a skin's first step (a map's entries
+    // stay where they are; nothing erases them). A clone finds its own.
+    struct DriveEntries {
+        bool* grounded = nullptr;
+        bool* driving = nullptr;
+        float* speed = nullptr;
+        float* flipSpeed = nullptr;
+        DriveEntries() = default;
+        DriveEntries(const DriveEntries&) {}
+        DriveEntries& operator=(const DriveEntries&) {
+            grounded = driving = nullptr;
+            speed = flipSpeed = nullptr;
+            return *this;
+        }
+    };
+    DriveEntries drive_;
 };
