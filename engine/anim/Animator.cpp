@@ -164,6 +164,37 @@ void Animator::ResetToDefaults() const {
         values_.emplace_back(p.name, v);
     }
     current_ = bound_->defaultStatePtr();
+    if (plan_.controller != bound_) MakePlan();
+}
+
+void Animator::MakePlan() const {
+    const AnimatorController& c = *bound_;
+    plan_ = Plan{};
+    plan_.controller = bound_;
+    auto stateIndex = [&](std::string_view name) {
+        const AnimatorState* s = c.FindState(name);
+        return s ? StateIndex(s) : Plan::kNoState;
+    };
+    for (const AnimatorState& s : c.states) {
+        plan_.stateName.push_back(stateIndex(s.name));
+        plan_.length.push_back(s.clip ? s.clip->Duration() : 0.0f);
+    }
+    for (const AnimatorTransition& t : c.transitions) {
+        Plan::Transition pt;
+        pt.source = &t;
+        pt.from = t.from.empty() ? Plan::kAnyState : stateIndex(t.from);
+        pt.to = stateIndex(t.to);
+        pt.target = c.FindState(t.to);
+        pt.firstCondition = static_cast<uint32_t>(plan_.conditions.size());
+        pt.conditionCount = static_cast<uint32_t>(t.conditions.size());
+        for (const AnimatorCondition& cond : t.conditions) {
+            int value = -1;  // the first parameter of the name, as a search by name finds
+            for (size_t i = 0; i < values_.size() && value < 0; ++i)
+                if (values_[i].first == cond.parameter) value = static_cast<int>(i);
+            plan_.conditions.push_back({cond.mode, value, cond.threshold});
+        }
+        plan_.transitions.push_back(pt);
+    }
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) {
@@ -225,10 +256,6 @@ bool Animator::IsInState(std::string_view stateName) const {
     return current_ && current_->name == stateName;
 }
 
-namespace {
-float LengthOf(const AnimatorState* s) { return s && s->clip ? s->clip->Duration() : 0.0f; }
-}  // namespace
-
 float Animator::normalizedTime() const {
     EnsureController();
     float len = LengthOf(current_);
@@ -255,21 +282,19 @@ void Animator::Play(std::string_view stateName, int /*layer*/, float normalizedT
     Apply();
 }
 
-bool Animator::Holds(const AnimatorCondition& c) const {
+bool Animator::Holds(const Plan::Condition& c) const {
     using M = AnimatorCondition::Mode;
-    for (auto& [n, v] : values_) {
-        if (n != c.parameter) continue;
-        float num = v.type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
-        switch (c.mode) {
-            case M::Trigger: return v.type == AnimatorParameterType::Trigger && v.b;
-            case M::If:
-                return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
-            case M::IfNot: return v.type == AnimatorParameterType::Bool && !v.b;
-            case M::Greater: return num > c.threshold;
-            case M::Less: return num < c.threshold;
-            case M::Equals: return num == c.threshold;
-            case M::NotEqual: return num != c.threshold;
-        }
+    if (c.value < 0) return false;
+    const Value& v = values_[static_cast<size_t>(c.value)].second;
+    float num = v.type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
+    switch (c.mode) {
+        case M::Trigger: return v.type == AnimatorParameterType::Trigger && v.b;
+        case M::If: return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
+        case M::IfNot: return v.type == AnimatorParameterType::Bool && !v.b;
+        case M::Greater: return num > c.threshold;
+        case M::Less: return num < c.threshold;
+        case M::Equals: return num == c.threshold;
+        case M::NotEqual: return num != c.threshold;
     }
     return false;
 }
@@ -277,16 +302,19 @@ bool Animator::Holds(const AnimatorCondition& c) const {
 const AnimatorTransition* Animator::PickTransition() const {
     if (!bound_ || !current_) return nullptr;
     float nt = normalizedTime();
-    for (const AnimatorTransition& t : bound_->transitions) {
+    const int current = plan_.stateName[static_cast<size_t>(StateIndex(current_))];
+    for (const Plan::Transition& pt : plan_.transitions) {
+        const AnimatorTransition& t = *pt.source;
         // Every test only reads, so the cheap ones go first; the first transition passing
         // them all is taken.
+        if (!pt.target) continue;  // no state to go to
         if (t.hasExitTime && nt < t.exitTime) continue;
-        if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire every frame
-        if (!t.from.empty() && t.from != current_->name) continue;
-        if (t.from.empty() && !t.canTransitionToSelf && t.to == current_->name) continue;
+        if (!t.hasExitTime && pt.conditionCount == 0) continue;  // would fire every frame
+        if (pt.from != Plan::kAnyState && pt.from != current) continue;
+        if (pt.from == Plan::kAnyState && !t.canTransitionToSelf && pt.to == current) continue;
         bool ok = true;
-        for (const auto& c : t.conditions) ok = ok && Holds(c);
-        if (ok && bound_->FindState(t.to)) return &t;
+        for (uint32_t k = 0; k < pt.conditionCount && ok; ++k) ok = Holds(plan_.conditions[pt.firstCondition + k]);
+        if (ok) return &t;
     }
     return nullptr;
 }
@@ -386,9 +414,8 @@ void Animator::Apply() {
     bool havePrevious = inTransition_ && previous_ && previous_->clip;  // keeps its pose while blending out
     if (!haveCurrent && !havePrevious) return;
     Transform* root = transform();
-    // Each clip's length once: Duration() looks at every curve.
-    const float currentLength = haveCurrent ? current_->clip->Duration() : 0.0f;
-    const float previousLength = havePrevious ? previous_->clip->Duration() : 0.0f;
+    const float currentLength = haveCurrent ? LengthOf(current_) : 0.0f;
+    const float previousLength = havePrevious ? LengthOf(previous_) : 0.0f;
     auto sample = [](const AnimationClip& clip, float len, const AnimationTrack& tr, float time, Vector4& out) {
         float t = time;
         if (clip.loop && len > 0) t = std::fmod(std::max(time, 0.0f), len);

@@ -258,3 +258,43 @@ TEST_F(AnimatorTest, PopFlashAndHidePresets) {
     EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition(), Vector2(0, 0));
     EXPECT_NEAR(group->alpha, 1.0f, 1e-5f);
 }
+
+// An animator reads a new controller's names afresh: its own parameter order and types, a
+// transition to a state it lacks is passed over, a condition on a parameter it lacks never holds.
+TEST_F(AnimatorTest, ANewControllerIsReadByItsOwnNames) {
+    Animator* a = Make(PulseController());
+    a->SetTrigger("Go");
+    Run(0.25f);
+    EXPECT_TRUE(a->IsInState("Pulse"));
+
+    auto other = std::make_shared<AnimatorController>();
+    other->AddBool("Go").AddTrigger("Jump");
+    AnimationClip high("High");
+    high.Scale(AnimationCurve::Constant(0, 0.2f, 5));
+    other->AddState("Rest").AddState("High", std::move(high));
+    other->AddTransition("Rest", "Nowhere").OnTrigger("Jump");
+    other->AddTransition("Rest", "Pulse").OnTrigger("Jump");  // this controller has no "Pulse"
+    other->AddTransition("Rest", "High").OnTrigger("Jump");
+    other->transitions.back().conditions.push_back({AnimatorCondition::Mode::If, "Ghost", 0.0f});
+    other->AddTransition("Rest", "High").OnTrigger("Jump").WhenBool("Go", true);
+    other->AddTransition("High", "Rest").AtEnd();
+    a->controller = other;
+    EXPECT_TRUE(a->IsInState("Rest"));
+    a->SetTrigger("Go");  // a bool here
+    a->SetTrigger("Jump");
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Rest")) << "only the last transition can go, and Go is still false";
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+    a->SetBool("Go", true);
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("High"));
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+    EXPECT_FLOAT_EQ(ScaleX(a), 5.0f);
+    Run(0.3f);
+    EXPECT_TRUE(a->IsInState("Rest"));
+
+    a->controller = PulseController();
+    a->SetTrigger("Go");
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Pulse")) << "and back on the first kind of controller";
+}
