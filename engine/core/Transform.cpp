@@ -18,6 +18,7 @@ void Transform::MarkDirty() {
     // recomputes its parents first.
     if (dirty_) return;
     dirty_ = true;
+    worldVersionKept_ = false;
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -185,9 +186,13 @@ void Transform::SetSiblingIndex(int index) {
     sib.insert(sib.begin() + index, this);
 }
 
-uint64_t Transform::worldVersion() const {
+uint64_t Transform::SumWorldVersion() const {
     uint64_t v = 0;
     for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+    if (!dirty_) {
+        worldVersion_ = v;
+        worldVersionKept_ = true;
+    }
     return v;
 }
 

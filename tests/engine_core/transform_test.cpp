@@ -81,3 +81,51 @@ TEST(Transform, OwnChangeAfterParentMoveShows) {
         ExpectNear(child->TransformPoint(c.point), c.expected, c.what);
     }
 }
+
+// The world version is kept while a transform is clean: every change above it, read or not in
+// between, must still show, and after a move to another parent only the new chain counts.
+TEST(Transform, WorldVersionFollowsEveryChangeAboveAndAMoveToAnotherParent) {
+    Engine engine;
+    Transform* grand = engine.CreateObject("grand")->transform();
+    Transform* parent = engine.CreateObject("parent", grand)->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    Transform* other = engine.CreateObject("other")->transform();
+    struct Step {
+        const char* what;
+        Transform* moved;
+        bool readBetween;  // read the pose first, so that the child is clean when asked
+        bool shows;
+    };
+    const Step steps[] = {
+        {"grandparent moved", grand, true, true},     {"grandparent moved again", grand, false, true},
+        {"parent moved", parent, true, true},         {"child moved", child, false, true},
+        {"another root moved", other, true, false},
+    };
+    int n = 0;
+    auto check = [&](const Step& s) {
+        (void)child->position();
+        const uint64_t before = child->worldVersion();
+        s.moved->SetLocalPosition(Vector3(static_cast<float>(++n), 0, 0));
+        if (s.readBetween) (void)child->position();
+        const uint64_t after = child->worldVersion();
+        if (s.shows) EXPECT_GT(after, before) << s.what;
+        else EXPECT_EQ(after, before) << s.what;
+        (void)child->position();
+        EXPECT_EQ(child->worldVersion(), after) << s.what << ": reading the pose changes nothing";
+    };
+    for (const Step& s : steps) check(s);
+
+    (void)child->position();
+    const uint64_t underOld = child->worldVersion();
+    child->SetParent(other);
+    (void)child->position();
+    EXPECT_NE(child->worldVersion(), underOld) << "moved under another parent";
+    const uint64_t ownPart = child->worldVersion() - other->worldVersion();
+    const Step afterMove[] = {
+        {"new parent moved", other, true, true},
+        {"old parent moved", parent, true, false},
+        {"old grandparent moved", grand, false, false},
+    };
+    for (const Step& s : afterMove) check(s);
+    EXPECT_EQ(child->worldVersion() - other->worldVersion(), ownPart) << "the child's own part is its own";
+}
