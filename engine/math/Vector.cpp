@@ -25,10 +25,20 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
+namespace {
+// glm::angleAxis, without the sine and cosine of a zero angle: they are the zero itself (its sign
+// kept) and one, exactly.
+Quaternion AxisTurn(float radians, const Vector3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.0f) return Quaternion(1.0f, axis * half);
+    return glm::angleAxis(radians, axis);
+}
+}  // namespace
+
 Quaternion Euler(float x, float y, float z) {
-    Quaternion qx = glm::angleAxis(x * kDeg2Rad, vec3::right);
-    Quaternion qy = glm::angleAxis(y * kDeg2Rad, vec3::up);
-    Quaternion qz = glm::angleAxis(z * kDeg2Rad, vec3::forward);
+    Quaternion qx = AxisTurn(x * kDeg2Rad, vec3::right);
+    Quaternion qy = AxisTurn(y * kDeg2Rad, vec3::up);
+    Quaternion qz = AxisTurn(z * kDeg2Rad, vec3::forward);
     return qy * qx * qz;
 }
 

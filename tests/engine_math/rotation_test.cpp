@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/math/Mathf.h"
 #include "engine/math/Vector.h"
@@ -136,4 +137,23 @@ TEST(QuaternionBlend, RotateTowardsStepsAndLandsExactly) {
     EXPECT_EQ(Mathf::RotateTowards(from, to, 90), to);
     EXPECT_EQ(Mathf::RotateTowards(from, to, 500), to);
     EXPECT_EQ(Mathf::RotateTowards(to, to, 1), to);
+}
+
+// Zero angles skip the sine and cosine: the rotation is still glm's to the bit, negative zeros
+// included.
+TEST(Euler, ZeroAnglesGiveGlmsRotationToTheBit) {
+    const float d = 0.017453292519943295f;
+    auto glmEuler = [d](float x, float y, float z) {
+        return glm::angleAxis(y * d, vec3::up) * glm::angleAxis(x * d, vec3::right) *
+               glm::angleAxis(z * d, vec3::forward);
+    };
+    const Vector3 cases[] = {{0, 0, 0},      {-0.0f, 0, 0},   {0, -0.0f, 0},     {0, 0, -0.0f},
+                             {-0.0f, -0.0f, -0.0f}, {0, 90, 0}, {0, -0.0f, 45},   {30, 0, -0.0f},
+                             {-0.0f, 180, 0}, {12.5f, -70, 200}, {1e-30f, 0, 0}, {0.5f, 0, -0.0f}, {0, 0, 360}};
+    for (const Vector3& e : cases) {
+        Quaternion a = Euler(e), b = glmEuler(e.x, e.y, e.z);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+            << "(" << e.x << ", " << e.y << ", " << e.z << "): " << a.w << " " << a.x << " " << a.y << " " << a.z
+            << " against " << b.w << " " << b.x << " " << b.y << " " << b.z;
+    }
 }
