@@ -129,3 +129,37 @@ TEST(Transform, WorldVersionFollowsEveryChangeAboveAndAMoveToAnotherParent) {
     for (const Step& s : afterMove) check(s);
     EXPECT_EQ(child->worldVersion() - other->worldVersion(), ownPart) << "the child's own part is its own";
 }
+
+// World-to-local is worked out the cheap way for poses whose axes stand at right angles, and the
+// general way for a sheared one (a turned child under a parent scaled unevenly): both invert.
+TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
+    Engine engine;
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    Transform* leaf = engine.CreateObject("leaf", child)->transform();
+    struct Case {
+        const char* what;
+        Vector3 parentScale;
+        Quaternion parentTurn, childTurn;
+    };
+    const Case cases[] = {
+        {"plain", Vector3(1), IdentityQuat(), IdentityQuat()},
+        {"turned and scaled evenly", Vector3(2.5f), Euler(10, 40, -20), Euler(0, 0, 30)},
+        {"scaled unevenly, child straight", Vector3(2, 1, 0.5f), Euler(0, 90, 0), IdentityQuat()},
+        {"sheared", Vector3(3, 1, 0.25f), Euler(5, 0, 0), Euler(0, 45, 30)},
+    };
+    const Vector3 points[] = {Vector3(0), Vector3(1, 2, 3), Vector3(-40, 7, 250)};
+    for (const Case& c : cases) {
+        parent->SetLocalPosition(Vector3(4, -3, 12));
+        parent->SetLocalScale(c.parentScale);
+        parent->SetLocalRotation(c.parentTurn);
+        child->SetLocalPosition(Vector3(1, 1, 0));
+        child->SetLocalRotation(c.childTurn);
+        for (const Vector3& p : points) {
+            Vector3 back = child->InverseTransformPoint(child->TransformPoint(p));
+            EXPECT_NEAR(Distance(back, p), 0.0f, 1e-3f) << c.what;
+            leaf->SetPosition(p);
+            EXPECT_NEAR(Distance(leaf->position(), p), 0.0f, 1e-3f) << c.what << ": placed in world space";
+        }
+    }
+}
