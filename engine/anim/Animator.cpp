@@ -154,6 +154,8 @@ void Animator::ResetToDefaults() const {
     inTransition_ = false;
     stateTime_ = previousTime_ = 0;
     blendFrom_.clear();
+    heldState_ = nullptr;
+    held_.clear();
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         Value v;
@@ -452,12 +454,27 @@ void Animator::Apply() {
     }
     if (!current_ || !current_->clip) return;
     const auto& tracks = current_->clip->tracks;
+    // Held at the end: the values are those of the first frame there, and a track whose target
+    // already holds them is left alone (writing them would change nothing).
+    const bool atEnd = !inTransition_ && !current_->clip->loop && currentLength > 0 && stateTime_ >= currentLength;
+    const bool held = atEnd && heldState_ == current_;
+    if (atEnd && !held) {
+        heldState_ = nullptr;
+        held_.clear();
+    }
     for (size_t k = 0; k < tracks.size(); ++k) {
         const AnimationTrack& tr = tracks[k];
         GameObject* g = targetOf(tr);
-        if (!g) continue;
+        if (held) {
+            const Held& h = held_[k];
+            if (g && !AnimPropertyHolds(*g, tr.property, h.value, h.mask)) WriteAnimProperty(*g, tr.property, h.value, h.mask);
+            continue;
+        }
+        if (!g && !atEnd) continue;
         Vector4 v(0.0f);
         int mask = sample(*current_->clip, currentLength, tr, stateTime_, v);
+        if (atEnd) held_.push_back({v, mask});
+        if (!g) continue;
         if (w < 1.0f) {
             Vector4 from = k < blendFrom_.size() ? blendFrom_[k] : v;
             if (previous_ && previous_->clip)
@@ -472,6 +489,7 @@ void Animator::Apply() {
         }
         WriteAnimProperty(*g, tr.property, v, mask);
     }
+    if (atEnd && !held) heldState_ = current_;
 }
 
 // ---------------------------------------------------------------- system

@@ -204,6 +204,14 @@ private:
     mutable float transitionTime_ = 0, transitionDuration_ = 0;
     mutable std::vector<Vector4> blendFrom_;  // target values when the transition began, per track
     mutable Plan plan_;
+    // A state held at the end of a clip that does not loop samples the same time every frame:
+    // its values per track, kept from the first frame there.
+    struct Held {
+        Vector4 value;
+        int mask;
+    };
+    mutable const AnimatorState* heldState_ = nullptr;
+    mutable std::vector<Held> held_;
 };
 
 // Drives every enabled animator after the Update callbacks.

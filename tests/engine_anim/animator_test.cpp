@@ -298,3 +298,59 @@ TEST_F(AnimatorTest, ANewControllerIsReadByItsOwnNames) {
     engine.Frame(0.05f);
     EXPECT_TRUE(a->IsInState("Pulse")) << "and back on the first kind of controller";
 }
+
+// A state held at the end of its clip keeps its end pose: what others change in between is put
+// back on the next frame, and another state (or the same one again) samples afresh.
+TEST_F(AnimatorTest, AHeldEndPoseIsPutBackAfterOutsideChanges) {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip a("A");
+    a.Scale(AnimationCurve::Linear(0, 1, 0.2f, 2)).GroupAlpha(AnimationCurve::Linear(0, 1, 0.2f, 0.5f));
+    a.RotationZ(AnimationCurve::Linear(0, 0, 0.2f, 30));
+    AnimationClip b("B");
+    b.Scale(AnimationCurve::Linear(0, 1, 0.2f, 3));
+    c->AddState("Idle").AddState("A", std::move(a)).AddState("B", std::move(b));
+    c->AddTransition("", "A").OnTrigger("A");
+    c->AddTransition("", "B").OnTrigger("B");
+    Animator* anim = Make(c);
+    auto* group = anim->gameObject()->AddComponent<CanvasGroup>();
+    Transform* t = anim->transform();
+    auto expectPose = [&](float scale, float alpha, float degrees, const char* what) {
+        EXPECT_FLOAT_EQ(ScaleX(anim), scale) << what;
+        EXPECT_FLOAT_EQ(t->localScale().z, scale) << what;
+        EXPECT_FLOAT_EQ(group->alpha, alpha) << what;
+        EXPECT_NEAR(t->localEulerAngles().z, degrees, 1e-3f) << what;
+    };
+
+    anim->SetTrigger("A");
+    Run(0.5f);
+    expectPose(2.0f, 0.5f, 30.0f, "held at the end");
+    struct Meddle {
+        const char* what;
+        void (*change)(Transform*, CanvasGroup*);
+    };
+    const Meddle meddles[] = {
+        {"nothing", [](Transform*, CanvasGroup*) {}},
+        {"scale", [](Transform* tr, CanvasGroup*) { tr->SetLocalScale(Vector3(5, 2, -0.0f)); }},
+        {"alpha", [](Transform*, CanvasGroup* g) { g->alpha = 0.9f; }},
+        {"rotation", [](Transform* tr, CanvasGroup*) { tr->SetLocalRotation(IdentityQuat()); }},
+        {"all", [](Transform* tr, CanvasGroup* g) {
+             tr->SetLocalScale(Vector3(0.0f));
+             g->alpha = 0.0f;
+             tr->SetLocalEulerAngles(Vector3(0, 0, 90));
+         }},
+    };
+    for (const Meddle& m : meddles) {
+        m.change(t, group);
+        engine.Frame(0.05f);
+        expectPose(2.0f, 0.5f, 30.0f, m.what);
+    }
+
+    anim->SetTrigger("B");
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(ScaleX(anim), 3.0f) << "another held state";
+    anim->SetTrigger("A");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(anim), 1.25f, 1e-4f) << "the same state again plays from its start (0.05 s in)";
+    Run(0.4f);
+    expectPose(2.0f, 0.5f, 30.0f, "and holds its end again");
+}
