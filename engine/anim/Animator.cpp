@@ -156,6 +156,8 @@ void Animator::ResetToDefaults() const {
     blendFrom_.clear();
     heldState_ = nullptr;
     held_.clear();
+    ++valuesVersion_;
+    quietState_ = nullptr;
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         Value v;
@@ -197,10 +199,15 @@ void Animator::MakePlan() const {
         }
         plan_.transitions.push_back(pt);
     }
+    plan_.timed.assign(c.states.size(), 0);
+    for (size_t i = 0; i < c.states.size(); ++i)
+        for (const Plan::Transition& pt : plan_.transitions)
+            if (pt.source->hasExitTime && (pt.from == Plan::kAnyState || pt.from == plan_.stateName[i])) plan_.timed[i] = 1;
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) {
     EnsureController();
+    ++valuesVersion_;  // asked for in order to be set
     for (auto& [n, v] : values_)
         if (n == name) return v.type == type ? &v : nullptr;
     return nullptr;
@@ -303,8 +310,11 @@ bool Animator::Holds(const Plan::Condition& c) const {
 
 const AnimatorTransition* Animator::PickTransition() const {
     if (!bound_ || !current_) return nullptr;
+    const size_t index = static_cast<size_t>(StateIndex(current_));
+    const bool timed = plan_.timed[index];
+    if (!timed && quietState_ == current_ && quietValues_ == valuesVersion_) return nullptr;
     float nt = normalizedTime();
-    const int current = plan_.stateName[static_cast<size_t>(StateIndex(current_))];
+    const int current = plan_.stateName[index];
     for (const Plan::Transition& pt : plan_.transitions) {
         const AnimatorTransition& t = *pt.source;
         // Every test only reads, so the cheap ones go first; the first transition passing
@@ -318,6 +328,10 @@ const AnimatorTransition* Animator::PickTransition() const {
         for (uint32_t k = 0; k < pt.conditionCount && ok; ++k) ok = Holds(plan_.conditions[pt.firstCondition + k]);
         if (ok) return &t;
     }
+    if (!timed) {
+        quietState_ = current_;
+        quietValues_ = valuesVersion_;
+    }
     return nullptr;
 }
 
@@ -328,6 +342,7 @@ void Animator::Enter(const AnimatorState* s, float time) {
 }
 
 void Animator::Begin(const AnimatorTransition& t) {
+    ++valuesVersion_;  // its triggers are used up
     for (const auto& c : t.conditions)
         if (c.mode == AnimatorCondition::Mode::Trigger || c.mode == AnimatorCondition::Mode::If)
             for (auto& [n, v] : values_)

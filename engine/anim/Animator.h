@@ -174,6 +174,7 @@ private:
         AnimatorControllerPtr controller;
         std::vector<int> stateName;  // per state: index of the first state of its name
         std::vector<float> length;   // per state: its clip's length
+        std::vector<char> timed;     // per state: a transition from it waits on the clip's time
         std::vector<Transition> transitions;
         std::vector<Condition> conditions;
     };
@@ -210,6 +211,11 @@ private:
         Vector4 value;
         int mask;
     };
+    // No transition left the state `quietState_` when the parameters were at `quietValues_`: with
+    // no transition from it waiting on time, none can until a parameter is set.
+    mutable uint64_t valuesVersion_ = 0;
+    mutable const AnimatorState* quietState_ = nullptr;
+    mutable uint64_t quietValues_ = 0;
     mutable const AnimatorState* heldState_ = nullptr;
     mutable std::vector<Held> held_;
 };
