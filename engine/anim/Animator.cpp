@@ -202,7 +202,8 @@ void Animator::MakePlan() const {
     plan_.timed.assign(c.states.size(), 0);
     for (size_t i = 0; i < c.states.size(); ++i)
         for (const Plan::Transition& pt : plan_.transitions)
-            if (pt.source->hasExitTime && (pt.from == Plan::kAnyState || pt.from == plan_.stateName[i])) plan_.timed[i] = 1;
+            if (pt.source->hasExitTime && (pt.from == Plan::kAnyState || pt.from == plan_.stateName[i]))
+                plan_.timed[i] = 1;
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) {
@@ -482,7 +483,8 @@ void Animator::Apply() {
         GameObject* g = targetOf(tr);
         if (held) {
             const Held& h = held_[k];
-            if (g && !AnimPropertyHolds(*g, tr.property, h.value, h.mask)) WriteAnimProperty(*g, tr.property, h.value, h.mask);
+            if (g && !AnimPropertyHolds(*g, tr.property, h.value, h.mask))
+                WriteAnimProperty(*g, tr.property, h.value, h.mask);
             continue;
         }
         if (!g && !atEnd) continue;

@@ -333,7 +333,8 @@ TEST_F(AnimatorTest, AHeldEndPoseIsPutBackAfterOutsideChanges) {
         {"scale", [](Transform* tr, CanvasGroup*) { tr->SetLocalScale(Vector3(5, 2, -0.0f)); }},
         {"alpha", [](Transform*, CanvasGroup* g) { g->alpha = 0.9f; }},
         {"rotation", [](Transform* tr, CanvasGroup*) { tr->SetLocalRotation(IdentityQuat()); }},
-        {"all", [](Transform* tr, CanvasGroup* g) {
+        {"all",
+         [](Transform* tr, CanvasGroup* g) {
              tr->SetLocalScale(Vector3(0.0f));
              g->alpha = 0.0f;
              tr->SetLocalEulerAngles(Vector3(0, 0, 90));

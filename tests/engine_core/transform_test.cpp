@@ -97,8 +97,8 @@ TEST(Transform, WorldVersionFollowsEveryChangeAboveAndAMoveToAnotherParent) {
         bool shows;
     };
     const Step steps[] = {
-        {"grandparent moved", grand, true, true},     {"grandparent moved again", grand, false, true},
-        {"parent moved", parent, true, true},         {"child moved", child, false, true},
+        {"grandparent moved", grand, true, true},   {"grandparent moved again", grand, false, true},
+        {"parent moved", parent, true, true},       {"child moved", child, false, true},
         {"another root moved", other, true, false},
     };
     int n = 0;

@@ -147,9 +147,9 @@ TEST(Euler, ZeroAnglesGiveGlmsRotationToTheBit) {
         return glm::angleAxis(y * d, vec3::up) * glm::angleAxis(x * d, vec3::right) *
                glm::angleAxis(z * d, vec3::forward);
     };
-    const Vector3 cases[] = {{0, 0, 0},      {-0.0f, 0, 0},   {0, -0.0f, 0},     {0, 0, -0.0f},
-                             {-0.0f, -0.0f, -0.0f}, {0, 90, 0}, {0, -0.0f, 45},   {30, 0, -0.0f},
-                             {-0.0f, 180, 0}, {12.5f, -70, 200}, {1e-30f, 0, 0}, {0.5f, 0, -0.0f}, {0, 0, 360}};
+    const Vector3 cases[] = {{0, 0, 0},      {-0.0f, 0, 0},    {0, -0.0f, 0},  {0, 0, -0.0f},   {-0.0f, -0.0f, -0.0f},
+                             {0, 90, 0},     {0, -0.0f, 45},   {30, 0, -0.0f}, {-0.0f, 180, 0}, {12.5f, -70, 200},
+                             {1e-30f, 0, 0}, {0.5f, 0, -0.0f}, {0, 0, 360}};
     for (const Vector3& e : cases) {
         Quaternion a = Euler(e), b = glmEuler(e.x, e.y, e.z);
         EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
