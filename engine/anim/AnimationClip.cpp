@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -138,6 +139,19 @@ void WriteAnimProperty(GameObject& g, AnimProperty property, const Vector4& valu
             if (auto* im = g.GetComponent<Image>()) im->fillAmount = v.x;
             break;
     }
+}
+
+bool AnimPropertyHolds(GameObject& g, AnimProperty property, const Vector4& value, int mask) {
+    switch (property) {
+        case AnimProperty::LocalEulerAngles:
+        case AnimProperty::AnchoredPosition:
+        case AnimProperty::SizeDelta: return false;
+        default: break;
+    }
+    Vector4 now = ReadAnimProperty(g, property);
+    for (int i = 0; i < 4; ++i)
+        if ((mask & (1 << i)) && std::memcmp(&now[i], &value[i], sizeof(float)) != 0) return false;
+    return true;
 }
 
 }  // namespace eng

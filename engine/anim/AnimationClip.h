@@ -75,5 +75,8 @@ AnimationCurve RemapCurve(const AnimationCurve& shape, float a, float b);
 // reads give zero).
 Vector4 ReadAnimProperty(GameObject& target, AnimProperty property);
 void WriteAnimProperty(GameObject& target, AnimProperty property, const Vector4& value, int componentMask);
+// True when writing `value` would change nothing at all: the property holds those bits already and
+// its write has no other effect (an Euler rotation or a rect's position always does: false).
+bool AnimPropertyHolds(GameObject& target, AnimProperty property, const Vector4& value, int componentMask);
 
 }  // namespace eng

@@ -154,6 +154,10 @@ void Animator::ResetToDefaults() const {
     inTransition_ = false;
     stateTime_ = previousTime_ = 0;
     blendFrom_.clear();
+    heldState_ = nullptr;
+    held_.clear();
+    ++valuesVersion_;
+    quietState_ = nullptr;
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         Value v;
@@ -164,10 +168,47 @@ void Animator::ResetToDefaults() const {
         values_.emplace_back(p.name, v);
     }
     current_ = bound_->defaultStatePtr();
+    if (plan_.controller != bound_) MakePlan();
+}
+
+void Animator::MakePlan() const {
+    const AnimatorController& c = *bound_;
+    plan_ = Plan{};
+    plan_.controller = bound_;
+    auto stateIndex = [&](std::string_view name) {
+        const AnimatorState* s = c.FindState(name);
+        return s ? StateIndex(s) : Plan::kNoState;
+    };
+    for (const AnimatorState& s : c.states) {
+        plan_.stateName.push_back(stateIndex(s.name));
+        plan_.length.push_back(s.clip ? s.clip->Duration() : 0.0f);
+    }
+    for (const AnimatorTransition& t : c.transitions) {
+        Plan::Transition pt;
+        pt.source = &t;
+        pt.from = t.from.empty() ? Plan::kAnyState : stateIndex(t.from);
+        pt.to = stateIndex(t.to);
+        pt.target = c.FindState(t.to);
+        pt.firstCondition = static_cast<uint32_t>(plan_.conditions.size());
+        pt.conditionCount = static_cast<uint32_t>(t.conditions.size());
+        for (const AnimatorCondition& cond : t.conditions) {
+            int value = -1;  // the first parameter of the name, as a search by name finds
+            for (size_t i = 0; i < values_.size() && value < 0; ++i)
+                if (values_[i].first == cond.parameter) value = static_cast<int>(i);
+            plan_.conditions.push_back({cond.mode, value, cond.threshold});
+        }
+        plan_.transitions.push_back(pt);
+    }
+    plan_.timed.assign(c.states.size(), 0);
+    for (size_t i = 0; i < c.states.size(); ++i)
+        for (const Plan::Transition& pt : plan_.transitions)
+            if (pt.source->hasExitTime && (pt.from == Plan::kAnyState || pt.from == plan_.stateName[i]))
+                plan_.timed[i] = 1;
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) {
     EnsureController();
+    ++valuesVersion_;  // asked for in order to be set
     for (auto& [n, v] : values_)
         if (n == name) return v.type == type ? &v : nullptr;
     return nullptr;
@@ -225,10 +266,6 @@ bool Animator::IsInState(std::string_view stateName) const {
     return current_ && current_->name == stateName;
 }
 
-namespace {
-float LengthOf(const AnimatorState* s) { return s && s->clip ? s->clip->Duration() : 0.0f; }
-}  // namespace
-
 float Animator::normalizedTime() const {
     EnsureController();
     float len = LengthOf(current_);
@@ -255,38 +292,46 @@ void Animator::Play(std::string_view stateName, int /*layer*/, float normalizedT
     Apply();
 }
 
-bool Animator::Holds(const AnimatorCondition& c) const {
+bool Animator::Holds(const Plan::Condition& c) const {
     using M = AnimatorCondition::Mode;
-    for (auto& [n, v] : values_) {
-        if (n != c.parameter) continue;
-        float num = v.type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
-        switch (c.mode) {
-            case M::Trigger: return v.type == AnimatorParameterType::Trigger && v.b;
-            case M::If:
-                return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
-            case M::IfNot: return v.type == AnimatorParameterType::Bool && !v.b;
-            case M::Greater: return num > c.threshold;
-            case M::Less: return num < c.threshold;
-            case M::Equals: return num == c.threshold;
-            case M::NotEqual: return num != c.threshold;
-        }
+    if (c.value < 0) return false;
+    const Value& v = values_[static_cast<size_t>(c.value)].second;
+    float num = v.type == AnimatorParameterType::Int ? static_cast<float>(v.i) : v.f;
+    switch (c.mode) {
+        case M::Trigger: return v.type == AnimatorParameterType::Trigger && v.b;
+        case M::If: return (v.type == AnimatorParameterType::Bool || v.type == AnimatorParameterType::Trigger) && v.b;
+        case M::IfNot: return v.type == AnimatorParameterType::Bool && !v.b;
+        case M::Greater: return num > c.threshold;
+        case M::Less: return num < c.threshold;
+        case M::Equals: return num == c.threshold;
+        case M::NotEqual: return num != c.threshold;
     }
     return false;
 }
 
 const AnimatorTransition* Animator::PickTransition() const {
     if (!bound_ || !current_) return nullptr;
+    const size_t index = static_cast<size_t>(StateIndex(current_));
+    const bool timed = plan_.timed[index];
+    if (!timed && quietState_ == current_ && quietValues_ == valuesVersion_) return nullptr;
     float nt = normalizedTime();
-    for (const AnimatorTransition& t : bound_->transitions) {
+    const int current = plan_.stateName[index];
+    for (const Plan::Transition& pt : plan_.transitions) {
+        const AnimatorTransition& t = *pt.source;
         // Every test only reads, so the cheap ones go first; the first transition passing
         // them all is taken.
+        if (!pt.target) continue;  // no state to go to
         if (t.hasExitTime && nt < t.exitTime) continue;
-        if (!t.hasExitTime && t.conditions.empty()) continue;  // would fire every frame
-        if (!t.from.empty() && t.from != current_->name) continue;
-        if (t.from.empty() && !t.canTransitionToSelf && t.to == current_->name) continue;
+        if (!t.hasExitTime && pt.conditionCount == 0) continue;  // would fire every frame
+        if (pt.from != Plan::kAnyState && pt.from != current) continue;
+        if (pt.from == Plan::kAnyState && !t.canTransitionToSelf && pt.to == current) continue;
         bool ok = true;
-        for (const auto& c : t.conditions) ok = ok && Holds(c);
-        if (ok && bound_->FindState(t.to)) return &t;
+        for (uint32_t k = 0; k < pt.conditionCount && ok; ++k) ok = Holds(plan_.conditions[pt.firstCondition + k]);
+        if (ok) return &t;
+    }
+    if (!timed) {
+        quietState_ = current_;
+        quietValues_ = valuesVersion_;
     }
     return nullptr;
 }
@@ -298,6 +343,7 @@ void Animator::Enter(const AnimatorState* s, float time) {
 }
 
 void Animator::Begin(const AnimatorTransition& t) {
+    ++valuesVersion_;  // its triggers are used up
     for (const auto& c : t.conditions)
         if (c.mode == AnimatorCondition::Mode::Trigger || c.mode == AnimatorCondition::Mode::If)
             for (auto& [n, v] : values_)
@@ -386,9 +432,8 @@ void Animator::Apply() {
     bool havePrevious = inTransition_ && previous_ && previous_->clip;  // keeps its pose while blending out
     if (!haveCurrent && !havePrevious) return;
     Transform* root = transform();
-    // Each clip's length once: Duration() looks at every curve.
-    const float currentLength = haveCurrent ? current_->clip->Duration() : 0.0f;
-    const float previousLength = havePrevious ? previous_->clip->Duration() : 0.0f;
+    const float currentLength = haveCurrent ? LengthOf(current_) : 0.0f;
+    const float previousLength = havePrevious ? LengthOf(previous_) : 0.0f;
     auto sample = [](const AnimationClip& clip, float len, const AnimationTrack& tr, float time, Vector4& out) {
         float t = time;
         if (clip.loop && len > 0) t = std::fmod(std::max(time, 0.0f), len);
@@ -425,12 +470,28 @@ void Animator::Apply() {
     }
     if (!current_ || !current_->clip) return;
     const auto& tracks = current_->clip->tracks;
+    // Held at the end: the values are those of the first frame there, and a track whose target
+    // already holds them is left alone (writing them would change nothing).
+    const bool atEnd = !inTransition_ && !current_->clip->loop && currentLength > 0 && stateTime_ >= currentLength;
+    const bool held = atEnd && heldState_ == current_;
+    if (atEnd && !held) {
+        heldState_ = nullptr;
+        held_.clear();
+    }
     for (size_t k = 0; k < tracks.size(); ++k) {
         const AnimationTrack& tr = tracks[k];
         GameObject* g = targetOf(tr);
-        if (!g) continue;
+        if (held) {
+            const Held& h = held_[k];
+            if (g && !AnimPropertyHolds(*g, tr.property, h.value, h.mask))
+                WriteAnimProperty(*g, tr.property, h.value, h.mask);
+            continue;
+        }
+        if (!g && !atEnd) continue;
         Vector4 v(0.0f);
         int mask = sample(*current_->clip, currentLength, tr, stateTime_, v);
+        if (atEnd) held_.push_back({v, mask});
+        if (!g) continue;
         if (w < 1.0f) {
             Vector4 from = k < blendFrom_.size() ? blendFrom_[k] : v;
             if (previous_ && previous_->clip)
@@ -445,6 +506,7 @@ void Animator::Apply() {
         }
         WriteAnimProperty(*g, tr.property, v, mask);
     }
+    if (atEnd && !held) heldState_ = current_;
 }
 
 // ---------------------------------------------------------------- system

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,13 +155,40 @@ private:
         int i = 0;
         bool b = false;
     };
+    // The controller with its names resolved to indices, made once per controller bound: a
+    // controller and its clips are not changed once an animator plays them.
+    struct Plan {
+        struct Condition {
+            AnimatorCondition::Mode mode;
+            int value;  // index into values_, -1: no such parameter
+            float threshold;
+        };
+        struct Transition {
+            const AnimatorTransition* source;
+            int from;  // name of the source state (index of its first state), kAnyState or kNoState
+            int to;    // likewise for the target
+            const AnimatorState* target;
+            uint32_t firstCondition, conditionCount;
+        };
+        static constexpr int kAnyState = -1, kNoState = -2;
+        AnimatorControllerPtr controller;
+        std::vector<int> stateName;  // per state: index of the first state of its name
+        std::vector<float> length;   // per state: its clip's length
+        std::vector<char> timed;     // per state: a transition from it waits on the clip's time
+        std::vector<Transition> transitions;
+        std::vector<Condition> conditions;
+    };
+    void MakePlan() const;
+    int StateIndex(const AnimatorState* s) const { return static_cast<int>(s - bound_->states.data()); }
+    float LengthOf(const AnimatorState* s) const { return s ? plan_.length[static_cast<size_t>(StateIndex(s))] : 0.0f; }
+    bool Holds(const Plan::Condition& c) const;
+
     // State and parameters follow the controller: a new controller starts afresh (also when it
     // is only read).
     void EnsureController() const;
     void ResetToDefaults() const;
     Value* Find(std::string_view name, AnimatorParameterType type);
     const Value* Find(std::string_view name, AnimatorParameterType type) const;
-    bool Holds(const AnimatorCondition& c) const;
     const AnimatorTransition* PickTransition() const;
     void Begin(const AnimatorTransition& t);
     void Enter(const AnimatorState* s, float time);
@@ -176,6 +204,20 @@ private:
     mutable bool inTransition_ = false;
     mutable float transitionTime_ = 0, transitionDuration_ = 0;
     mutable std::vector<Vector4> blendFrom_;  // target values when the transition began, per track
+    mutable Plan plan_;
+    // A state held at the end of a clip that does not loop samples the same time every frame:
+    // its values per track, kept from the first frame there.
+    struct Held {
+        Vector4 value;
+        int mask;
+    };
+    // No transition left the state `quietState_` when the parameters were at `quietValues_`: with
+    // no transition from it waiting on time, none can until a parameter is set.
+    mutable uint64_t valuesVersion_ = 0;
+    mutable const AnimatorState* quietState_ = nullptr;
+    mutable uint64_t quietValues_ = 0;
+    mutable const AnimatorState* heldState_ = nullptr;
+    mutable std::vector<Held> held_;
 };
 
 // Drives every enabled animator after the Update callbacks.

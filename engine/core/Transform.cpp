@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -18,6 +19,7 @@ void Transform::MarkDirty() {
     // recomputes its parents first.
     if (dirty_) return;
     dirty_ = true;
+    worldVersionKept_ = false;
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -60,10 +62,31 @@ Vector3 Transform::lossyScale() const {
     Vector3 ps = parent_->lossyScale();
     return ps * localScale_;
 }
+namespace {
+// The inverse of a pose whose axes stand at right angles (rotations and scales, no shear): each
+// axis over its squared length, transposed. A sheared or flattened pose takes the general inverse.
+Matrix4x4 InversePose(const Matrix4x4& m) {
+    const Vector3 a(m[0]), b(m[1]), c(m[2]), t(m[3]);
+    const float aa = glm::dot(a, a), bb = glm::dot(b, b), cc = glm::dot(c, c);
+    const float ab = glm::dot(a, b), ac = glm::dot(a, c), bc = glm::dot(b, c);
+    constexpr float kSquare = 1e-10f;  // squared cosine of the angle between two axes
+    const bool square = aa > 0.0f && bb > 0.0f && cc > 0.0f && std::isfinite(aa + bb + cc) &&
+                        ab * ab <= kSquare * aa * bb && ac * ac <= kSquare * aa * cc && bc * bc <= kSquare * bb * cc;
+    if (!square || m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return glm::inverse(m);
+    const Vector3 ra = a / aa, rb = b / bb, rc = c / cc;
+    Matrix4x4 r(1.0f);
+    r[0] = Vector4(ra.x, rb.x, rc.x, 0.0f);
+    r[1] = Vector4(ra.y, rb.y, rc.y, 0.0f);
+    r[2] = Vector4(ra.z, rb.z, rc.z, 0.0f);
+    r[3] = Vector4(-glm::dot(ra, t), -glm::dot(rb, t), -glm::dot(rc, t), 1.0f);
+    return r;
+}
+}  // namespace
+
 const Matrix4x4& Transform::worldToLocalMatrix() const {
     Recompute();
     if (!inverseFresh_) {
-        inverse_ = glm::inverse(world_);
+        inverse_ = InversePose(world_);
         inverseFresh_ = true;
     }
     return inverse_;
@@ -185,9 +208,13 @@ void Transform::SetSiblingIndex(int index) {
     sib.insert(sib.begin() + index, this);
 }
 
-uint64_t Transform::worldVersion() const {
+uint64_t Transform::SumWorldVersion() const {
     uint64_t v = 0;
     for (const Transform* t = this; t; t = t->parent_) v += t->version_;
+    if (!dirty_) {
+        worldVersion_ = v;
+        worldVersionKept_ = true;
+    }
     return v;
 }
 

@@ -82,8 +82,13 @@ public:
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
 
-    // Grows whenever this transform's world pose may have changed (itself or any parent).
-    uint64_t worldVersion() const;
+    // Grows whenever this transform's world pose may have changed (itself or any parent): the
+    // sum of the local versions up the chain. A clean transform's chain is untouched since it
+    // became clean (touching a parent makes its whole subtree dirty), so its sum is kept.
+    uint64_t worldVersion() const {
+        if (!dirty_ && worldVersionKept_) return worldVersion_;
+        return SumWorldVersion();
+    }
 
 private:
     friend class GameObject;
@@ -91,6 +96,7 @@ private:
     void MarkDirty();
     void Recompute() const;
     void Touch();
+    uint64_t SumWorldVersion() const;
 
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
@@ -104,6 +110,8 @@ private:
     mutable Matrix4x4 local_{1.0f};
     mutable Matrix4x4 world_{1.0f};
     mutable Quaternion worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool worldVersionKept_ = false;
+    mutable uint64_t worldVersion_ = 0;
     mutable bool inverseFresh_ = false;
     mutable Matrix4x4 inverse_{1.0f};
 };

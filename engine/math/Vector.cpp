@@ -25,16 +25,20 @@ Quaternion AngleAxis(float degrees, const Vector3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, n);
 }
 
+namespace {
+// glm::angleAxis, without the sine and cosine of a zero angle: they are the zero itself (its sign
+// kept) and one, exactly.
+Quaternion AxisTurn(float radians, const Vector3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.0f) return Quaternion(1.0f, axis * half);
+    return glm::angleAxis(radians, axis);
+}
+}  // namespace
+
 Quaternion Euler(float x, float y, float z) {
-    // Most turns leave one or two axes at zero: a turn of +0 about an axis is the identity to
-    // the bit (sin +0 is +0, cos +0 is 1), without its sine and cosine.
-    auto turn = [](float degrees, const Vector3& axis) {
-        if (degrees == 0.0f && !std::signbit(degrees)) return IdentityQuat();
-        return glm::angleAxis(degrees * kDeg2Rad, axis);
-    };
-    Quaternion qx = turn(x, vec3::right);
-    Quaternion qy = turn(y, vec3::up);
-    Quaternion qz = turn(z, vec3::forward);
+    Quaternion qx = AxisTurn(x * kDeg2Rad, vec3::right);
+    Quaternion qy = AxisTurn(y * kDeg2Rad, vec3::up);
+    Quaternion qz = AxisTurn(z * kDeg2Rad, vec3::forward);
     return qy * qx * qz;
 }
 

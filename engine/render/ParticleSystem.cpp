@@ -94,7 +94,10 @@ bool ParticleSystem::Seen() const {
     return !rs || rs->backend().drawsFrames() || rs->hasGL();
 }
 
-void ParticleSystem::Update() { Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+void ParticleSystem::Update() {
+    if (run_.state != State::Playing && run_.particles.empty()) return;  // idle: as Simulate would
+    Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
 
 void ParticleSystem::Simulate(float seconds) {
     if (run_.paused || !std::isfinite(seconds)) return;
@@ -171,8 +174,10 @@ void ParticleSystem::EmitOver(float from, float to, bool seen) {
     if (!emission.enabled) return;
     if (emission.rateOverTime > 0.0f && std::isfinite(emission.rateOverTime)) {
         run_.emitCarry += static_cast<double>(emission.rateOverTime) * static_cast<double>(to - from);
-        // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10.
-        double n = std::floor(run_.emitCarry + 1e-4);
+        // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10. Below one
+        // there is nothing to emit, and no floor to take.
+        double slack = run_.emitCarry + 1e-4;
+        double n = slack < 1.0 ? 0.0 : std::floor(slack);
         if (n > 0.0) {
             run_.emitCarry = std::max(0.0, run_.emitCarry - n);
             Spawn(static_cast<int>(std::min(n, 1e6)), seen);

@@ -258,3 +258,131 @@ TEST_F(AnimatorTest, PopFlashAndHidePresets) {
     EXPECT_EQ(panel->GetComponent<RectTransform>()->anchoredPosition(), Vector2(0, 0));
     EXPECT_NEAR(group->alpha, 1.0f, 1e-5f);
 }
+
+// An animator reads a new controller's names afresh: its own parameter order and types, a
+// transition to a state it lacks is passed over, a condition on a parameter it lacks never holds.
+TEST_F(AnimatorTest, ANewControllerIsReadByItsOwnNames) {
+    Animator* a = Make(PulseController());
+    a->SetTrigger("Go");
+    Run(0.25f);
+    EXPECT_TRUE(a->IsInState("Pulse"));
+
+    auto other = std::make_shared<AnimatorController>();
+    other->AddBool("Go").AddTrigger("Jump");
+    AnimationClip high("High");
+    high.Scale(AnimationCurve::Constant(0, 0.2f, 5));
+    other->AddState("Rest").AddState("High", std::move(high));
+    other->AddTransition("Rest", "Nowhere").OnTrigger("Jump");
+    other->AddTransition("Rest", "Pulse").OnTrigger("Jump");  // this controller has no "Pulse"
+    other->AddTransition("Rest", "High").OnTrigger("Jump");
+    other->transitions.back().conditions.push_back({AnimatorCondition::Mode::If, "Ghost", 0.0f});
+    other->AddTransition("Rest", "High").OnTrigger("Jump").WhenBool("Go", true);
+    other->AddTransition("High", "Rest").AtEnd();
+    a->controller = other;
+    EXPECT_TRUE(a->IsInState("Rest"));
+    a->SetTrigger("Go");  // a bool here
+    a->SetTrigger("Jump");
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Rest")) << "only the last transition can go, and Go is still false";
+    EXPECT_TRUE(a->GetTrigger("Jump"));
+    a->SetBool("Go", true);
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("High"));
+    EXPECT_FALSE(a->GetTrigger("Jump"));
+    EXPECT_FLOAT_EQ(ScaleX(a), 5.0f);
+    Run(0.3f);
+    EXPECT_TRUE(a->IsInState("Rest"));
+
+    a->controller = PulseController();
+    a->SetTrigger("Go");
+    engine.Frame(0.05f);
+    EXPECT_TRUE(a->IsInState("Pulse")) << "and back on the first kind of controller";
+}
+
+// A state held at the end of its clip keeps its end pose: what others change in between is put
+// back on the next frame, and another state (or the same one again) samples afresh.
+TEST_F(AnimatorTest, AHeldEndPoseIsPutBackAfterOutsideChanges) {
+    auto c = std::make_shared<AnimatorController>();
+    AnimationClip a("A");
+    a.Scale(AnimationCurve::Linear(0, 1, 0.2f, 2)).GroupAlpha(AnimationCurve::Linear(0, 1, 0.2f, 0.5f));
+    a.RotationZ(AnimationCurve::Linear(0, 0, 0.2f, 30));
+    AnimationClip b("B");
+    b.Scale(AnimationCurve::Linear(0, 1, 0.2f, 3));
+    c->AddState("Idle").AddState("A", std::move(a)).AddState("B", std::move(b));
+    c->AddTransition("", "A").OnTrigger("A");
+    c->AddTransition("", "B").OnTrigger("B");
+    Animator* anim = Make(c);
+    auto* group = anim->gameObject()->AddComponent<CanvasGroup>();
+    Transform* t = anim->transform();
+    auto expectPose = [&](float scale, float alpha, float degrees, const char* what) {
+        EXPECT_FLOAT_EQ(ScaleX(anim), scale) << what;
+        EXPECT_FLOAT_EQ(t->localScale().z, scale) << what;
+        EXPECT_FLOAT_EQ(group->alpha, alpha) << what;
+        EXPECT_NEAR(t->localEulerAngles().z, degrees, 1e-3f) << what;
+    };
+
+    anim->SetTrigger("A");
+    Run(0.5f);
+    expectPose(2.0f, 0.5f, 30.0f, "held at the end");
+    struct Meddle {
+        const char* what;
+        void (*change)(Transform*, CanvasGroup*);
+    };
+    const Meddle meddles[] = {
+        {"nothing", [](Transform*, CanvasGroup*) {}},
+        {"scale", [](Transform* tr, CanvasGroup*) { tr->SetLocalScale(Vector3(5, 2, -0.0f)); }},
+        {"alpha", [](Transform*, CanvasGroup* g) { g->alpha = 0.9f; }},
+        {"rotation", [](Transform* tr, CanvasGroup*) { tr->SetLocalRotation(IdentityQuat()); }},
+        {"all",
+         [](Transform* tr, CanvasGroup* g) {
+             tr->SetLocalScale(Vector3(0.0f));
+             g->alpha = 0.0f;
+             tr->SetLocalEulerAngles(Vector3(0, 0, 90));
+         }},
+    };
+    for (const Meddle& m : meddles) {
+        m.change(t, group);
+        engine.Frame(0.05f);
+        expectPose(2.0f, 0.5f, 30.0f, m.what);
+    }
+
+    anim->SetTrigger("B");
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(ScaleX(anim), 3.0f) << "another held state";
+    anim->SetTrigger("A");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(anim), 1.25f, 1e-4f) << "the same state again plays from its start (0.05 s in)";
+    Run(0.4f);
+    expectPose(2.0f, 0.5f, 30.0f, "and holds its end again");
+}
+
+// A state no transition can leave stays put frame after frame, but any parameter set, of any
+// type, is seen on the next frame.
+TEST_F(AnimatorTest, AWaitingStateSeesEveryKindOfParameterSet) {
+    struct Case {
+        const char* what;
+        void (*declare)(AnimatorController::TransitionBuilder);
+        void (*set)(Animator*);
+    };
+    const Case cases[] = {
+        {"trigger", [](AnimatorController::TransitionBuilder b) { b.OnTrigger("P"); },
+         [](Animator* a) { a->SetTrigger("P"); }},
+        {"bool", [](AnimatorController::TransitionBuilder b) { b.WhenBool("P", true); },
+         [](Animator* a) { a->SetBool("P", true); }},
+        {"float", [](AnimatorController::TransitionBuilder b) { b.WhenFloatGreater("P", 0.5f); },
+         [](Animator* a) { a->SetFloat("P", 0.75f); }},
+        {"int", [](AnimatorController::TransitionBuilder b) { b.WhenInt("P", 3); },
+         [](Animator* a) { a->SetInteger("P", 3); }},
+    };
+    for (const Case& c : cases) {
+        auto ctl = std::make_shared<AnimatorController>();
+        ctl->AddState("Wait").AddState("Gone");
+        c.declare(ctl->AddTransition("Wait", "Gone"));
+        Animator* a = Make(ctl);
+        Run(0.3f);
+        EXPECT_TRUE(a->IsInState("Wait")) << c.what;
+        c.set(a);
+        engine.Frame(0.05f);
+        EXPECT_TRUE(a->IsInState("Gone")) << c.what;
+    }
+}

@@ -81,3 +81,85 @@ TEST(Transform, OwnChangeAfterParentMoveShows) {
         ExpectNear(child->TransformPoint(c.point), c.expected, c.what);
     }
 }
+
+// The world version is kept while a transform is clean: every change above it, read or not in
+// between, must still show, and after a move to another parent only the new chain counts.
+TEST(Transform, WorldVersionFollowsEveryChangeAboveAndAMoveToAnotherParent) {
+    Engine engine;
+    Transform* grand = engine.CreateObject("grand")->transform();
+    Transform* parent = engine.CreateObject("parent", grand)->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    Transform* other = engine.CreateObject("other")->transform();
+    struct Step {
+        const char* what;
+        Transform* moved;
+        bool readBetween;  // read the pose first, so that the child is clean when asked
+        bool shows;
+    };
+    const Step steps[] = {
+        {"grandparent moved", grand, true, true},   {"grandparent moved again", grand, false, true},
+        {"parent moved", parent, true, true},       {"child moved", child, false, true},
+        {"another root moved", other, true, false},
+    };
+    int n = 0;
+    auto check = [&](const Step& s) {
+        (void)child->position();
+        const uint64_t before = child->worldVersion();
+        s.moved->SetLocalPosition(Vector3(static_cast<float>(++n), 0, 0));
+        if (s.readBetween) (void)child->position();
+        const uint64_t after = child->worldVersion();
+        if (s.shows) EXPECT_GT(after, before) << s.what;
+        else EXPECT_EQ(after, before) << s.what;
+        (void)child->position();
+        EXPECT_EQ(child->worldVersion(), after) << s.what << ": reading the pose changes nothing";
+    };
+    for (const Step& s : steps) check(s);
+
+    (void)child->position();
+    const uint64_t underOld = child->worldVersion();
+    child->SetParent(other);
+    (void)child->position();
+    EXPECT_NE(child->worldVersion(), underOld) << "moved under another parent";
+    const uint64_t ownPart = child->worldVersion() - other->worldVersion();
+    const Step afterMove[] = {
+        {"new parent moved", other, true, true},
+        {"old parent moved", parent, true, false},
+        {"old grandparent moved", grand, false, false},
+    };
+    for (const Step& s : afterMove) check(s);
+    EXPECT_EQ(child->worldVersion() - other->worldVersion(), ownPart) << "the child's own part is its own";
+}
+
+// World-to-local is worked out the cheap way for poses whose axes stand at right angles, and the
+// general way for a sheared one (a turned child under a parent scaled unevenly): both invert.
+TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
+    Engine engine;
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    Transform* leaf = engine.CreateObject("leaf", child)->transform();
+    struct Case {
+        const char* what;
+        Vector3 parentScale;
+        Quaternion parentTurn, childTurn;
+    };
+    const Case cases[] = {
+        {"plain", Vector3(1), IdentityQuat(), IdentityQuat()},
+        {"turned and scaled evenly", Vector3(2.5f), Euler(10, 40, -20), Euler(0, 0, 30)},
+        {"scaled unevenly, child straight", Vector3(2, 1, 0.5f), Euler(0, 90, 0), IdentityQuat()},
+        {"sheared", Vector3(3, 1, 0.25f), Euler(5, 0, 0), Euler(0, 45, 30)},
+    };
+    const Vector3 points[] = {Vector3(0), Vector3(1, 2, 3), Vector3(-40, 7, 250)};
+    for (const Case& c : cases) {
+        parent->SetLocalPosition(Vector3(4, -3, 12));
+        parent->SetLocalScale(c.parentScale);
+        parent->SetLocalRotation(c.parentTurn);
+        child->SetLocalPosition(Vector3(1, 1, 0));
+        child->SetLocalRotation(c.childTurn);
+        for (const Vector3& p : points) {
+            Vector3 back = child->InverseTransformPoint(child->TransformPoint(p));
+            EXPECT_NEAR(Distance(back, p), 0.0f, 1e-3f) << c.what;
+            leaf->SetPosition(p);
+            EXPECT_NEAR(Distance(leaf->position(), p), 0.0f, 1e-3f) << c.what << ": placed in world space";
+        }
+    }
+}

@@ -323,3 +323,41 @@ TEST_F(ParticleSim, UndrawnParticlesMakeTheSameDrawsAndLiveAsLong) {
         EXPECT_EQ(drawn, headless) << "shape " << static_cast<int>(shape);
     }
 }
+
+namespace {
+
+// Undrawn particles read seldom, emitted into between steps, cleared, and switched to drawn
+// halfway: every read still matches a run that was drawn all along, and so do the draws.
+TEST_F(ParticleSim, UndrawnParticlesReadSeldomMatchADrawnRun) {
+    enum Mode { DrawnThroughout, Headless, HeadlessThenDrawn };
+    auto run = [&](Mode mode) {
+        Drawn(mode == DrawnThroughout);
+        Random::InitState(23);
+        ParticleSystem* ps = make([](ParticleSystem& p) {
+            p.main.startLifetime = MinMaxFloat(0.05f, 0.6f);
+            p.main.startSize = MinMaxFloat(0.1f, 1.0f);
+            p.emission.rateOverTime = 90.0f;
+        });
+        std::vector<float> seen;
+        for (int f = 0; f < 80; ++f) {
+            if (mode == HeadlessThenDrawn && f == 45) Drawn(true);
+            frames(1);
+            seen.push_back(static_cast<float>(ps->particleCount()));
+            if (f % 13 == 0) ps->Emit(3);  // joins the particles born this step
+            if (f == 30) ps->Clear();
+            if (f % 11 == 0)
+                for (const Particle& q : ps->particles()) seen.insert(seen.end(), {q.age, q.lifetime, q.size});
+        }
+        for (const Particle& q : ps->particles()) seen.insert(seen.end(), {q.age, q.lifetime, q.size});
+        seen.push_back(Random::value());
+        Destroy(ps->gameObject());
+        frames(1);
+        return seen;
+    };
+    const std::vector<float> drawn = run(DrawnThroughout);
+    EXPECT_GT(drawn.size(), 400u);
+    EXPECT_EQ(run(Headless), drawn);
+    EXPECT_EQ(run(HeadlessThenDrawn), drawn);
+}
+
+}  // namespace
