@@ -26,8 +26,8 @@ std::string ClipProblem(const AudioClip& clip) {
     if (clip.channels != 1 && clip.channels != 2) return "it has " + std::to_string(clip.channels) + " channels";
     if (clip.sampleRate < 1000 || clip.sampleRate > 384000)
         return "its sample rate is " + std::to_string(clip.sampleRate);
-    if (clip.samples.empty()) return "it has no samples";
-    if (clip.samples.size() % static_cast<size_t>(clip.channels) != 0) return "its stereo samples are not paired";
+    if (clip.sampleCount() == 0) return "it has no samples";
+    if (clip.sampleCount() % static_cast<size_t>(clip.channels) != 0) return "its stereo samples are not paired";
     return {};
 }
 
