@@ -62,7 +62,7 @@ std::string ContentVersion() {
         f.Add(clip->name);
         f.Add(static_cast<uint64_t>(clip->sampleRate));
         f.Add(static_cast<uint64_t>(clip->channels));
-        f.Add(uint64_t{clip->samples.size()});
+        f.Add(uint64_t{clip->sampleCount()});
     }
     for (const std::string& kind : SkinModelKinds()) f.Add(kind);
     return f.Hex();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/FileUtil.h"
@@ -87,50 +89,22 @@ void PutClip(std::vector<uint8_t>& out, const eng::AudioClipPtr& clip) {
     out.insert(out.end(), clip->name.begin(), clip->name.end());
     PutU32(out, static_cast<uint32_t>(clip->sampleRate));
     PutU32(out, static_cast<uint32_t>(clip->channels));
-    PutU32(out, static_cast<uint32_t>(clip->samples.size()));
-    for (int16_t s : clip->samples) {
+    std::vector<int16_t> scratch;
+    const std::span<const int16_t> samples = clip->Samples(scratch);
+    PutU32(out, static_cast<uint32_t>(samples.size()));
+    for (int16_t s : samples) {
         auto u = static_cast<uint16_t>(s);
         out.push_back(static_cast<uint8_t>(u));
         out.push_back(static_cast<uint8_t>(u >> 8));
     }
 }
 
-// Walks the little-endian samples of a clip in the file, so that a clip's storage is filled
-// straight from them instead of being zeroed first (a launch reads megabytes of them).
-struct StoredSamples {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = int16_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const int16_t*;
-    using reference = int16_t;
-
-    const uint8_t* at;
-
-    int16_t operator*() const { return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8))); }
-    StoredSamples& operator++() {
-        at += 2;
-        return *this;
-    }
-    StoredSamples operator++(int) {
-        StoredSamples before = *this;
-        at += 2;
-        return before;
-    }
-    StoredSamples& operator--() {
-        at -= 2;
-        return *this;
-    }
-    StoredSamples& operator+=(difference_type n) {
-        at += 2 * n;
-        return *this;
-    }
-    difference_type operator-(const StoredSamples& o) const { return (at - o.at) / 2; }
-    bool operator==(const StoredSamples& o) const { return at == o.at; }
-};
-
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // Clips view their samples in `data`, which `owner` keeps alive; a reader without an owner
+    // reads only numbers.
+    Reader(const uint8_t* data, size_t size, std::shared_ptr<const void> owner = nullptr)
+        : data_(data), size_(size), owner_(std::move(owner)) {}
     bool ok() const { return ok_; }
     bool AtEnd() const { return pos_ == size_; }
 
@@ -157,7 +131,7 @@ public:
             return Fail();
         const uint8_t* first = data_ + pos_;
         pos_ += size_t{count} * 2;
-        clip->samples.assign(StoredSamples{first}, StoredSamples{data_ + pos_});
+        clip->ViewStoredSamples(first, count, owner_);
         return clip;
     }
 
@@ -185,6 +159,7 @@ private:
 
     const uint8_t* data_;
     size_t size_;
+    std::shared_ptr<const void> owner_;
     size_t pos_ = 0;
     bool ok_ = true;
 };
@@ -213,7 +188,9 @@ bool WriteSoundFile(const GameSounds& sounds, const std::string& path) {
 }
 
 std::optional<GameSounds> ReadSoundFile(const std::string& path) {
-    const eng::MappedFile file(path);
+    // The clips view their samples in the mapping and keep it for as long as any of them lives.
+    auto mapping = std::make_shared<const eng::MappedFile>(path);
+    const eng::MappedFile& file = *mapping;
     if (!file.ok()) return std::nullopt;
     constexpr size_t kHeader = sizeof(kMagic) + 8;
     if (file.size() < kHeader || std::memcmp(file.data(), kMagic, sizeof(kMagic)) != 0) return std::nullopt;
@@ -224,7 +201,7 @@ std::optional<GameSounds> ReadSoundFile(const std::string& path) {
     if (bodySize != file.size() - kHeader || Checksum(body, bodySize) != checksum) return std::nullopt;
 
     GameSounds sounds;
-    Reader reader(body, bodySize);
+    Reader reader(body, bodySize, mapping);
     VisitFields(
         sounds, [&](eng::AudioClipPtr& c) { c = reader.Clip(); }, [&](ClipList& list) { list = reader.List(); });
     if (!reader.ok() || !reader.AtEnd()) return std::nullopt;

@@ -26,8 +26,6 @@ AudioSystem* AudioSource::system() const {
     return go && go->engine() ? go->engine()->GetSystem<AudioSystem>() : nullptr;
 }
 
-bool AudioSource::hasPlayback() const { return state_.main.active || !state_.oneShots.empty(); }
-
 void AudioSource::Play() {
     AudioSystem* sys = system();
     if (!sys || !CanSound(*this)) return;

@@ -92,7 +92,7 @@ private:
         bool tracked = false;  // in the audio system's list of sounding sources
     };
 
-    bool hasPlayback() const;
+    bool hasPlayback() const { return state_.main.active || !state_.oneShots.empty(); }
     AudioSystem* system() const;
 
     State state_;

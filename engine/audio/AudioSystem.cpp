@@ -26,8 +26,8 @@ std::string ClipProblem(const AudioClip& clip) {
     if (clip.channels != 1 && clip.channels != 2) return "it has " + std::to_string(clip.channels) + " channels";
     if (clip.sampleRate < 1000 || clip.sampleRate > 384000)
         return "its sample rate is " + std::to_string(clip.sampleRate);
-    if (clip.samples.empty()) return "it has no samples";
-    if (clip.samples.size() % static_cast<size_t>(clip.channels) != 0) return "its stereo samples are not paired";
+    if (clip.sampleCount() == 0) return "it has no samples";
+    if (clip.sampleCount() % static_cast<size_t>(clip.channels) != 0) return "its stereo samples are not paired";
     return {};
 }
 
@@ -264,9 +264,13 @@ void AudioSystem::BeginFrame() {
     double realDt = std::max(0.0, clock.realtime - lastRealtime_);
     lastRealtime_ = clock.realtime;
     double scaledDt = clock.deltaTime;
-    // A copy, since a source that ends leaves sources_; kept so that no frame allocates one.
-    walk_.assign(sources_.begin(), sources_.end());
-    for (AudioSource* s : walk_) Advance(*s, realDt, scaledDt);
+    // Advancing runs no game code, so the only change to sources_ on the way is the source in
+    // hand leaving it when it ends (the others keep their order): walked in place, no copy.
+    for (size_t i = 0; i < sources_.size();) {
+        AudioSource* s = sources_[i];
+        Advance(*s, realDt, scaledDt);
+        if (i < sources_.size() && sources_[i] == s) ++i;
+    }
 }
 
 void AudioSystem::Advance(AudioSource& s, double realDt, double scaledDt) {
@@ -285,13 +289,15 @@ void AudioSystem::Advance(AudioSource& s, double realDt, double scaledDt) {
                 EndPlayback(st.main);
             }
         }
-        for (auto& p : st.oneShots) {
-            p.time += dt;
-            if (p.time >= p.clip->length()) EndPlayback(p);
+        if (!st.oneShots.empty()) {
+            for (auto& p : st.oneShots) {
+                p.time += dt;
+                if (p.time >= p.clip->length()) EndPlayback(p);
+            }
+            st.oneShots.erase(
+                std::remove_if(st.oneShots.begin(), st.oneShots.end(), [](const Playback& p) { return !p.active; }),
+                st.oneShots.end());
         }
-        st.oneShots.erase(
-            std::remove_if(st.oneShots.begin(), st.oneShots.end(), [](const Playback& p) { return !p.active; }),
-            st.oneShots.end());
     }
     if (!s.hasPlayback()) Untrack(&s);
 }

@@ -80,7 +80,10 @@ public:
         alGenBuffers(1, &b);
         if (!Check("creating a sound buffer")) return 0;
         ALenum format = clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        alBufferData(b, format, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(int16_t)),
+        // A stored clip's samples are copied out only here, for the library (which copies them again).
+        std::vector<int16_t> scratch;
+        const std::span<const int16_t> samples = clip.Samples(scratch);
+        alBufferData(b, format, samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
                      clip.sampleRate);
         if (!Check("uploading a sound")) {
             alDeleteBuffers(1, &b);

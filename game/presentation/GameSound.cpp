@@ -12,8 +12,8 @@
 
 void GameSound::Awake() { source(); }
 
-eng::AudioSource* GameSound::source() {
-    if (!audioSource) audioSource = GetComponent<eng::AudioSource>();
+eng::AudioSource* GameSound::FindSource() {
+    audioSource = GetComponent<eng::AudioSource>();
     return audioSource.get();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/math/Vector.h"
 #include "engine/sequence/Routine.h"
 
 namespace eng {
-class AudioSource;
 class Transform;
 }  // namespace eng
 
@@ -44,10 +44,14 @@ public:
 
     void Initialize(const AudioSettings& audioSettings);
     void SetVolume();
-    // The source on this object (or the one set by the content).
-    eng::AudioSource* source();
+    // The source on this object (or the one set by the content). Read several times a frame.
+    eng::AudioSource* source() {
+        if (eng::AudioSource* s = audioSource.get()) return s;
+        return FindSource();
+    }
 
 private:
+    eng::AudioSource* FindSource();
     eng::Routine RemovalTimer();
     float elapsed_ = 0.0f;
 };

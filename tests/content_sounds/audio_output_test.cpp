@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "content/sounds/SoundBank.h"
 #include "engine/log/Log.h"
@@ -78,7 +79,11 @@ TEST_F(AudioTest, LoopbackOutputIsThePlayedClip) {
     s->Play();
     engine.Frame(0.0f);  // the voice starts at the end of the frame
     ASSERT_TRUE(s->hasVoice());
-    const size_t n = clip->samples.size();
+    ASSERT_TRUE(clip->samplesStored()) << "the build's stored sound set: the device gets the mapped samples";
+    std::vector<int16_t> scratch;
+    const std::span<const int16_t> samples = clip->Samples(scratch);
+    const size_t n = samples.size();
+    ASSERT_EQ(n, clip->sampleCount());
     Stereo out = Render(audio, n + 4410);
 
     // The output is the clip times one panning gain, give or take a few samples of delay.
@@ -86,7 +91,7 @@ TEST_F(AudioTest, LoopbackOutputIsThePlayedClip) {
     for (size_t lag = 0; lag < 64; ++lag) {
         double xy = 0, xx = 0, yy = 0;
         for (size_t i = 0; i + lag < n; ++i) {
-            double x = clip->samples[i], y = out.left[i + lag];
+            double x = samples[i], y = out.left[i + lag];
             xy += x * y;
             xx += x * x;
             yy += y * y;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <span>
+#include <vector>
 
 #include "content/sounds/ResourceSounds.h"
 #include "content/sounds/SoundBank.h"
@@ -23,15 +25,23 @@ bool IsLoop(const AudioClipPtr& c) {
     return false;
 }
 
+// The samples as a player's device gets them, whether the clip was synthesised or read back.
+std::vector<int16_t> Pcm(const AudioClipPtr& c) {
+    std::vector<int16_t> scratch;
+    std::span<const int16_t> s = c->Samples(scratch);
+    return {s.begin(), s.end()};
+}
+
 int Peak(const AudioClipPtr& c) {
     int p = 0;
-    for (int16_t v : c->samples) p = std::max(p, std::abs(static_cast<int>(v)));
+    for (int16_t v : Pcm(c)) p = std::max(p, std::abs(static_cast<int>(v)));
     return p;
 }
 
 double Rms(const AudioClipPtr& c, size_t from, size_t count) {
+    const std::vector<int16_t> s = Pcm(c);
     double e = 0;
-    for (size_t i = from; i < from + count; ++i) e += static_cast<double>(c->samples[i]) * c->samples[i];
+    for (size_t i = from; i < from + count; ++i) e += static_cast<double>(s[i]) * s[i];
     return std::sqrt(e / static_cast<double>(count));
 }
 
@@ -78,7 +88,7 @@ TEST(SoundBank, SynthesisGivesTheSameBytesEveryTime) {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i]->name, b[i]->name);
-        EXPECT_TRUE(a[i]->samples == b[i]->samples) << a[i]->name;
+        EXPECT_TRUE(Pcm(a[i]) == Pcm(b[i])) << a[i]->name;
     }
 }
 
@@ -92,12 +102,13 @@ TEST(SoundBank, ClipsAreShortMonoAndNormalised) {
         int peak = Peak(c);
         EXPECT_GE(peak, 0.5 * 32767) << "too quiet";
         EXPECT_LE(peak, 0.96 * 32767) << "no headroom";
+        const std::vector<int16_t> samples = Pcm(c);
         double sum = 0;
-        for (int16_t v : c->samples) sum += v;
-        EXPECT_LT(std::fabs(sum / static_cast<double>(c->samples.size())), 0.01 * 32767) << "offset from zero";
+        for (int16_t v : samples) sum += v;
+        EXPECT_LT(std::fabs(sum / static_cast<double>(samples.size())), 0.01 * 32767) << "offset from zero";
         if (!IsLoop(c)) {
-            EXPECT_LE(std::abs(c->samples.front()), 64) << "starts with a click";
-            EXPECT_LE(std::abs(c->samples.back()), 64) << "ends with a click";
+            EXPECT_LE(std::abs(samples.front()), 64) << "starts with a click";
+            EXPECT_LE(std::abs(samples.back()), 64) << "ends with a click";
         }
     }
 }
@@ -105,7 +116,7 @@ TEST(SoundBank, ClipsAreShortMonoAndNormalised) {
 TEST(SoundBank, LoopsJoinEndToStartWithoutASeam) {
     for (const auto& c : Sounds().Loops()) {
         SCOPED_TRACE(c->name);
-        const auto& s = c->samples;
+        const std::vector<int16_t> s = Pcm(c);
         // The step across the seam is one of the loop's ordinary steps: a cut-off loop jumps
         // many times further on these tonal and low-passed sounds.
         double steps = 0;

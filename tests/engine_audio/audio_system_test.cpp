@@ -128,6 +128,34 @@ TEST_F(AudioTest, StopDisableAndDestroyEndPlayback) {
     EXPECT_TRUE(engine.FindObjectsOfType<AudioSource>().size() == 2);
 }
 
+TEST_F(AudioTest, SourcesEndingInOneFrameLeaveTheOthersAdvancingOnce) {
+    // Sounds that end side by side, first and last among those playing: every other one still
+    // advances exactly once a frame.
+    const float lengths[] = {0.25f, 0.25f, 1.0f, 0.25f, 1.0f, 0.25f};
+    std::vector<AudioSource*> sources;
+    for (float len : lengths) {
+        sources.push_back(Source(Tone(len)));
+        sources.back()->Play();
+    }
+    sources[4]->PlayOneShot(Tone(0.25f));  // a one-shot that ends while its clip goes on
+    Run(0.25f);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sources[i]->isPlaying(), lengths[i] > 0.5f);
+        EXPECT_FLOAT_EQ(sources[i]->time(), lengths[i] > 0.5f ? 0.25f : 0.0f);
+    }
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(sources[2]->time(), 0.75f);
+    EXPECT_FLOAT_EQ(sources[4]->time(), 0.75f);
+    sources[0]->Play();  // back among the playing, after the others
+    Run(0.25f);
+    EXPECT_FALSE(sources[2]->isPlaying());
+    EXPECT_FALSE(sources[4]->isPlaying());
+    EXPECT_FALSE(sources[0]->isPlaying());
+    Run(0.125f);
+    for (AudioSource* s : sources) EXPECT_FALSE(s->isPlaying());
+}
+
 TEST_F(AudioTest, OneShotsOverlapWithoutTouchingTheClip) {
     auto longClip = Tone(1.0f), shortClip = Tone(0.25f);
     AudioSource* s = Source(nullptr);

@@ -2,14 +2,22 @@
 // refused whole, so the game falls back to synthesising.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "content/sounds/SoundFile.h"
 #include "support/TempDataDir.h"
 
 namespace {
+
+std::vector<int16_t> Pcm(const eng::AudioClip& c) {
+    std::vector<int16_t> scratch;
+    std::span<const int16_t> s = c.Samples(scratch);
+    return {s.begin(), s.end()};
+}
 
 std::vector<char> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,10 +42,42 @@ TEST(SoundFile, ReadsBackEveryClipAndEveryListAsSynthesised) {
         SCOPED_TRACE(a[i]->name);
         EXPECT_EQ(a[i]->name, b[i]->name);
         EXPECT_EQ(a[i]->sampleRate, b[i]->sampleRate);
-        EXPECT_TRUE(a[i]->samples == b[i]->samples);
+        EXPECT_TRUE(b[i]->samplesStored()) << "read back clips view the file instead of copying it";
+        EXPECT_EQ(b[i]->sampleCount(), a[i]->samples.size());
+        EXPECT_FLOAT_EQ(b[i]->length(), a[i]->length());
+        EXPECT_TRUE(Pcm(*a[i]) == Pcm(*b[i]));
     }
     EXPECT_EQ(read->boostStart.size(), made.boostStart.size()) << "lists keep their length and order";
     EXPECT_EQ(read->crashing.back()->name, made.crashing.back()->name);
+}
+
+TEST(SoundFile, AClipKeepsItsSamplesAfterTheSetAndTheFileAreGone) {
+    testsupport::TempDataDir dir;
+    const content::GameSounds made = content::MakeGameSounds();
+    ASSERT_TRUE(content::WriteSoundFile(made, dir.file("sounds.bin")));
+    eng::AudioClipPtr kept, keptFromList;
+    {
+        auto read = content::ReadSoundFile(dir.file("sounds.bin"));
+        ASSERT_TRUE(read.has_value());
+        kept = read->coinCollect;
+        keptFromList = read->crashing.back();
+    }
+    // The file is replaced (as a new build does) and then removed while the clips still play.
+    content::GameSounds other = made;
+    other.coinCollect = made.click;
+    ASSERT_TRUE(content::WriteSoundFile(other, dir.file("sounds.bin")));
+    std::remove(dir.file("sounds.bin").c_str());
+    EXPECT_TRUE(Pcm(*kept) == made.coinCollect->samples);
+    EXPECT_TRUE(Pcm(*keptFromList) == made.crashing.back()->samples);
+
+    // A copy of a stored clip views the same samples; its own samples, once set, are its own.
+    eng::AudioClip copy = *kept;
+    EXPECT_TRUE(Pcm(copy) == made.coinCollect->samples);
+    copy.samples = {1, 2, 3};
+    EXPECT_FALSE(copy.samplesStored());
+    EXPECT_EQ(copy.sampleCount(), 3u);
+    EXPECT_TRUE(Pcm(copy) == std::vector<int16_t>({1, 2, 3}));
+    EXPECT_TRUE(Pcm(*kept) == made.coinCollect->samples) << "the original keeps its view";
 }
 
 TEST(SoundFile, DamagedOrMissingFilesAreRefused) {
