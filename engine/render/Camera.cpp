@@ -53,19 +53,27 @@ void Camera::OnDisable() {
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-int Camera::pixelWidth() const {
-    return std::max(1,
-                    static_cast<int>(std::lround(static_cast<float>(targetWidth()) * std::clamp(rect.z, 0.0f, 1.0f))));
+const Camera::PixelSize& Camera::Pixels() const {
+    const PixelKey key{targetWidth(), targetHeight(), rect.z, rect.w};
+    // Compared bit for bit, as the view is.
+    if (pixelsFresh_ && std::memcmp(&key, &pixelKey_, sizeof key) == 0) return pixels_;
+    pixelKey_ = key;
+    pixels_.width =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(key.width) * std::clamp(key.rectWidth, 0.0f, 1.0f))));
+    pixels_.height = std::max(
+        1, static_cast<int>(std::lround(static_cast<float>(key.height) * std::clamp(key.rectHeight, 0.0f, 1.0f))));
+    pixels_.aspect = static_cast<float>(pixels_.width) / static_cast<float>(pixels_.height);
+    pixelsFresh_ = true;
+    return pixels_;
 }
 
-int Camera::pixelHeight() const {
-    return std::max(1,
-                    static_cast<int>(std::lround(static_cast<float>(targetHeight()) * std::clamp(rect.w, 0.0f, 1.0f))));
-}
+int Camera::pixelWidth() const { return Pixels().width; }
+
+int Camera::pixelHeight() const { return Pixels().height; }
 
 float Camera::aspect() const {
     if (aspectOverride_ > 0.0f) return aspectOverride_;
-    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+    return Pixels().aspect;
 }
 
 void Camera::SetAspect(float a) { aspectOverride_ = (std::isfinite(a) && a > 0.0f) ? a : 0.0f; }
@@ -128,7 +136,8 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return Viewport
 
 Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
     float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
-    return Vector3(x0 + v.x * static_cast<float>(pixelWidth()), y0 + v.y * static_cast<float>(pixelHeight()), v.z);
+    const PixelSize& px = Pixels();
+    return Vector3(x0 + v.x * static_cast<float>(px.width), y0 + v.y * static_cast<float>(px.height), v.z);
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {

@@ -88,6 +88,20 @@ private:
     const Matrix4x4& Projection(float aspect) const;
     Matrix4x4 MakeProjection(float aspect) const;
     float aspectOverride_ = 0.0f;
+    // The picture's size in pixels and its aspect, for the target size and rect they were last
+    // worked out from: labels project many points a frame and each asks for them.
+    struct PixelKey {
+        int width, height;  // of the target
+        float rectWidth, rectHeight;
+    };
+    struct PixelSize {
+        int width = 1, height = 1;
+        float aspect = 1.0f;
+    };
+    const PixelSize& Pixels() const;
+    mutable PixelKey pixelKey_{0, 0, 0.0f, 0.0f};
+    mutable PixelSize pixels_;
+    mutable bool pixelsFresh_ = false;
     // worldToCameraMatrix for the pose it was last made from: labels and followers project
     // many points a frame through a camera that has not moved.
     mutable Vector3 viewPosition_{0.0f};

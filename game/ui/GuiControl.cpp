@@ -185,7 +185,11 @@ void GuiControl::SetProgressFill(float progress) {
     eng::RectTransform* area = distanceFillArea.get();
     if (!fill || !area) return;
     float full = area->width();
-    fill->SetOffsetMax(eng::Vector2(eng::Mathf::Lerp(-full, 0.0f, progress), 0.0f));
+    const eng::Vector2 target(eng::Mathf::Lerp(-full, 0.0f, progress), 0.0f);
+    // Before the start and after the finish the fill stands still: where it is already there,
+    // a write would move nothing and only lay the bar out again.
+    if (fill->offsetMax() == target) return;
+    fill->SetOffsetMax(target);
 }
 
 // ---------------------------------------------------------------- race

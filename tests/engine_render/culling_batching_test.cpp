@@ -371,6 +371,10 @@ TEST(CameraSpace, ProjectionFollowsEverySetting) {
         {"near plane", [](Camera& c) { c.nearClipPlane = 1.5f; }},
         {"far plane", [](Camera& c) { c.farClipPlane = 80.0f; }},
         {"screen size", [](Camera&) { Screen::SetSize(960, 540); }},
+        {"rect width", [](Camera& c) { c.rect.z = 0.5f; }},
+        {"rect height", [](Camera& c) { c.rect.w = 0.25f; }},
+        {"target size", [](Camera&) { Camera::SetTargetSize(300, 200); }},
+        {"screen target again", [](Camera&) { Camera::SetTargetSize(0, 0); }},
         {"fixed aspect", [](Camera& c) { c.SetAspect(2.0f); }},
         {"orthographic", [](Camera& c) { c.orthographic = true; }},
         {"orthographic size", [](Camera& c) { c.orthographicSize = 12.0f; }},
@@ -390,6 +394,42 @@ TEST(CameraSpace, ProjectionFollowsEverySetting) {
         fresh->SetAspect(cam->aspect());
         EXPECT_EQ(after, fresh->projectionMatrix()) << c.what;
     }
+    Screen::SetSize(540, 960);
+}
+
+// The picture's pixel size follows the target and the rect it is a part of, rounded to whole
+// pixels and never under one; the aspect and the screen points go with it.
+TEST(CameraSpace, PixelSizeFollowsTheTargetAndTheRect) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    auto* cam = engine.CreateObject("cam")->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -10});
+    struct Case {
+        int targetW, targetH;  // 0: the screen
+        float rectW, rectH;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 1.0f, 540, 960},   {0, 0, 0.5f, 1.0f, 270, 960},   {0, 0, 0.5f, 0.25f, 270, 240},
+        {300, 200, 0.5f, 0.25f, 150, 50}, {300, 200, 0.0f, 2.0f, 1, 200}, {0, 0, 0.331f, 1.0f, 179, 960},
+        {0, 0, 1.0f, 1.0f, 540, 960},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.targetW << "x" << c.targetH << " " << c.rectW << "x" << c.rectH);
+        Camera::SetTargetSize(c.targetW, c.targetH);
+        cam->rect.z = c.rectW;
+        cam->rect.w = c.rectH;
+        EXPECT_EQ(cam->pixelWidth(), c.width);
+        EXPECT_EQ(cam->pixelHeight(), c.height);
+        EXPECT_EQ(cam->aspect(), static_cast<float>(c.width) / static_cast<float>(c.height));
+        Vector3 corner = cam->ViewportToScreenPoint({1.0f, 1.0f, 5.0f});
+        EXPECT_EQ(corner.x, static_cast<float>(c.width));
+        EXPECT_EQ(corner.y, static_cast<float>(c.height));
+        Vector3 centre = cam->WorldToScreenPoint({0, 0, 0});
+        EXPECT_FLOAT_EQ(centre.x, 0.5f * static_cast<float>(c.width));
+        EXPECT_FLOAT_EQ(centre.y, 0.5f * static_cast<float>(c.height));
+    }
+    Camera::SetTargetSize(0, 0);
 }
 
 }  // namespace
