@@ -286,7 +286,7 @@ TEST_F(EventsTest, HitsFollowEveryChangeOfTheTreeBetweenWalks) {
     RectTransform* a = UIBuilder::CreateRect("A", canvas->transform(), {200, 200});
     RectTransform* b = UIBuilder::CreateRect("B", canvas->transform(), {200, 200}, {0, 500});
     Image* item = UIBuilder::CreateImage("Item", a->transform(), nullptr, {100, 100});
-    Image* under = UIBuilder::CreateImage("Under", a->transform(), nullptr, {100, 100});
+    UIBuilder::CreateImage("Under", a->transform(), nullptr, {100, 100});
     Image* late = UIBuilder::CreateImage("Late", a->transform(), nullptr, {100, 100});
     late->gameObject()->SetActive(false);
     Canvas* popup = UIBuilder::CreateCanvas("Popup", 5);
