@@ -347,19 +347,20 @@ void BotBoat::PlaceLabel() {
         return;
     }
     float halfHeight = 0.0f;
-    const Vector3 centre = LabelCentre(*cam, halfHeight);
+    const float distance = eng::Distance(transform()->position(), cam->transform()->position());
+    const Vector3 centre = LabelCentre(*cam, distance, halfHeight);
     t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
     t->SetPosition(centre);
     Vector3 viewport(0.0f);  // the centre's, projected once for both tests
     label->SetVisible(LabelOnScreen(*cam, centre, halfHeight, viewport) &&
-                      !LabelCovered(*cam, cam->ViewportToScreenPoint(viewport)));
+                      !LabelCovered(*cam, cam->ViewportToScreenPoint(viewport), distance));
 }
 
 // Where the label's middle goes: just over the hull, at one height on screen. The text is
 // drawn flat, so it takes the bend of the world at its boat.
-Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
+Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float distance, float& halfHeight) const {
     const Vector3 boat = transform()->position();
-    const float d = std::max(eng::Distance(boat, cam.transform()->position()), 1.0f);
+    const float d = std::max(distance, 1.0f);
     // Every label asks with the same field of view: its tangent is kept for the last angle.
     static float lastHalfAngle = 0.0f, lastTan = 0.0f;
     const float halfAngle = cam.fieldOfView * 0.5f * eng::Mathf::Deg2Rad;
@@ -373,12 +374,11 @@ Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float& halfHeight) const {
 }
 
 // Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
-bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen) const {
+bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen, float myDistance) const {
     GameLogic* logic = The::gameLogic.get();
     if (!logic) return false;
     const Vector3& mine = centreOnScreen;
     const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
-    const float myDistance = eng::Distance(transform()->position(), cam.transform()->position());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
         Pawn* pawn = ref.get();
         // Exactly a bot or exactly the player in nearly every case: the type tests are cheaper
@@ -389,9 +389,10 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen
         if (!other || other == this || other->cheapMode || other->finishedTrack) continue;
         eng::WorldText* label = other->positionText.get();
         if (!label || !label->gameObject()->activeInHierarchy()) continue;
-        if (eng::Distance(other->transform()->position(), cam.transform()->position()) >= myDistance) continue;
+        const float theirDistance = eng::Distance(other->transform()->position(), cam.transform()->position());
+        if (theirDistance >= myDistance) continue;
         float otherHalf = 0.0f;
-        const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, otherHalf));
+        const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, theirDistance, otherHalf));
         if (theirs.z <= cam.nearClipPlane) continue;
         if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight)
             return true;

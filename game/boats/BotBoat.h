@@ -75,8 +75,9 @@ private:
     // `viewport` gets the centre's viewport point once it is worked out.
     bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight,
                        eng::Vector3& viewport) const;
-    eng::Vector3 LabelCentre(const eng::Camera& cam, float& halfHeight) const;
-    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centreOnScreen) const;
+    // `distance`: the boat's from the camera, which the caller has in hand already.
+    eng::Vector3 LabelCentre(const eng::Camera& cam, float distance, float& halfHeight) const;
+    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centreOnScreen, float myDistance) const;
     eng::Routine Wander(float first, float interval);
     eng::RoutineHandle wander_;
 };
