@@ -547,6 +547,20 @@ void WorldImpl::Step(float dt) {
     Events();
 }
 
+void UpdateTeleportedAabb(btCollisionWorld* world, btCollisionObject* o) {
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    const btVector3 slop(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    mn -= slop;
+    mx += slop;
+    // An oversized box is Bullet's to refuse, with its own warning and deactivation.
+    if (!o->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
+        world->updateSingleAabb(o);
+        return;
+    }
+    world->getBroadphase()->setAabb(o->getBroadphaseHandle(), mn, mx, world->getDispatcher());
+}
+
 void WorldImpl::BodyMoved(BodyRec* b) {
     if (!b->inWorld) return;
     btRigidBody* body = b->body.get();
@@ -557,7 +571,7 @@ void WorldImpl::BodyMoved(BodyRec* b) {
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
     body->updateInertiaTensor();
-    world_->updateSingleAabb(body);
+    UpdateTeleportedAabb(world_.get(), body);
     body->activate(true);
     b->trVersion = t->worldVersion();
     b->hasMoveTarget = false;

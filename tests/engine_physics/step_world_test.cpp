@@ -130,4 +130,78 @@ TEST(StepWorld, StepsEveryBodyToTheBitAsBulletsOwnWorld) {
     }
 }
 
+// A compound body's box after a teleport, taken once by UpdateTeleportedAabb and twice (world and
+// interpolation pose) by Bullet's updateSingleAabb: the broadphase must get the same bits.
+struct TeleportScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btBoxShape hull{btVector3(0.6f, 0.3f, 1.7f)};
+    btSphereShape bump{0.45f};
+    btSphereShape huge{1e7f};
+    btCompoundShape compound;
+    std::unique_ptr<btRigidBody> body, giant;
+
+    TeleportScene() {
+        compound.addChildShape(btTransform(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.1f, 0.2f, -0.4f)),
+                               &hull);
+        compound.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.5f, 1.3f)), &bump);
+        btRigidBody::btRigidBodyConstructionInfo ci(2.0f, nullptr, &compound, btVector3(1, 1, 1));
+        body = std::make_unique<btRigidBody>(ci);
+        world.addCollisionObject(body.get());
+        btRigidBody::btRigidBodyConstructionInfo gi(1.0f, nullptr, &huge, btVector3(1, 1, 1));
+        giant = std::make_unique<btRigidBody>(gi);
+        world.addCollisionObject(giant.get());
+    }
+    ~TeleportScene() {
+        world.removeCollisionObject(giant.get());
+        world.removeCollisionObject(body.get());
+    }
+    static std::vector<unsigned char> Box(const btCollisionObject* o) {
+        const btBroadphaseProxy* h = o->getBroadphaseHandle();
+        std::vector<unsigned char> out(6 * sizeof(btScalar));
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(&out[i * sizeof(btScalar)], &h->m_aabbMin[i], sizeof(btScalar));
+            std::memcpy(&out[(3 + i) * sizeof(btScalar)], &h->m_aabbMax[i], sizeof(btScalar));
+        }
+        return out;
+    }
+};
+
+TEST(StepWorld, ATeleportedBodysBoxIsBulletsOwnToTheBit) {
+    const struct {
+        const char* what;
+        btQuaternion rot;
+        btVector3 at;
+        bool kinematic;
+    } poses[] = {
+        {"upright", btQuaternion::getIdentity(), btVector3(3, 1, -2), false},
+        {"turned and tilted", btQuaternion(btVector3(0.3f, 1, 0.2f).normalized(), 2.1f),
+         btVector3(-41.3f, 0.37f, 815.9f), false},
+        {"rolled over, far out", btQuaternion(btVector3(0, 0, 1), 3.0f), btVector3(1234.5f, -7.25f, 98765.4f), false},
+        {"kinematic", btQuaternion(btVector3(1, 0, 0), 0.7f), btVector3(0, -0.0f, 5), true},
+    };
+    for (const auto& p : poses) {
+        TeleportScene bullets, ours;
+        for (TeleportScene* s : {&bullets, &ours}) {
+            if (p.kinematic)
+                s->body->setCollisionFlags(s->body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            for (btRigidBody* b : {s->body.get(), s->giant.get()}) {
+                b->setWorldTransform(btTransform(p.rot, p.at));
+                b->setInterpolationWorldTransform(b->getWorldTransform());
+            }
+        }
+        bullets.world.updateSingleAabb(bullets.body.get());
+        bullets.world.updateSingleAabb(bullets.giant.get());
+        UpdateTeleportedAabb(&ours.world, ours.body.get());
+        UpdateTeleportedAabb(&ours.world, ours.giant.get());
+        EXPECT_EQ(TeleportScene::Box(ours.body.get()), TeleportScene::Box(bullets.body.get())) << p.what;
+        EXPECT_NE(TeleportScene::Box(ours.body.get()), TeleportScene::Box(TeleportScene().body.get())) << p.what;
+        // An oversized box is refused: the body is taken out of the simulation, its box left alone.
+        EXPECT_EQ(ours.giant->getActivationState(), DISABLE_SIMULATION) << p.what;
+        EXPECT_EQ(TeleportScene::Box(ours.giant.get()), TeleportScene::Box(bullets.giant.get())) << p.what;
+    }
+}
+
 }  // namespace

@@ -164,6 +164,11 @@ void UseMeshProbes(btCollisionDispatcher* dispatcher, bool closedFormCapsules = 
 // Has the dispatcher test capsules against a mesh's triangles in closed form.
 void UseCapsuleTriangleContacts(btCollisionDispatcher* dispatcher);
 
+// Bullet's updateSingleAabb for an object whose interpolation pose is its world pose, as after a
+// teleport: Bullet's swept box is then the same box again, so the shape's box is taken once. The
+// broadphase gets the same box to the bit.
+void UpdateTeleportedAabb(btCollisionWorld* world, btCollisionObject* o);
+
 // Bullet's dynamics world with three passes of its step cut down to what they do for bodies made
 // by WorldImpl::AddBody, which carry none of Bullet's own damping (IntegrateForces damps) and no
 // swept-sphere motion threshold: the velocities are not scaled by one, the look-ahead for
