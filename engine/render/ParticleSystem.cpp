@@ -91,7 +91,7 @@ void ParticleSystem::OnDisable() {
 bool ParticleSystem::Seen() const {
     Engine* engine = gameObject() ? gameObject()->engine() : nullptr;
     RenderSystem* rs = engine ? engine->GetSystem<RenderSystem>() : nullptr;
-    return !rs || rs->backend().drawsFrames() || rs->hasGL();
+    return !rs || rs->canDraw();
 }
 
 void ParticleSystem::Update() {

@@ -108,6 +108,7 @@ void SortItems(std::vector<DrawItem>& items) {
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
     : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullRenderBackend>()) {
+    canDraw_ = backend_->drawsFrames() || backend_->hasGL();
     frame_.particles = std::make_shared<MeshData>();
     frame_.particles->name = "Particles";
     // Renderers that were switched on before this module existed.
@@ -123,6 +124,7 @@ RenderSystem::~RenderSystem() {
 std::unique_ptr<RenderBackend> RenderSystem::SetBackend(std::unique_ptr<RenderBackend> backend) {
     std::unique_ptr<RenderBackend> old = std::move(backend_);
     backend_ = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
+    canDraw_ = backend_->drawsFrames() || backend_->hasGL();
     return old;
 }
 

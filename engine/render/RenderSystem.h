@@ -68,7 +68,8 @@ public:
 
     bool hasGL() const { return backend_->hasGL(); }
     // False for a run that can never draw a picture (headless: no frames, no GL).
-    bool canDraw() const { return backend_->drawsFrames() || backend_->hasGL(); }
+    // Asked once a step by every particle system: kept, since a backend's answer never changes.
+    bool canDraw() const { return canDraw_; }
     RenderBackend& backend() const { return *backend_; }
     std::unique_ptr<RenderBackend> SetBackend(std::unique_ptr<RenderBackend> backend);
     const RenderStats& stats() const { return stats_; }
@@ -91,6 +92,7 @@ private:
 
     Engine& engine_;
     std::unique_ptr<RenderBackend> backend_;
+    bool canDraw_ = false;
     std::vector<Renderer*> renderers_;
     FrameData frame_;
     RenderStats stats_;

@@ -23,33 +23,60 @@ Color RibbonTrail::ColorOf(const Point& p) const {
 void RibbonTrail::LateUpdate() { Advance(Time::deltaTime()); }
 
 void RibbonTrail::OnDisable() {
-    run_.points.clear();
+    Clear();
     run_.wasEmitting = false;
+}
+
+void RibbonTrail::Clear() {
+    run_.points.clear();
+    run_.start = 0;
+}
+
+void RibbonTrail::DropGone() const {
+    run_.points.erase(run_.points.begin(), run_.points.begin() + static_cast<std::ptrdiff_t>(run_.start));
+    run_.start = 0;
+}
+
+const std::vector<RibbonTrail::Point>& RibbonTrail::points() const {
+    if (run_.start > 0) DropGone();
+    return run_.points;
+}
+
+void RibbonTrail::DropOldestIfFull(size_t cap) {
+    auto& pts = run_.points;
+    if (pts.size() - run_.start < cap) return;
+    ++run_.start;
+    // The new oldest point has nothing before it to join (cap is at least 2: one is left).
+    pts[run_.start].startsSegment = true;
 }
 
 void RibbonTrail::Advance(float seconds) {
     auto& pts = run_.points;
+    size_t& start = run_.start;
     if (std::isfinite(seconds) && seconds > 0.0f)
-        for (Point& p : pts) p.age += seconds;
+        for (size_t i = start; i < pts.size(); ++i) pts[i].age += seconds;
     // The oldest points are at the front.
-    auto dead = std::find_if(pts.begin(), pts.end(), [this](const Point& p) { return p.age < lifetime; });
-    pts.erase(pts.begin(), dead);
-    if (!pts.empty()) pts.front().startsSegment = true;
+    while (start < pts.size() && !(pts[start].age < lifetime)) ++start;
+    if (start == pts.size()) Clear();
+    else if (start >= pts.size() - start) DropGone();  // each gone point costs at most one move of a living one
+    if (start < pts.size()) pts[start].startsSegment = true;
+    const size_t cap = static_cast<size_t>(std::max(maxPoints, 2));
 
     bool joined = run_.wasEmitting;
     run_.wasEmitting = emitting;
     if (!emitting || !gameObject()) return;
     Vector3 here = transform()->position() + Vector3(0.0f, lift, 0.0f);
-    if (joined && !pts.empty()) {
+    if (joined && start < pts.size()) {
         const Point& last = pts.back();
         float d = glm::length(here - last.position);
         if (!(d >= std::max(minDistance, 0.01f))) return;  // also refuses a position gone NaN
-        if (static_cast<int>(pts.size()) >= std::max(maxPoints, 2)) pts.erase(pts.begin());
-        pts.push_back({here, 0.0f, last.distance + d, widthScale, false});
+        Point next{here, 0.0f, last.distance + d, widthScale, false};
+        DropOldestIfFull(cap);
+        pts.push_back(next);
         return;
     }
     if (!std::isfinite(here.x) || !std::isfinite(here.y) || !std::isfinite(here.z)) return;
-    if (static_cast<int>(pts.size()) >= std::max(maxPoints, 2)) pts.erase(pts.begin());
+    DropOldestIfFull(cap);
     pts.push_back({here, 0.0f, 0.0f, widthScale, true});
 }
 
@@ -57,7 +84,7 @@ size_t RibbonTrail::AppendStrip(MeshData& out) const {
     const auto& pts = run_.points;
     size_t before = out.indices.size();
     const float repeat = std::max(uvLength, 0.01f);
-    for (size_t i = 0; i < pts.size(); ++i) {
+    for (size_t i = run_.start; i < pts.size(); ++i) {
         const Point& p = pts[i];
         bool joinsNext = i + 1 < pts.size() && !pts[i + 1].startsSegment;
         if (p.startsSegment && !joinsNext) continue;  // a lone point draws nothing
@@ -85,7 +112,7 @@ size_t RibbonTrail::AppendStrip(MeshData& out) const {
 
 Bounds RibbonTrail::bounds() const {
     Bounds b;
-    const auto& pts = run_.points;
+    const auto& pts = points();
     if (pts.empty()) {
         b.center = gameObject() ? transform()->position() : Vector3(0.0f);
         return b;

@@ -38,8 +38,9 @@ public:
         float widthScale = 1.0f;
         bool startsSegment = true;  // not joined to the point before it
     };
-    const std::vector<Point>& points() const { return run_.points; }
-    void Clear() { run_.points.clear(); }
+    // The living points, oldest first.
+    const std::vector<Point>& points() const;
+    void Clear();
     // Width and colour of a point now.
     float WidthOf(const Point& p) const;
     Color ColorOf(const Point& p) const;
@@ -57,11 +58,17 @@ protected:
     MaterialPtr DefaultMaterial() const override;
 
 private:
+    // Takes the points that have gone out of the front of the list.
+    void DropGone() const;
+    void DropOldestIfFull(size_t cap);
+
     struct Run {
+        // Points before `start` have gone; they leave in a batch, not one shift a frame.
         std::vector<Point> points;
+        size_t start = 0;
         bool wasEmitting = false;
     };
-    NotCopied<Run> run_;
+    mutable NotCopied<Run> run_;
 };
 
 }  // namespace eng

@@ -84,6 +84,34 @@ TEST_F(Ribbon, OddPositionsAndTheCapKeepItBounded) {
     for (const auto& p : trail->points()) EXPECT_TRUE(std::isfinite(p.position.x));
 }
 
+// The strip and the bounds are read straight after the steps, before anything asks for the list.
+TEST_F(Ribbon, TheStripAndBoundsHoldOnlyTheLivingPoints) {
+    struct Case {
+        const char* what;
+        int maxPoints;
+        float lifetime;
+    };
+    const Case cases[] = {{"a full trail drops its oldest", 4, 100.0f}, {"old points die", 256, 0.35f}};
+    for (const Case& c : cases) {
+        trail->Clear();
+        trail->transform()->SetPosition(Vector3(0.0f));
+        trail->maxPoints = c.maxPoints;
+        trail->lifetime = c.lifetime;
+        for (int i = 0; i < 12; ++i) Step(1.0f);  // a point a step, at z = 1 .. 12
+        MeshData strip;
+        const size_t indices = trail->AppendStrip(strip);
+        const Bounds b = trail->bounds();
+        const auto& pts = trail->points();
+        ASSERT_EQ(pts.size(), 4u) << c.what;
+        EXPECT_TRUE(pts.front().startsSegment) << c.what << ": nothing left before it to join";
+        EXPECT_FLOAT_EQ(pts.front().position.z, 9.0f) << c.what;
+        EXPECT_EQ(indices, 3u * 6u) << c.what << ": one strip through the four";
+        ASSERT_EQ(strip.positions.size(), 8u) << c.what;
+        for (const Vector3& v : strip.positions) EXPECT_GE(v.z, 9.0f - 1e-4f) << c.what;
+        EXPECT_NEAR(b.min().z, 9.0f - 0.5f * trail->WidthOf(pts.front()), 1e-3f) << c.what;
+    }
+}
+
 TEST_F(Ribbon, ItDrawsNoRandomNumbers) {
     Random::InitState(11);
     Random::State before = Random::GetState();
