@@ -10,6 +10,14 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// A direction scaled to length one; one too short to have a direction points straight up.
+Vector3 UnitOrUp(const Vector3& v) {
+    const float len = glm::length(v);
+    return len > 1e-12f ? v / len : Vector3(0, 1, 0);
+}
+
+Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c) { return UnitOrUp(glm::cross(b - a, c - a)); }
+
 // The faceted copy of a whole mesh into an empty `out`: every triangle gets its own three
 // corners with the face normal; `colorOf(k)` colours the corner made from vertex k.
 template <class ColorOf>
@@ -30,10 +38,7 @@ void FlatCopy(const MeshData& mesh, MeshData& out, ColorOf colorOf) {
     uint32_t* idx = out.indices.data();
     for (size_t i = 0; i + 2 < n; i += 3) {
         const uint32_t t[3] = {tris[i], tris[i + 1], tris[i + 2]};
-        Vector3 a = in[t[0]], b = in[t[1]], c = in[t[2]];
-        Vector3 nrm = glm::cross(b - a, c - a);
-        float len = glm::length(nrm);
-        nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+        const Vector3 nrm = FaceNormal(in[t[0]], in[t[1]], in[t[2]]);
         for (size_t j = 0; j < 3; ++j) {
             const size_t o = i + j;
             const uint32_t k = t[j];
@@ -291,10 +296,7 @@ void ComputeNormals(MeshData& mesh) {
         mesh.normals[b] += n;
         mesh.normals[c] += n;
     }
-    for (auto& n : mesh.normals) {
-        float len = glm::length(n);
-        n = len > 1e-12f ? n / len : Vector3(0, 1, 0);
-    }
+    for (auto& n : mesh.normals) n = UnitOrUp(n);
     ++mesh.version;
 }
 
@@ -314,11 +316,7 @@ void ColorBy(MeshData& mesh, const std::function<Vector4(const Vector3&, const V
 void Transform(MeshData& mesh, const Matrix4x4& m) {
     glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
     for (auto& p : mesh.positions) p = Vector3(m * Vector4(p, 1.0f));
-    for (auto& n : mesh.normals) {
-        Vector3 t = nm * n;
-        float len = glm::length(t);
-        n = len > 1e-12f ? t / len : Vector3(0, 1, 0);
-    }
+    for (auto& n : mesh.normals) n = UnitOrUp(nm * n);
     // A mirroring matrix turns every triangle inside out: swap two corners to keep the winding.
     if (glm::determinant(glm::mat3(m)) < 0.0f)
         for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) std::swap(mesh.indices[i + 1], mesh.indices[i + 2]);
@@ -338,9 +336,14 @@ bool IsClean(const MeshData& mesh) {
     return std::all_of(mesh.indices.begin(), mesh.indices.end(), [n](uint32_t i) { return i < n; });
 }
 
-}  // namespace
-
-namespace {
+// The mesh itself when it is whole, else a repaired copy of it kept in `spare`; `copy` asks for the
+// copy anyway (a mesh appended to itself).
+const MeshData& WholeMesh(const MeshData& mesh, MeshData& spare, bool copy = false) {
+    if (!copy && IsClean(mesh)) return mesh;
+    spare = mesh;
+    Sanitize(spare);
+    return spare;
+}
 
 // Room for `extra` more elements, growing by at least doubling: appending many parts one by one
 // must stay linear.
@@ -354,13 +357,7 @@ void Grow(std::vector<T>& v, size_t extra) {
 void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
     // A whole mesh is read where it lies; a damaged one, or dst itself, is copied first.
     MeshData repaired;
-    const MeshData* from = &srcIn;
-    if (&srcIn == &dst || !IsClean(srcIn)) {
-        repaired = srcIn;
-        Sanitize(repaired);
-        from = &repaired;
-    }
-    const MeshData& src = *from;
+    const MeshData& src = WholeMesh(srcIn, repaired, &srcIn == &dst);
     size_t base = dst.positions.size();
     // dst's own attribute arrays are either empty or one per position; repair a stray size
     // without rescanning its indices (appending many parts must stay linear).
@@ -384,11 +381,7 @@ void Append(MeshData& dst, const MeshData& srcIn, const Matrix4x4& matrix) {
         else {
             const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(matrix)));
             Grow(dst.normals, count);
-            for (const Vector3& n : src.normals) {
-                Vector3 t = nm * n;
-                float len = glm::length(t);
-                dst.normals.push_back(len > 1e-12f ? t / len : Vector3(0, 1, 0));
-            }
+            for (const Vector3& n : src.normals) dst.normals.push_back(UnitOrUp(nm * n));
         }
     }
     if (wantColors) {
@@ -447,13 +440,7 @@ MeshPtr MergeFlat(const std::vector<Part>& parts) {
         if (!part.mesh) continue;
         ++appended;
         MeshData repaired;
-        const MeshData* from = part.mesh.get();
-        if (!IsClean(*from)) {
-            repaired = *from;
-            Sanitize(repaired);
-            from = &repaired;
-        }
-        const MeshData& src = *from;
+        const MeshData& src = WholeMesh(*part.mesh, repaired);
         // The corners placed as Append places them, then faceted as FlatShade facets the merge.
         placed.clear();
         for (const Vector3& p : src.positions) placed.push_back(Vector3(part.matrix * Vector4(p, 1.0f)));
@@ -461,10 +448,7 @@ MeshPtr MergeFlat(const std::vector<Part>& parts) {
         for (size_t i = 0; i + 2 < src.indices.size(); i += 3) {
             uint32_t t[3] = {src.indices[i], src.indices[i + 1], src.indices[i + 2]};
             if (mirrored) std::swap(t[1], t[2]);
-            const Vector3 a = placed[t[0]], b = placed[t[1]], c = placed[t[2]];
-            Vector3 nrm = glm::cross(b - a, c - a);
-            float len = glm::length(nrm);
-            nrm = len > 1e-12f ? nrm / len : Vector3(0, 1, 0);
+            const Vector3 nrm = FaceNormal(placed[t[0]], placed[t[1]], placed[t[2]]);
             for (uint32_t k : t) {
                 m->indices.push_back(static_cast<uint32_t>(m->positions.size()));
                 m->positions.push_back(placed[k]);
