@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/physics/detail/PhysicsInternal.h"
 
@@ -178,27 +179,44 @@ void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3
 // closest-point search hands such cases to its penetration solver, and so do we.
 constexpr btScalar kCoreContact = 1e-3f;
 
+// What a capsule's contacts with the triangles of one mesh share: its core segment in world
+// space, the triangles' pose and margin, and the manifold and reach their contacts go to.
+struct CapsuleAgainstMesh {
+    btVector3 p, q;
+    const btTransform* xt;
+    btScalar marginC, marginT, reach;
+    btPersistentManifold* manifold;
+    btManifoldResult* out;
+
+    CapsuleAgainstMesh(const btCollisionObjectWrapper* cw, const btTransform& triangles, btScalar marginTriangles,
+                       btPersistentManifold* m, btManifoldResult* result)
+        : xt(&triangles), marginT(marginTriangles), manifold(m), out(result) {
+        auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+        const btTransform& xc = cw->getWorldTransform();
+        btVector3 end(0, 0, 0);
+        end[cap->getUpAxis()] = cap->getHalfHeight();
+        p = xc(end);
+        q = xc(-end);
+        marginC = cap->getMargin();
+        reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    }
+};
+
 // A capsule against one triangle (in the mesh object's frame): adds the contact, if any, and
 // returns true; false when the capsule's core meets the triangle, or nearly, which is left to
 // Bullet's own algorithm.
-bool CapsuleTriangleContact(const btCollisionObjectWrapper* cw, const btVector3* local, const btTransform& xt,
-                            btScalar marginT, btPersistentManifold* manifold, btManifoldResult* out) {
-    auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
-    const btTransform& xc = cw->getWorldTransform();
-    btVector3 end(0, 0, 0);
-    end[cap->getUpAxis()] = cap->getHalfHeight();
+bool CapsuleTriangleContact(const CapsuleAgainstMesh& c, const btVector3* local) {
+    const btTransform& xt = *c.xt;
     const btVector3 v[3] = {xt(local[0]), xt(local[1]), xt(local[2])};
     btVector3 onSegment, onTriangle;
     btScalar d2 = 0;
-    if (!SegmentTriangleNearest(xc(end), xc(-end), v, onSegment, onTriangle, d2)) return false;
+    if (!SegmentTriangleNearest(c.p, c.q, v, onSegment, onTriangle, d2)) return false;
     if (!(d2 > kCoreContact * kCoreContact)) return false;  // also when not finite
     btScalar d = btSqrt(d2);
     btVector3 n = (onSegment - onTriangle) / d;  // from the triangle towards the capsule
-    btScalar marginC = cap->getMargin();
-    btScalar distance = d - marginC - marginT;
-    btScalar reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    if (distance < 0 || distance * distance < reach * reach)
-        out->addContactPoint(n, onTriangle + n * marginT, distance);
+    btScalar distance = d - c.marginC - c.marginT;
+    if (distance < 0 || distance * distance < c.reach * c.reach)
+        c.out->addContactPoint(n, onTriangle + n * c.marginT, distance);
     return true;
 }
 
@@ -224,7 +242,8 @@ public:
 private:
     bool Nearest(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, btManifoldResult* out) {
         auto* tri = static_cast<const btTriangleShape*>(tw->getCollisionShape());
-        return CapsuleTriangleContact(cw, tri->m_vertices1, tw->getWorldTransform(), tri->getMargin(), manifold_, out);
+        return CapsuleTriangleContact(CapsuleAgainstMesh(cw, tw->getWorldTransform(), tri->getMargin(), manifold_, out),
+                                      tri->m_vertices1);
     }
 
     void Bullets(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, const btDispatcherInfo& info,
@@ -275,12 +294,16 @@ private:
         // The mesh object is both the triangle's and the mesh's: only the contact's triangle is new.
         if (out->getBody0Internal() == p_.mesh->getCollisionObject()) out->setShapeIdentifiersA(partId, triangleIndex);
         else out->setShapeIdentifiersB(partId, triangleIndex);
-        return CapsuleTriangleContact(p_.capsule, triangle, p_.mesh->getWorldTransform(),
-                                      p_.mesh->getCollisionShape()->getMargin(), cb->m_manifoldPtr, out);
+        // The same for every triangle of the walk: made at the first one that gets this far.
+        if (!pair_)
+            pair_.emplace(p_.capsule, p_.mesh->getWorldTransform(), p_.mesh->getCollisionShape()->getMargin(),
+                          cb->m_manifoldPtr, out);
+        return CapsuleTriangleContact(*pair_, triangle);
     }
 
     const MeshProbe& p_;
     btTriangleCallback* next_;
+    std::optional<CapsuleAgainstMesh> pair_;
 };
 
 }  // namespace
