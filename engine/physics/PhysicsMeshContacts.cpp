@@ -312,10 +312,9 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* v) {
     btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
     // A triangle without area has no planes to tell with (and its axes no length).
     if (!(n.length2() > 1e-24f)) return true;
-    if (SeparatedAlong(n, p, v)) return false;
-    for (int i = 0; i < 3; ++i)
-        if (SeparatedAlong((v[(i + 1) % 3] - v[i]).cross(n), p, v)) return false;
-    return true;
+    // Any one plane tells, so the planes most often found apart on the track's meshes come first.
+    return !SeparatedAlong((v[0] - v[2]).cross(n), p, v) && !SeparatedAlong((v[1] - v[0]).cross(n), p, v) &&
+           !SeparatedAlong(n, p, v) && !SeparatedAlong((v[2] - v[1]).cross(n), p, v);
 }
 
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
