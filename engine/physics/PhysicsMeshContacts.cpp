@@ -124,9 +124,10 @@ ProbedCreate<true, false> gProbedSwappedCreate;
 ProbedCreate<false, true> gProbedClosedFormCreate;
 ProbedCreate<true, true> gProbedClosedFormSwappedCreate;
 
-btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
+// ab and ac: the triangle's edges from its first corner, v[1] - v[0] and v[2] - v[0].
+inline btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v, const btVector3& ab, const btVector3& ac) {
     const btVector3 &a = v[0], &b = v[1], &c = v[2];
-    btVector3 ab = b - a, ac = c - a, ap = p - a;
+    btVector3 ap = p - a;
     btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
     if (d1 <= 0 && d2 <= 0) return a;
     btVector3 bp = p - b;
@@ -145,11 +146,12 @@ btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
     return a + ab * (vb * inv) + ac * (vc * inv);
 }
 
-void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,
-                       btVector3& c1, btVector3& c2) {
+// d1 and a: the first segment's direction q1 - p1 and its squared length.
+inline void NearestOnSegments(const btVector3& p1, const btVector3& d1, btScalar a, const btVector3& p2,
+                              const btVector3& q2, btVector3& c1, btVector3& c2) {
     const btScalar tiny = 1e-12f;
-    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btVector3 d2 = q2 - p2, r = p1 - p2;
+    btScalar e = d2.length2(), f = d2.dot(r);
     btScalar s = 0, t = 0;
     if (a <= tiny && e <= tiny) {
     } else if (a <= tiny) {
@@ -319,7 +321,8 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* v) {
 
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
                             btVector3& onTriangle, btScalar& distance2) {
-    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    const btVector3 ab = v[1] - v[0], ac = v[2] - v[0];
+    btVector3 n = ab.cross(ac);
     if (!(n.length2() > 1e-24f)) return false;
     btScalar sp = n.dot(p - v[0]), sq = n.dot(q - v[0]);
     if (!((sp > 0 && sq > 0) || (sp < 0 && sq < 0))) {
@@ -340,11 +343,13 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
             onTriangle = b;
         }
     };
-    consider(p, NearestOnTriangle(p, v));
-    consider(q, NearestOnTriangle(q, v));
+    consider(p, NearestOnTriangle(p, v, ab, ac));
+    consider(q, NearestOnTriangle(q, v, ab, ac));
+    const btVector3 pq = q - p;
+    const btScalar pq2 = pq.length2();
     for (int i = 0; i < 3; ++i) {
         btVector3 a, b;
-        NearestOnSegments(p, q, v[i], v[(i + 1) % 3], a, b);
+        NearestOnSegments(p, pq, pq2, v[i], v[(i + 1) % 3], a, b);
         consider(a, b);
     }
     return distance2 < BT_LARGE_FLOAT;  // not when the input was not finite
