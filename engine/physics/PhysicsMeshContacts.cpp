@@ -355,14 +355,69 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
     return distance2 < BT_LARGE_FLOAT;  // not when the input was not finite
 }
 
+namespace {
+// The tree's fields that its walk reads and Bullet keeps protected.
+struct TreeFields : btQuantizedBvh {
+    static constexpr bool btQuantizedBvh::*kQuantized = &TreeFields::m_useQuantization;
+    static constexpr btTraversalMode btQuantizedBvh::*kMode = &TreeFields::m_traversalMode;
+    static constexpr int btQuantizedBvh::*kEnd = &TreeFields::m_curNodeIndex;
+    static constexpr QuantizedNodeArray btQuantizedBvh::*kNodes = &TreeFields::m_quantizedContiguousNodes;
+};
+}  // namespace
+
+bool WalkTreeTriangles(const btBvhTriangleMeshShape& shape, btTriangleCallback* callback, const btVector3& aabbMin,
+                       const btVector3& aabbMax) {
+    const btQuantizedBvh* tree = const_cast<btBvhTriangleMeshShape&>(shape).getOptimizedBvh();
+    if (!tree || !(tree->*TreeFields::kQuantized) || tree->*TreeFields::kMode != btQuantizedBvh::TRAVERSAL_STACKLESS)
+        return false;
+    const btStridingMeshInterface* mesh = shape.getMeshInterface();
+    if (mesh->getNumSubParts() != 1) return false;
+    const unsigned char *vertexBase, *indexBase;
+    int vertexCount, vertexStride, indexStride, faceCount;
+    PHY_ScalarType vertexType, indexType;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase, indexStride,
+                                           faceCount, indexType, 0);
+    mesh->unLockReadOnlyVertexBase(0);
+    if (vertexType != PHY_FLOAT || indexType != PHY_INTEGER) return false;
+    const btVector3& scale = mesh->getScaling();
+    unsigned short boxMin[3], boxMax[3];
+    tree->quantizeWithClamp(boxMin, aabbMin, 0);
+    tree->quantizeWithClamp(boxMax, aabbMax, 1);
+    const QuantizedNodeArray& nodes = tree->*TreeFields::kNodes;
+    const int end = tree->*TreeFields::kEnd;
+    btVector3 triangle[3];
+    // In node order: a node whose box misses the query's is skipped with everything under it.
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& node = nodes[i];
+        const bool meets =
+            testQuantizedAabbAgainstQuantizedAabb(boxMin, boxMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax);
+        if (!node.isLeafNode()) {
+            i += meets ? 1 : node.getEscapeIndex();
+            continue;
+        }
+        ++i;
+        if (!meets) continue;
+        const int index = node.getTriangleIndex();
+        const auto* corners = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+        for (int j = 0; j < 3; ++j) {
+            const auto* v =
+                reinterpret_cast<const float*>(vertexBase + corners[j] * static_cast<unsigned>(vertexStride));
+            triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+        }
+        callback->processTriangle(triangle, node.getPartId(), index);
+    }
+    return true;
+}
+
 void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                           const btVector3& aabbMax) const {
     // At unit scale the scaled walk would only multiply the box and every vertex by one.
     const btVector3& s = getLocalScaling();
     const bool unit = s.x() == 1 && s.y() == 1 && s.z() == 1;
     auto walk = [&](btTriangleCallback* cb) {
-        if (unit) getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
-        else btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+        if (!unit) btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+        else if (!WalkTreeTriangles(*getChildShape(), cb, aabbMin, aabbMax))
+            getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
     };
     if (!probe_) {
         walk(callback);

@@ -153,6 +153,12 @@ public:
                              const btVector3& aabbMax) const override;
     mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
 };
+// The triangles of the mesh's tree whose boxes meet [aabbMin, aabbMax], handed to callback as
+// btBvhTriangleMeshShape::processAllTriangles hands them (the same triangles, in the same order,
+// with the same numbers), read straight from the one indexed float mesh every mesh collider has.
+// False, with nothing handed on, for a tree or mesh of another make.
+bool WalkTreeTriangles(const btBvhTriangleMeshShape& shape, btTriangleCallback* callback, const btVector3& aabbMin,
+                       const btVector3& aabbMax);
 // The nearest points of segment [p, q] and triangle v, and their squared distance. False when
 // the segment meets the triangle or the triangle has no area.
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
