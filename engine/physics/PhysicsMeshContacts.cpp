@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/physics/detail/PhysicsInternal.h"
@@ -425,6 +426,38 @@ void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const bt
     }
     ProbeFilter filter(*probe_, callback);
     walk(&filter);
+}
+
+namespace {
+// Bitwise, so that -0 is told from +0 and a NaN never matches; w is not looked at.
+bool SameBits(const btVector3& a, const btVector3& b) {
+#if defined(BT_USE_SSE)
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(a.get128()), _mm_castps_si128(b.get128()));
+    return (_mm_movemask_ps(_mm_castsi128_ps(same)) & 7) == 7;
+#else
+    return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;
+#endif
+}
+}  // namespace
+
+void ProbedMeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+    const btBvhTriangleMeshShape* tree = getChildShape();
+    const btMatrix3x3& b = t.getBasis();
+    const btMatrix3x3& kb = boxPose_.getBasis();
+    if (!boxKept_ || !SameBits(t.getOrigin(), boxPose_.getOrigin()) || !SameBits(b[0], kb[0]) ||
+        !SameBits(b[1], kb[1]) || !SameBits(b[2], kb[2]) || !SameBits(getLocalScaling(), boxScale_) ||
+        !SameBits(tree->getLocalAabbMin(), treeMin_) || !SameBits(tree->getLocalAabbMax(), treeMax_) ||
+        !SameFloat(tree->getMargin(), treeMargin_)) {
+        btScaledBvhTriangleMeshShape::getAabb(t, boxMin_, boxMax_);
+        boxPose_ = t;
+        boxScale_ = getLocalScaling();
+        treeMin_ = tree->getLocalAabbMin();
+        treeMax_ = tree->getLocalAabbMax();
+        treeMargin_ = tree->getMargin();
+        boxKept_ = true;
+    }
+    aabbMin = boxMin_;
+    aabbMax = boxMax_;
 }
 
 void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {

@@ -127,6 +127,48 @@ TEST(MeshTreeWalk, HandsOnBulletsTrianglesInBulletsOrder) {
     EXPECT_TRUE(none.seen.empty());
 }
 
+// The mesh keeps its last box: asked again for the same pose and scale it answers as Bullet
+// would, and a new pose or scale gets a new box.
+TEST(MeshShapeBox, IsBulletsBoxForEveryPoseAndScale) {
+    Grid grid;
+    ProbedMeshShape kept(grid.bvh.get(), btVector3(1, 1, 1));
+    btScaledBvhTriangleMeshShape bullet(grid.bvh.get(), btVector3(1, 1, 1));
+    const btTransform at(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 0));
+    const btTransform moved(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 40));
+    const btTransform turned(btQuaternion(btVector3(1, 0, 0), 0.1f), btVector3(0.5f, -0.2f, 40));
+    const btTransform atZero(btQuaternion::getIdentity(), btVector3(0, 0, 0));
+    const btTransform atNegativeZero(btQuaternion::getIdentity(), btVector3(-0.0f, 0, -0.0f));
+    struct Ask {
+        const char* what;
+        const btTransform* pose;
+        btVector3 scale;
+    };
+    const Ask asks[] = {
+        {"first pose", &at, {1, 1, 1}},
+        {"the same again", &at, {1, 1, 1}},
+        {"moved along", &moved, {1, 1, 1}},
+        {"turned", &turned, {1, 1, 1}},
+        {"scaled", &turned, {2, 0.5f, 1}},
+        {"scaled back", &turned, {1, 1, 1}},
+        {"back at the first pose", &at, {1, 1, 1}},
+        {"at the origin", &atZero, {1, 1, 1}},
+        {"at the origin, negative zeros", &atNegativeZero, {1, 1, 1}},
+        {"mirrored", &atNegativeZero, {-1, 1, 1}},
+    };
+    btVector3 lastMin(0, 0, 0);
+    for (const Ask& a : asks) {
+        kept.setLocalScaling(a.scale);
+        bullet.setLocalScaling(a.scale);
+        btVector3 mn, mx, bmn, bmx;
+        kept.getAabb(*a.pose, mn, mx);
+        bullet.getAabb(*a.pose, bmn, bmx);
+        EXPECT_EQ(std::memcmp(&mn[0], &bmn[0], 3 * sizeof(btScalar)), 0) << a.what;
+        EXPECT_EQ(std::memcmp(&mx[0], &bmx[0], 3 * sizeof(btScalar)), 0) << a.what;
+        if (a.pose == &moved) EXPECT_GT(mn.z() - lastMin.z(), 30.0f) << "a moved mesh gets its new box";
+        lastMin = mn;
+    }
+}
+
 // Counts the tests Bullet ran with a probe set.
 struct CountingMesh : ProbedMeshShape {
     using ProbedMeshShape::ProbedMeshShape;

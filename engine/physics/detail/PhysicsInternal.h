@@ -151,7 +151,18 @@ public:
     using btScaledBvhTriangleMeshShape::btScaledBvhTriangleMeshShape;
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
+    // Bullet's box, kept for the last pose asked about: a mesh that stays put is asked for its box
+    // at every step by each shape of every body near it.
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
+
+private:
+    // What Bullet's box was made from: the pose, the scale, and the tree's own box and margin.
+    mutable bool boxKept_ = false;
+    mutable btTransform boxPose_ = btTransform::getIdentity();
+    mutable btVector3 boxScale_{0, 0, 0}, treeMin_{0, 0, 0}, treeMax_{0, 0, 0};
+    mutable btScalar treeMargin_ = 0;
+    mutable btVector3 boxMin_{0, 0, 0}, boxMax_{0, 0, 0};
 };
 // The triangles of the mesh's tree whose boxes meet [aabbMin, aabbMax], handed to callback as
 // btBvhTriangleMeshShape::processAllTriangles hands them (the same triangles, in the same order,
