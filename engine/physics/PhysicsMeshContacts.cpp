@@ -80,7 +80,8 @@ public:
         bool meshFirst = w0->getCollisionShape()->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE;
         const btCollisionObjectWrapper* mesh = meshFirst ? w0 : w1;
         const btCollisionObjectWrapper* convex = meshFirst ? w1 : w0;
-        auto* shape = dynamic_cast<const ProbedMeshShape*>(mesh->getCollisionShape());
+        const btCollisionShape* ms = mesh->getCollisionShape();
+        auto* shape = ms->getName() == ProbedMeshShape::kName ? static_cast<const ProbedMeshShape*>(ms) : nullptr;
         MeshProbe p;
         if (!shape || !MakeProbe(convex, mesh, out, Manifold(), p)) {
             btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);

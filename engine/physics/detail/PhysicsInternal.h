@@ -149,6 +149,10 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
 class ProbedMeshShape : public btScaledBvhTriangleMeshShape {
 public:
     using btScaledBvhTriangleMeshShape::btScaledBvhTriangleMeshShape;
+    // Tells the shape from Bullet's own scaled meshes at the cost of one call, where a contact
+    // test would otherwise cast.
+    static constexpr char kName[] = "PROBEDBVHTRIANGLEMESH";
+    const char* getName() const override { return kName; }
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
     // Bullet's box, kept for the last pose asked about: a mesh that stays put is asked for its box
