@@ -27,7 +27,7 @@ constexpr btScalar kProbeSlack = 0.05f;
 
 // Whether the segment's and the triangle's shadows on `axis` lie more than `reach` apart. The
 // axis need not be of unit length: both sides are compared scaled by its length, squared.
-bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* v) {
+[[gnu::always_inline]] inline bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* v) {
     btScalar t0 = axis.dot(v[0]), t1 = axis.dot(v[1]), t2 = axis.dot(v[2]);
     btScalar s0 = axis.dot(p.a), s1 = axis.dot(p.b);
     btScalar gap = std::max(std::min(s0, s1) - std::max({t0, t1, t2}), std::min({t0, t1, t2}) - std::max(s0, s1));
