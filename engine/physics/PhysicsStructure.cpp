@@ -112,6 +112,7 @@ void WorldImpl::AddBody(BodyRec* b) {
     btTransform xf(ToBt(q), ToBt(p + q * b->com));
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
+    b->inertiaFresh = false;
     world_->addRigidBody(body, kGroupBody, kMaskAll);
     if (b->kinematic) {
         body->forceActivationState(DISABLE_DEACTIVATION);
@@ -442,6 +443,7 @@ void WorldImpl::ApplyMass(BodyRec* b) {
     }
     body->setCollisionFlags(flags);
     body->updateInertiaTensor();
+    b->inertiaFresh = true;
 }
 
 namespace {
@@ -543,6 +545,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
     body->updateInertiaTensor();
+    b->inertiaFresh = true;
     b->trVersion = bodyVersion;
     b->parent = bt->parent();
     RefreshProxy(body);

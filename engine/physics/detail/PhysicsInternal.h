@@ -314,6 +314,9 @@ struct BodyRec {
     btVector3 preOrigin{0, 0, 0};  // where it started the last step
     float sweepRadius = 0.0f;      // continuous detection: radius of the swept sphere
     bool stepped = false;          // was awake for the last step
+    // The world inertia was last worked out for the body's present basis and mass (Bullet's step
+    // keeps it so); false after a pose is set without it.
+    bool inertiaFresh = false;
     uint64_t trVersion = ~0ull;
     const Transform* parent = nullptr;
     uint64_t scaleVersion = ~0ull;  // transform version (and parent) at which `scale` was last found current
