@@ -418,19 +418,6 @@ void WorldImpl::RefreshProxy(btCollisionObject* o) {
     world_->updateSingleAabb(o);
 }
 
-Vector3 WorldImpl::LinearFactor(const BodyRec* b) const {
-    int c = b->constraints;
-    return Vector3((c & RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
-}
-Vector3 WorldImpl::AngularFactor(const BodyRec* b) const {
-    int c = b->constraints;
-    return Vector3((c & RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
-}
-
 void WorldImpl::ApplyMass(BodyRec* b) {
     btRigidBody* body = b->body.get();
     int flags = body->getCollisionFlags();

@@ -499,6 +499,20 @@ private:
     std::vector<const btDbvtNode*> boxStack_;
 };
 
+// In line: the step asks for both at every body.
+inline Vector3 WorldImpl::LinearFactor(const BodyRec* b) const {
+    int c = b->constraints;
+    return Vector3((c & RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
+}
+inline Vector3 WorldImpl::AngularFactor(const BodyRec* b) const {
+    int c = b->constraints;
+    return Vector3((c & RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
+}
+
 // In line: the step asks for every static collider.
 inline bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
     const Collider* col = c->col;
