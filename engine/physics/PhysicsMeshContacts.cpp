@@ -336,13 +336,16 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
     }
     // Apart, the nearest points pair an end of the segment with the triangle, or the segment
     // with an edge.
-    distance2 = BT_LARGE_FLOAT;
+    // The best so far is kept here, not in the outputs, which the compiler must assume may alias
+    // the inputs.
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 bestOnSegment(0, 0, 0), bestOnTriangle(0, 0, 0);
     auto consider = [&](const btVector3& a, const btVector3& b) {
         btScalar d2 = (a - b).length2();
-        if (d2 < distance2) {
-            distance2 = d2;
-            onSegment = a;
-            onTriangle = b;
+        if (d2 < best) {
+            best = d2;
+            bestOnSegment = a;
+            bestOnTriangle = b;
         }
     };
     consider(p, NearestOnTriangle(p, v, ab, ac));
@@ -354,7 +357,11 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
         NearestOnSegments(p, pq, pq2, v[i], v[(i + 1) % 3], a, b);
         consider(a, b);
     }
-    return distance2 < BT_LARGE_FLOAT;  // not when the input was not finite
+    distance2 = best;
+    if (!(best < BT_LARGE_FLOAT)) return false;  // not when the input was not finite
+    onSegment = bestOnSegment;
+    onTriangle = bestOnTriangle;
+    return true;
 }
 
 namespace {
