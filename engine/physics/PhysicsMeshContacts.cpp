@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "engine/physics/detail/PhysicsInternal.h"
 
@@ -25,7 +27,7 @@ constexpr btScalar kProbeSlack = 0.05f;
 
 // Whether the segment's and the triangle's shadows on `axis` lie more than `reach` apart. The
 // axis need not be of unit length: both sides are compared scaled by its length, squared.
-bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* v) {
+[[gnu::always_inline]] inline bool SeparatedAlong(const btVector3& axis, const MeshProbe& p, const btVector3* v) {
     btScalar t0 = axis.dot(v[0]), t1 = axis.dot(v[1]), t2 = axis.dot(v[2]);
     btScalar s0 = axis.dot(p.a), s1 = axis.dot(p.b);
     btScalar gap = std::max(std::min(s0, s1) - std::max({t0, t1, t2}), std::min({t0, t1, t2}) - std::max(s0, s1));
@@ -78,7 +80,8 @@ public:
         bool meshFirst = w0->getCollisionShape()->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE;
         const btCollisionObjectWrapper* mesh = meshFirst ? w0 : w1;
         const btCollisionObjectWrapper* convex = meshFirst ? w1 : w0;
-        auto* shape = dynamic_cast<const ProbedMeshShape*>(mesh->getCollisionShape());
+        const btCollisionShape* ms = mesh->getCollisionShape();
+        auto* shape = ms->getName() == ProbedMeshShape::kName ? static_cast<const ProbedMeshShape*>(ms) : nullptr;
         MeshProbe p;
         if (!shape || !MakeProbe(convex, mesh, out, Manifold(), p)) {
             btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, out);
@@ -123,9 +126,10 @@ ProbedCreate<true, false> gProbedSwappedCreate;
 ProbedCreate<false, true> gProbedClosedFormCreate;
 ProbedCreate<true, true> gProbedClosedFormSwappedCreate;
 
-btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
+// ab and ac: the triangle's edges from its first corner, v[1] - v[0] and v[2] - v[0].
+inline btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v, const btVector3& ab, const btVector3& ac) {
     const btVector3 &a = v[0], &b = v[1], &c = v[2];
-    btVector3 ab = b - a, ac = c - a, ap = p - a;
+    btVector3 ap = p - a;
     btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
     if (d1 <= 0 && d2 <= 0) return a;
     btVector3 bp = p - b;
@@ -144,11 +148,12 @@ btVector3 NearestOnTriangle(const btVector3& p, const btVector3* v) {
     return a + ab * (vb * inv) + ac * (vc * inv);
 }
 
-void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2,
-                       btVector3& c1, btVector3& c2) {
+// d1 and a: the first segment's direction q1 - p1 and its squared length.
+inline void NearestOnSegments(const btVector3& p1, const btVector3& d1, btScalar a, const btVector3& p2,
+                              const btVector3& q2, btVector3& c1, btVector3& c2) {
     const btScalar tiny = 1e-12f;
-    btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btVector3 d2 = q2 - p2, r = p1 - p2;
+    btScalar e = d2.length2(), f = d2.dot(r);
     btScalar s = 0, t = 0;
     if (a <= tiny && e <= tiny) {
     } else if (a <= tiny) {
@@ -178,27 +183,44 @@ void NearestOnSegments(const btVector3& p1, const btVector3& q1, const btVector3
 // closest-point search hands such cases to its penetration solver, and so do we.
 constexpr btScalar kCoreContact = 1e-3f;
 
+// What a capsule's contacts with the triangles of one mesh share: its core segment in world
+// space, the triangles' pose and margin, and the manifold and reach their contacts go to.
+struct CapsuleAgainstMesh {
+    btVector3 p, q;
+    const btTransform* xt;
+    btScalar marginC, marginT, reach;
+    btPersistentManifold* manifold;
+    btManifoldResult* out;
+
+    CapsuleAgainstMesh(const btCollisionObjectWrapper* cw, const btTransform& triangles, btScalar marginTriangles,
+                       btPersistentManifold* m, btManifoldResult* result)
+        : xt(&triangles), marginT(marginTriangles), manifold(m), out(result) {
+        auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
+        const btTransform& xc = cw->getWorldTransform();
+        btVector3 end(0, 0, 0);
+        end[cap->getUpAxis()] = cap->getHalfHeight();
+        p = xc(end);
+        q = xc(-end);
+        marginC = cap->getMargin();
+        reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+    }
+};
+
 // A capsule against one triangle (in the mesh object's frame): adds the contact, if any, and
 // returns true; false when the capsule's core meets the triangle, or nearly, which is left to
 // Bullet's own algorithm.
-bool CapsuleTriangleContact(const btCollisionObjectWrapper* cw, const btVector3* local, const btTransform& xt,
-                            btScalar marginT, btPersistentManifold* manifold, btManifoldResult* out) {
-    auto* cap = static_cast<const btCapsuleShape*>(cw->getCollisionShape());
-    const btTransform& xc = cw->getWorldTransform();
-    btVector3 end(0, 0, 0);
-    end[cap->getUpAxis()] = cap->getHalfHeight();
+bool CapsuleTriangleContact(const CapsuleAgainstMesh& c, const btVector3* local) {
+    const btTransform& xt = *c.xt;
     const btVector3 v[3] = {xt(local[0]), xt(local[1]), xt(local[2])};
     btVector3 onSegment, onTriangle;
     btScalar d2 = 0;
-    if (!SegmentTriangleNearest(xc(end), xc(-end), v, onSegment, onTriangle, d2)) return false;
+    if (!SegmentTriangleNearest(c.p, c.q, v, onSegment, onTriangle, d2)) return false;
     if (!(d2 > kCoreContact * kCoreContact)) return false;  // also when not finite
     btScalar d = btSqrt(d2);
     btVector3 n = (onSegment - onTriangle) / d;  // from the triangle towards the capsule
-    btScalar marginC = cap->getMargin();
-    btScalar distance = d - marginC - marginT;
-    btScalar reach = marginC + marginT + manifold->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
-    if (distance < 0 || distance * distance < reach * reach)
-        out->addContactPoint(n, onTriangle + n * marginT, distance);
+    btScalar distance = d - c.marginC - c.marginT;
+    if (distance < 0 || distance * distance < c.reach * c.reach)
+        c.out->addContactPoint(n, onTriangle + n * c.marginT, distance);
     return true;
 }
 
@@ -224,7 +246,8 @@ public:
 private:
     bool Nearest(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, btManifoldResult* out) {
         auto* tri = static_cast<const btTriangleShape*>(tw->getCollisionShape());
-        return CapsuleTriangleContact(cw, tri->m_vertices1, tw->getWorldTransform(), tri->getMargin(), manifold_, out);
+        return CapsuleTriangleContact(CapsuleAgainstMesh(cw, tw->getWorldTransform(), tri->getMargin(), manifold_, out),
+                                      tri->m_vertices1);
     }
 
     void Bullets(const btCollisionObjectWrapper* cw, const btCollisionObjectWrapper* tw, const btDispatcherInfo& info,
@@ -275,12 +298,16 @@ private:
         // The mesh object is both the triangle's and the mesh's: only the contact's triangle is new.
         if (out->getBody0Internal() == p_.mesh->getCollisionObject()) out->setShapeIdentifiersA(partId, triangleIndex);
         else out->setShapeIdentifiersB(partId, triangleIndex);
-        return CapsuleTriangleContact(p_.capsule, triangle, p_.mesh->getWorldTransform(),
-                                      p_.mesh->getCollisionShape()->getMargin(), cb->m_manifoldPtr, out);
+        // The same for every triangle of the walk: made at the first one that gets this far.
+        if (!pair_)
+            pair_.emplace(p_.capsule, p_.mesh->getWorldTransform(), p_.mesh->getCollisionShape()->getMargin(),
+                          cb->m_manifoldPtr, out);
+        return CapsuleTriangleContact(*pair_, triangle);
     }
 
     const MeshProbe& p_;
     btTriangleCallback* next_;
+    std::optional<CapsuleAgainstMesh> pair_;
 };
 
 }  // namespace
@@ -289,15 +316,15 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* v) {
     btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
     // A triangle without area has no planes to tell with (and its axes no length).
     if (!(n.length2() > 1e-24f)) return true;
-    if (SeparatedAlong(n, p, v)) return false;
-    for (int i = 0; i < 3; ++i)
-        if (SeparatedAlong((v[(i + 1) % 3] - v[i]).cross(n), p, v)) return false;
-    return true;
+    // Any one plane tells, so the planes most often found apart on the track's meshes come first.
+    return !SeparatedAlong((v[0] - v[2]).cross(n), p, v) && !SeparatedAlong((v[1] - v[0]).cross(n), p, v) &&
+           !SeparatedAlong(n, p, v) && !SeparatedAlong((v[2] - v[1]).cross(n), p, v);
 }
 
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
                             btVector3& onTriangle, btScalar& distance2) {
-    btVector3 n = (v[1] - v[0]).cross(v[2] - v[0]);
+    const btVector3 ab = v[1] - v[0], ac = v[2] - v[0];
+    btVector3 n = ab.cross(ac);
     if (!(n.length2() > 1e-24f)) return false;
     btScalar sp = n.dot(p - v[0]), sq = n.dot(q - v[0]);
     if (!((sp > 0 && sq > 0) || (sp < 0 && sq < 0))) {
@@ -309,23 +336,86 @@ bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVect
     }
     // Apart, the nearest points pair an end of the segment with the triangle, or the segment
     // with an edge.
-    distance2 = BT_LARGE_FLOAT;
+    // The best so far is kept here, not in the outputs, which the compiler must assume may alias
+    // the inputs.
+    btScalar best = BT_LARGE_FLOAT;
+    btVector3 bestOnSegment(0, 0, 0), bestOnTriangle(0, 0, 0);
     auto consider = [&](const btVector3& a, const btVector3& b) {
         btScalar d2 = (a - b).length2();
-        if (d2 < distance2) {
-            distance2 = d2;
-            onSegment = a;
-            onTriangle = b;
+        if (d2 < best) {
+            best = d2;
+            bestOnSegment = a;
+            bestOnTriangle = b;
         }
     };
-    consider(p, NearestOnTriangle(p, v));
-    consider(q, NearestOnTriangle(q, v));
+    consider(p, NearestOnTriangle(p, v, ab, ac));
+    consider(q, NearestOnTriangle(q, v, ab, ac));
+    const btVector3 pq = q - p;
+    const btScalar pq2 = pq.length2();
     for (int i = 0; i < 3; ++i) {
         btVector3 a, b;
-        NearestOnSegments(p, q, v[i], v[(i + 1) % 3], a, b);
+        NearestOnSegments(p, pq, pq2, v[i], v[(i + 1) % 3], a, b);
         consider(a, b);
     }
-    return distance2 < BT_LARGE_FLOAT;  // not when the input was not finite
+    distance2 = best;
+    if (!(best < BT_LARGE_FLOAT)) return false;  // not when the input was not finite
+    onSegment = bestOnSegment;
+    onTriangle = bestOnTriangle;
+    return true;
+}
+
+namespace {
+// The tree's fields that its walk reads and Bullet keeps protected.
+struct TreeFields : btQuantizedBvh {
+    static constexpr bool btQuantizedBvh::*kQuantized = &TreeFields::m_useQuantization;
+    static constexpr btTraversalMode btQuantizedBvh::*kMode = &TreeFields::m_traversalMode;
+    static constexpr int btQuantizedBvh::*kEnd = &TreeFields::m_curNodeIndex;
+    static constexpr QuantizedNodeArray btQuantizedBvh::*kNodes = &TreeFields::m_quantizedContiguousNodes;
+};
+}  // namespace
+
+bool WalkTreeTriangles(const btBvhTriangleMeshShape& shape, btTriangleCallback* callback, const btVector3& aabbMin,
+                       const btVector3& aabbMax) {
+    const btQuantizedBvh* tree = const_cast<btBvhTriangleMeshShape&>(shape).getOptimizedBvh();
+    if (!tree || !(tree->*TreeFields::kQuantized) || tree->*TreeFields::kMode != btQuantizedBvh::TRAVERSAL_STACKLESS)
+        return false;
+    const btStridingMeshInterface* mesh = shape.getMeshInterface();
+    if (mesh->getNumSubParts() != 1) return false;
+    const unsigned char *vertexBase, *indexBase;
+    int vertexCount, vertexStride, indexStride, faceCount;
+    PHY_ScalarType vertexType, indexType;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, vertexStride, &indexBase, indexStride,
+                                           faceCount, indexType, 0);
+    mesh->unLockReadOnlyVertexBase(0);
+    if (vertexType != PHY_FLOAT || indexType != PHY_INTEGER) return false;
+    const btVector3& scale = mesh->getScaling();
+    unsigned short boxMin[3], boxMax[3];
+    tree->quantizeWithClamp(boxMin, aabbMin, 0);
+    tree->quantizeWithClamp(boxMax, aabbMax, 1);
+    const QuantizedNodeArray& nodes = tree->*TreeFields::kNodes;
+    const int end = tree->*TreeFields::kEnd;
+    btVector3 triangle[3];
+    // In node order: a node whose box misses the query's is skipped with everything under it.
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& node = nodes[i];
+        const bool meets =
+            testQuantizedAabbAgainstQuantizedAabb(boxMin, boxMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax);
+        if (!node.isLeafNode()) {
+            i += meets ? 1 : node.getEscapeIndex();
+            continue;
+        }
+        ++i;
+        if (!meets) continue;
+        const int index = node.getTriangleIndex();
+        const auto* corners = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+        for (int j = 0; j < 3; ++j) {
+            const auto* v =
+                reinterpret_cast<const float*>(vertexBase + corners[j] * static_cast<unsigned>(vertexStride));
+            triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+        }
+        callback->processTriangle(triangle, node.getPartId(), index);
+    }
+    return true;
 }
 
 void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
@@ -334,8 +424,9 @@ void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const bt
     const btVector3& s = getLocalScaling();
     const bool unit = s.x() == 1 && s.y() == 1 && s.z() == 1;
     auto walk = [&](btTriangleCallback* cb) {
-        if (unit) getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
-        else btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+        if (!unit) btScaledBvhTriangleMeshShape::processAllTriangles(cb, aabbMin, aabbMax);
+        else if (!WalkTreeTriangles(*getChildShape(), cb, aabbMin, aabbMax))
+            getChildShape()->processAllTriangles(cb, aabbMin, aabbMax);
     };
     if (!probe_) {
         walk(callback);
@@ -343,6 +434,38 @@ void ProbedMeshShape::processAllTriangles(btTriangleCallback* callback, const bt
     }
     ProbeFilter filter(*probe_, callback);
     walk(&filter);
+}
+
+namespace {
+// Bitwise, so that -0 is told from +0 and a NaN never matches; w is not looked at.
+bool SameBits(const btVector3& a, const btVector3& b) {
+#if defined(BT_USE_SSE)
+    const __m128i same = _mm_cmpeq_epi32(_mm_castps_si128(a.get128()), _mm_castps_si128(b.get128()));
+    return (_mm_movemask_ps(_mm_castsi128_ps(same)) & 7) == 7;
+#else
+    return std::memcmp(&a[0], &b[0], 3 * sizeof(btScalar)) == 0;
+#endif
+}
+}  // namespace
+
+void ProbedMeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+    const btBvhTriangleMeshShape* tree = getChildShape();
+    const btMatrix3x3& b = t.getBasis();
+    const btMatrix3x3& kb = boxPose_.getBasis();
+    if (!boxKept_ || !SameBits(t.getOrigin(), boxPose_.getOrigin()) || !SameBits(b[0], kb[0]) ||
+        !SameBits(b[1], kb[1]) || !SameBits(b[2], kb[2]) || !SameBits(getLocalScaling(), boxScale_) ||
+        !SameBits(tree->getLocalAabbMin(), treeMin_) || !SameBits(tree->getLocalAabbMax(), treeMax_) ||
+        !SameFloat(tree->getMargin(), treeMargin_)) {
+        btScaledBvhTriangleMeshShape::getAabb(t, boxMin_, boxMax_);
+        boxPose_ = t;
+        boxScale_ = getLocalScaling();
+        treeMin_ = tree->getLocalAabbMin();
+        treeMax_ = tree->getLocalAabbMax();
+        treeMargin_ = tree->getMargin();
+        boxKept_ = true;
+    }
+    aabbMin = boxMin_;
+    aabbMax = boxMax_;
 }
 
 void UseMeshProbes(btCollisionDispatcher* d, bool closedFormCapsules) {

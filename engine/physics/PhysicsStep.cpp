@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 namespace eng::physics_detail {
 
 namespace {
+// Bitwise, so that -0 is told from +0.
+bool SameBasis(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int i = 0; i < 3; ++i)
+        if (std::memcmp(&a[i][0], &b[i][0], 3 * sizeof(btScalar)) != 0) return false;
+    return true;
+}
+
 // Whether the body's scale left the one its shape was built for. The scale can only have
 // changed with the version; one found unchanged is not looked at again until the next.
 bool ScaleChanged(BodyRec* b, const Transform* t, uint64_t version) {
@@ -59,6 +67,7 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
     if (b->kinematic && b->hasMoveTarget) {
         btTransform xf(ToBt(b->moveRotation), ToBt(b->movePosition + b->moveRotation * b->com));
         body->setWorldTransform(xf);
+        b->inertiaFresh = false;
         world_->updateSingleAabb(body);
     } else if (version != b->trVersion || t->parent() != b->parent) {
         Vector3 p = t->position();
@@ -69,6 +78,7 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
             // A kinematic body travels from its last pose (so it gets a velocity); a dynamic one jumps.
             if (!b->kinematic) body->setInterpolationWorldTransform(xf);
             body->updateInertiaTensor();
+            b->inertiaFresh = true;
             world_->updateSingleAabb(body);
             body->activate(true);
         } else {
@@ -302,6 +312,7 @@ void WorldImpl::WriteBack() {
             btTransform back(ToBt(tq), ToBt(p + tq * b->com));
             body->setWorldTransform(back);
             body->setInterpolationWorldTransform(back);
+            b->inertiaFresh = false;
             body->setLinearVelocity(btVector3(0, 0, 0));
             body->setAngularVelocity(btVector3(0, 0, 0));
             world_->updateSingleAabb(body);
@@ -568,9 +579,14 @@ void WorldImpl::BodyMoved(BodyRec* b) {
     Vector3 p = t->position();
     Quaternion q = t->rotation();
     btTransform xf(ToBt(q), ToBt(p + q * b->com));
+    // The world inertia follows from the basis alone: a body moved without turning keeps it.
+    const bool turned = !SameBasis(body->getWorldTransform().getBasis(), xf.getBasis());
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
-    body->updateInertiaTensor();
+    if (turned || !b->inertiaFresh) {
+        body->updateInertiaTensor();
+        b->inertiaFresh = true;
+    }
     UpdateTeleportedAabb(world_.get(), body);
     body->activate(true);
     b->trVersion = t->worldVersion();

@@ -112,6 +112,7 @@ void WorldImpl::AddBody(BodyRec* b) {
     btTransform xf(ToBt(q), ToBt(p + q * b->com));
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
+    b->inertiaFresh = false;
     world_->addRigidBody(body, kGroupBody, kMaskAll);
     if (b->kinematic) {
         body->forceActivationState(DISABLE_DEACTIVATION);
@@ -417,19 +418,6 @@ void WorldImpl::RefreshProxy(btCollisionObject* o) {
     world_->updateSingleAabb(o);
 }
 
-Vector3 WorldImpl::LinearFactor(const BodyRec* b) const {
-    int c = b->constraints;
-    return Vector3((c & RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
-}
-Vector3 WorldImpl::AngularFactor(const BodyRec* b) const {
-    int c = b->constraints;
-    return Vector3((c & RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
-                   (c & RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
-}
-
 void WorldImpl::ApplyMass(BodyRec* b) {
     btRigidBody* body = b->body.get();
     int flags = body->getCollisionFlags();
@@ -442,6 +430,7 @@ void WorldImpl::ApplyMass(BodyRec* b) {
     }
     body->setCollisionFlags(flags);
     body->updateInertiaTensor();
+    b->inertiaFresh = true;
 }
 
 namespace {
@@ -543,6 +532,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
     body->setWorldTransform(xf);
     body->setInterpolationWorldTransform(xf);
     body->updateInertiaTensor();
+    b->inertiaFresh = true;
     b->trVersion = bodyVersion;
     b->parent = bt->parent();
     RefreshProxy(body);

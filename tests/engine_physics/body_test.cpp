@@ -84,6 +84,64 @@ TEST_F(BodyTest, TorqueModesUseInertiaOrNot) {
     EXPECT_NEAR(rb->angularVelocity().y, 1.0f / inertia + 1.0f, 1e-3f);
 }
 
+// A torque spins a body by the inertia of its present pose, however it got there: turned by
+// code and then moved (perhaps twice), or turned by the step and then moved. The same impulse
+// spins it as it spins a body made at that pose.
+TEST_F(BodyTest, MovedBodySpinsByTheInertiaOfItsPose) {
+    auto plank = [&](const char* name, const Vector3& at, const Quaternion& turn) {
+        GameObject* g = engine.CreateObject(name);
+        g->transform()->SetPositionAndRotation(at, turn);
+        g->AddComponent<BoxCollider>()->size = {4, 0.5f, 1};
+        auto* rb = g->AddComponent<Rigidbody>();
+        rb->useGravity = false;
+        rb->angularDrag = 0;
+        rb->maxAngularVelocity = 100;
+        return rb;
+    };
+    const Quaternion turn = Euler(20, 90, 0);
+    const Vector3 there(30, 5, 0);
+    struct Case {
+        const char* what;
+        void (*move)(Engine&, Rigidbody*, const Quaternion&, const Vector3&);
+    };
+    const Case cases[] = {
+        {"turned, then moved",
+         [](Engine&, Rigidbody* rb, const Quaternion& q, const Vector3& p) {
+             rb->SetRotation(q);
+             rb->SetPosition(p);
+         }},
+        {"turned, then moved twice",
+         [](Engine&, Rigidbody* rb, const Quaternion& q, const Vector3& p) {
+             rb->SetRotation(q);
+             rb->SetPosition(p + Vector3(1, 0, 0));
+             rb->SetPosition(p);
+         }},
+        {"turned by the step, then moved",
+         [](Engine& e, Rigidbody* rb, const Quaternion&, const Vector3& p) {
+             rb->SetAngularVelocity({1, 2, 3});
+             e.Frame(0.02f);
+             rb->SetAngularVelocity({0, 0, 0});
+             rb->SetPosition(p);
+             rb->SetPosition(p);
+         }},
+    };
+    float z = 0;
+    for (const Case& c : cases) {
+        z += 20;
+        Rigidbody* moved = plank("moved", {0, 0, z}, IdentityQuat());
+        engine.Frame(0.02f);  // in the world, at rest
+        c.move(engine, moved, turn, there + Vector3(0, 0, z));
+        Rigidbody* made = plank("made", there + Vector3(0, 10, z), moved->transform()->rotation());
+        ASSERT_EQ(moved->angularVelocity(), Vector3(0.0f)) << c.what;
+        moved->AddTorque({1, 0.5f, 2}, ForceMode::Impulse);
+        made->AddTorque({1, 0.5f, 2}, ForceMode::Impulse);
+        const Vector3 w = moved->angularVelocity(), expected = made->angularVelocity();
+        EXPECT_GT(Magnitude(w), 0.1f) << c.what;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(w[i]), std::bit_cast<uint32_t>(expected[i])) << c.what;
+    }
+}
+
 // v' = v * (1 - drag * dt) each step, and the same for the angular velocity, which is then capped.
 TEST_F(BodyTest, DragAndAngularDragAreDampingRates) {
     Rigidbody* rb = Ball(engine, "b", {0, 50, 0});

@@ -78,6 +78,97 @@ struct Grid {
     }
 };
 
+// Every triangle a walk hands on, as the callback saw it.
+struct TriangleLog : btTriangleCallback {
+    struct Seen {
+        int part, index;
+        btVector3 v[3];
+    };
+    std::vector<Seen> seen;
+    void processTriangle(btVector3* t, int part, int index) override {
+        seen.push_back({part, index, {t[0], t[1], t[2]}});
+    }
+};
+
+TEST(MeshTreeWalk, HandsOnBulletsTrianglesInBulletsOrder) {
+    Grid grid;
+    struct Box {
+        const char* what;
+        btVector3 mn, mx;
+    };
+    const Box boxes[] = {
+        {"a boat-sized box on the grid", {-1.2f, -0.5f, 0.3f}, {0.4f, 0.6f, 2.1f}},
+        {"a flat box at the grid's mean height", {2.0f, 0.0f, -4.0f}, {3.5f, 0.0f, -1.0f}},
+        {"a point on a vertex", {0.5f, 0.0f, 0.5f}, {0.5f, 0.0f, 0.5f}},
+        {"over a corner and beyond the tree", {4.0f, -9.0f, 4.0f}, {40.0f, 9.0f, 40.0f}},
+        {"the whole grid", {-100, -100, -100}, {100, 100, 100}},
+        {"above the grid", {-1, 5, -1}, {1, 6, 1}},
+        {"beside the grid", {-30, -1, -30}, {-20, 1, -20}},
+    };
+    for (const Box& b : boxes) {
+        TriangleLog bullet, ours;
+        grid.bvh->processAllTriangles(&bullet, b.mn, b.mx);
+        ASSERT_TRUE(WalkTreeTriangles(*grid.bvh, &ours, b.mn, b.mx)) << b.what;
+        ASSERT_EQ(ours.seen.size(), bullet.seen.size()) << b.what;
+        for (size_t i = 0; i < ours.seen.size(); ++i) {
+            EXPECT_EQ(ours.seen[i].part, bullet.seen[i].part) << b.what;
+            EXPECT_EQ(ours.seen[i].index, bullet.seen[i].index) << b.what << " triangle " << i;
+            EXPECT_EQ(std::memcmp(ours.seen[i].v, bullet.seen[i].v, sizeof ours.seen[i].v), 0) << b.what;
+        }
+    }
+    TriangleLog whole;
+    ASSERT_TRUE(WalkTreeTriangles(*grid.bvh, &whole, btVector3(-100, -100, -100), btVector3(100, 100, 100)));
+    EXPECT_EQ(whole.seen.size(), grid.indices.size() / 3) << "every triangle once";
+
+    // A tree without quantized boxes is walked differently: it stays Bullet's.
+    btBvhTriangleMeshShape plain(grid.array.get(), false, true);
+    TriangleLog none;
+    EXPECT_FALSE(WalkTreeTriangles(plain, &none, btVector3(-100, -100, -100), btVector3(100, 100, 100)));
+    EXPECT_TRUE(none.seen.empty());
+}
+
+// The mesh keeps its last box: asked again for the same pose and scale it answers as Bullet
+// would, and a new pose or scale gets a new box.
+TEST(MeshShapeBox, IsBulletsBoxForEveryPoseAndScale) {
+    Grid grid;
+    ProbedMeshShape kept(grid.bvh.get(), btVector3(1, 1, 1));
+    btScaledBvhTriangleMeshShape bullet(grid.bvh.get(), btVector3(1, 1, 1));
+    const btTransform at(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 0));
+    const btTransform moved(btQuaternion(btVector3(0, 1, 0), 0.3f), btVector3(0.5f, -0.2f, 40));
+    const btTransform turned(btQuaternion(btVector3(1, 0, 0), 0.1f), btVector3(0.5f, -0.2f, 40));
+    const btTransform atZero(btQuaternion::getIdentity(), btVector3(0, 0, 0));
+    const btTransform atNegativeZero(btQuaternion::getIdentity(), btVector3(-0.0f, 0, -0.0f));
+    struct Ask {
+        const char* what;
+        const btTransform* pose;
+        btVector3 scale;
+    };
+    const Ask asks[] = {
+        {"first pose", &at, {1, 1, 1}},
+        {"the same again", &at, {1, 1, 1}},
+        {"moved along", &moved, {1, 1, 1}},
+        {"turned", &turned, {1, 1, 1}},
+        {"scaled", &turned, {2, 0.5f, 1}},
+        {"scaled back", &turned, {1, 1, 1}},
+        {"back at the first pose", &at, {1, 1, 1}},
+        {"at the origin", &atZero, {1, 1, 1}},
+        {"at the origin, negative zeros", &atNegativeZero, {1, 1, 1}},
+        {"mirrored", &atNegativeZero, {-1, 1, 1}},
+    };
+    btVector3 lastMin(0, 0, 0);
+    for (const Ask& a : asks) {
+        kept.setLocalScaling(a.scale);
+        bullet.setLocalScaling(a.scale);
+        btVector3 mn, mx, bmn, bmx;
+        kept.getAabb(*a.pose, mn, mx);
+        bullet.getAabb(*a.pose, bmn, bmx);
+        EXPECT_EQ(std::memcmp(&mn[0], &bmn[0], 3 * sizeof(btScalar)), 0) << a.what;
+        EXPECT_EQ(std::memcmp(&mx[0], &bmx[0], 3 * sizeof(btScalar)), 0) << a.what;
+        if (a.pose == &moved) EXPECT_GT(mn.z() - lastMin.z(), 30.0f) << "a moved mesh gets its new box";
+        lastMin = mn;
+    }
+}
+
 // Counts the tests Bullet ran with a probe set.
 struct CountingMesh : ProbedMeshShape {
     using ProbedMeshShape::ProbedMeshShape;

@@ -149,10 +149,31 @@ bool ProbeMayTouch(const MeshProbe& p, const btVector3* triangle);
 class ProbedMeshShape : public btScaledBvhTriangleMeshShape {
 public:
     using btScaledBvhTriangleMeshShape::btScaledBvhTriangleMeshShape;
+    // Tells the shape from Bullet's own scaled meshes at the cost of one call, where a contact
+    // test would otherwise cast.
+    static constexpr char kName[] = "PROBEDBVHTRIANGLEMESH";
+    const char* getName() const override { return kName; }
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
+    // Bullet's box, kept for the last pose asked about: a mesh that stays put is asked for its box
+    // at every step by each shape of every body near it.
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     mutable const MeshProbe* probe_ = nullptr;  // set only during one pair's test
+
+private:
+    // What Bullet's box was made from: the pose, the scale, and the tree's own box and margin.
+    mutable bool boxKept_ = false;
+    mutable btTransform boxPose_ = btTransform::getIdentity();
+    mutable btVector3 boxScale_{0, 0, 0}, treeMin_{0, 0, 0}, treeMax_{0, 0, 0};
+    mutable btScalar treeMargin_ = 0;
+    mutable btVector3 boxMin_{0, 0, 0}, boxMax_{0, 0, 0};
 };
+// The triangles of the mesh's tree whose boxes meet [aabbMin, aabbMax], handed to callback as
+// btBvhTriangleMeshShape::processAllTriangles hands them (the same triangles, in the same order,
+// with the same numbers), read straight from the one indexed float mesh every mesh collider has.
+// False, with nothing handed on, for a tree or mesh of another make.
+bool WalkTreeTriangles(const btBvhTriangleMeshShape& shape, btTriangleCallback* callback, const btVector3& aabbMin,
+                       const btVector3& aabbMax);
 // The nearest points of segment [p, q] and triangle v, and their squared distance. False when
 // the segment meets the triangle or the triangle has no area.
 bool SegmentTriangleNearest(const btVector3& p, const btVector3& q, const btVector3* v, btVector3& onSegment,
@@ -293,6 +314,9 @@ struct BodyRec {
     btVector3 preOrigin{0, 0, 0};  // where it started the last step
     float sweepRadius = 0.0f;      // continuous detection: radius of the swept sphere
     bool stepped = false;          // was awake for the last step
+    // The world inertia was last worked out for the body's present basis and mass (Bullet's step
+    // keeps it so); false after a pose is set without it.
+    bool inertiaFresh = false;
     uint64_t trVersion = ~0ull;
     const Transform* parent = nullptr;
     uint64_t scaleVersion = ~0ull;  // transform version (and parent) at which `scale` was last found current
@@ -474,6 +498,20 @@ private:
     std::vector<btCollisionObject*> candidateScratch_;
     std::vector<const btDbvtNode*> boxStack_;
 };
+
+// In line: the step asks for both at every body.
+inline Vector3 WorldImpl::LinearFactor(const BodyRec* b) const {
+    int c = b->constraints;
+    return Vector3((c & RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezePositionY) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezePositionZ) ? 0.0f : 1.0f);
+}
+inline Vector3 WorldImpl::AngularFactor(const BodyRec* b) const {
+    int c = b->constraints;
+    return Vector3((c & RigidbodyConstraints::FreezeRotationX) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezeRotationY) ? 0.0f : 1.0f,
+                   (c & RigidbodyConstraints::FreezeRotationZ) ? 0.0f : 1.0f);
+}
 
 // In line: the step asks for every static collider.
 inline bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
