@@ -122,13 +122,30 @@ private:
 struct ClipBounds {
     double lo[3], hi[3];
 };
-ClipBounds WorldClipBounds(btBroadphaseInterface* bp, float pad) {
-    btVector3 mn, mx;
-    bp->getBroadphaseAabb(mn, mx);
+ClipBounds WorldClipBounds(const btDbvtBroadphase& bp, float pad) {
+    const btDbvtNode* a = bp.m_sets[0].m_root;
+    const btDbvtNode* b = bp.m_sets[1].m_root;
     ClipBounds out;
+    if (!a && !b) {  // an empty world is a point at the origin
+        for (int i = 0; i < 3; ++i) {
+            out.lo[i] = 0.0f - pad - 0.1;
+            out.hi[i] = 0.0f + pad + 0.1;
+        }
+        return out;
+    }
+    // The two trees' root boxes merged, as getBroadphaseAabb gives them, without its call.
     for (int i = 0; i < 3; ++i) {
-        out.lo[i] = mn[i] - pad - 0.1;
-        out.hi[i] = mx[i] + pad + 0.1;
+        float mn, mx;
+        if (a && b) {
+            mn = a->volume.Mins()[i] < b->volume.Mins()[i] ? a->volume.Mins()[i] : b->volume.Mins()[i];
+            mx = a->volume.Maxs()[i] > b->volume.Maxs()[i] ? a->volume.Maxs()[i] : b->volume.Maxs()[i];
+        } else {
+            const btDbvtNode* r = a ? a : b;
+            mn = r->volume.Mins()[i];
+            mx = r->volume.Maxs()[i];
+        }
+        out.lo[i] = mn - pad - 0.1;
+        out.hi[i] = mx + pad + 0.1;
     }
     return out;
 }
@@ -251,7 +268,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(WorldClipBounds(broadphase_.get(), 0.0f), origin, dir, maxDistance, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(*broadphase_, 0.0f), origin, dir, maxDistance, t0, t1)) return false;
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
@@ -292,7 +309,7 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         s.dir = r.direction / len;
         if (!prepared) {
             PrepareBatchedQuery();
-            bounds = WorldClipBounds(broadphase_.get(), 0.0f);
+            bounds = WorldClipBounds(*broadphase_, 0.0f);
             prepared = true;
         }
         if (!ClipRay(bounds, r.origin, s.dir, r.maxDistance, s.t0, s.t1)) continue;
@@ -349,7 +366,7 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(WorldClipBounds(broadphase_.get(), radius), origin, dir, maxDistance, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(*broadphase_, radius), origin, dir, maxDistance, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
     SweepQuery q(this, layerMask);
     SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);

@@ -183,6 +183,54 @@ TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
     }
 }
 
+
+// Rays are clipped to the box around everything in the world before they are cast: a ray from
+// far outside must still reach the statics at one end of the world and the moving bodies at the
+// other (once settled, the broadphase keeps them in two trees), from every side, and each alone.
+TEST(QueryClip, RaysFromFarOutsideReachWhatLiesAtEitherEndOfTheWorld) {
+    struct World {
+        const char* what;
+        bool statics, body;
+    };
+    for (const World w : {World{"statics and a body", true, true}, World{"statics only", true, false},
+                          World{"a body only", false, true}}) {
+        SCOPED_TRACE(w.what);
+        Engine engine;
+        if (w.statics) {
+            StaticBox(engine, "low", {-50, -20, -40}, {2, 2, 2});
+            StaticBox(engine, "high", {-30, 10, -20}, {2, 2, 2});
+        }
+        if (w.body) {
+            Rigidbody* ball = Ball(engine, "ball", {50, 30, 40}, 1.0f);
+            ball->useGravity = false;
+        }
+        Steps(engine, 20);
+        struct Ray {
+            Vector3 target;  // centre of what the ray aims at, 1 from each face
+            const char* expected;
+        };
+        std::vector<Ray> rays;
+        if (w.statics) rays.insert(rays.end(), {{{-50, -20, -40}, "low"}, {{-30, 10, -20}, "high"}});
+        if (w.body) rays.push_back({{50, 30, 40}, "ball"});
+        for (const Ray& r : rays) {
+            for (const Vector3& dir : {vec3::right, vec3::left, vec3::up, vec3::down, vec3::forward, vec3::back}) {
+                SCOPED_TRACE(testing::Message() << r.expected << " along " << dir.x << "," << dir.y << "," << dir.z);
+                const Vector3 origin = r.target - dir * 1000.0f;
+                RaycastHit hit;
+                ASSERT_TRUE(Physics::Raycast(origin, dir, hit));
+                EXPECT_EQ(hit.collider->gameObject()->name, r.expected);
+                EXPECT_NEAR(hit.distance, 999.0f, 1e-3f);
+                Physics::Ray each[1] = {{origin, dir, Physics::Infinity}};
+                RaycastHit eachHit[1];
+                bool found[1];
+                Physics::RaycastEach(each, eachHit, found, Physics::AllLayers);
+                ASSERT_TRUE(found[0]);
+                EXPECT_EQ(eachHit[0].distance, hit.distance);
+            }
+        }
+        EXPECT_FALSE(Physics::Raycast({0, 1000, 0}, vec3::down)) << "the middle of the world is empty";
+    }
+}
 // A body moved by code is seen by the next cast, with its colliders; an edited collider setting
 // is seen from the next step, or at once after SyncTransforms.
 TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
