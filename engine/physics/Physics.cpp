@@ -39,19 +39,14 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 void Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                           LayerMask layerMask) {
     size_t n = std::min({rays.size(), hits.size(), found.size()});
+    if (auto* w = World()) {
+        w->RaycastEach(rays.first(n), hits, found, layerMask.value);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
-        RaycastHit& h = hits[i];
-        // Most callers hand in fresh hits: their references need no reset.
-        if (h.collider.rawTarget() || h.rigidbody.rawTarget() || h.transform.rawTarget()) {
-            h = RaycastHit{};
-        } else {
-            h.point = h.normal = Vector3(0.0f);
-            h.distance = 0.0f;
-            h.triangleIndex = -1;
-        }
+        hits[i] = RaycastHit{};
         found[i] = false;
     }
-    if (auto* w = World()) w->RaycastEach(rays.first(n), hits, found, layerMask.value);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,

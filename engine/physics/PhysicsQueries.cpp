@@ -212,6 +212,19 @@ void CastAlong(Gatherer& g, const btVector3& from, const btVector3& to, RayQuery
     }
 }
 
+// A ray's record as a fresh one: what a ray that misses hands back.
+void ClearHit(RaycastHit& h) {
+    // Most callers hand in fresh records: their references need no reset.
+    if (h.collider.rawTarget() || h.rigidbody.rawTarget() || h.transform.rawTarget()) {
+        h = RaycastHit{};
+    } else {
+        h.point = h.normal = Vector3(0.0f);
+        h.distance = 0.0f;
+        h.triangleIndex = -1;
+    }
+}
+
+// Every field of the record, so that a record handed in needs no clearing first.
 void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const Vector3& dir, double distance) {
     out.distance = static_cast<float>(distance);
     out.point = origin + dir * out.distance;
@@ -292,6 +305,16 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
 
 void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                             int layerMask) {
+    // Each record is either filled whole or cleared, once, on the way out.
+    struct ClearMisses {
+        std::span<const Physics::Ray> rays;
+        std::span<RaycastHit> hits;
+        std::span<bool> found;
+        ~ClearMisses() {
+            for (size_t i = 0; i < rays.size(); ++i)
+                if (!found[i]) ClearHit(hits[i]);
+        }
+    } clear{rays, hits, found};
     std::vector<RaySegment>& segs = segmentScratch_;
     segs.resize(rays.size());
     bool prepared = false, any = false;
@@ -302,6 +325,7 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         const Physics::Ray& r = rays[i];
         RaySegment& s = segs[i];
         s.live = false;
+        found[i] = false;
         if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
             continue;
         float len = Magnitude(r.direction);

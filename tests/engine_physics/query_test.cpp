@@ -184,6 +184,60 @@ TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
 }
 
 
+// A batch that casts nothing still hands back fresh records: none of its rays is a ray, none
+// meets anything in the world's broadphase, or there is no world at all.
+TEST(QueryRecords, RaysThatCastNothingClearTheRecordsTheyAreHanded) {
+    auto stale = [](RaycastHit (&hits)[2], bool (&found)[2], Collider* c) {
+        for (RaycastHit& h : hits) {
+            h.collider = c;
+            h.transform = c ? c->transform() : nullptr;
+            h.point = h.normal = {1, 2, 3};
+            h.distance = 7.0f;
+            h.triangleIndex = 4;
+        }
+        found[0] = found[1] = true;
+    };
+    auto expectFresh = [](const RaycastHit (&hits)[2], const bool (&found)[2]) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(found[i]);
+            EXPECT_EQ(hits[i].collider.rawTarget(), nullptr);
+            EXPECT_EQ(hits[i].transform.rawTarget(), nullptr);
+            EXPECT_EQ(hits[i].point, vec3::zero);
+            EXPECT_EQ(hits[i].normal, vec3::zero);
+            EXPECT_EQ(hits[i].distance, 0.0f);
+            EXPECT_EQ(hits[i].triangleIndex, -1);
+        }
+    };
+    RaycastHit hits[2];
+    bool found[2];
+    {
+        Engine engine;
+        GameObject* box = StaticBox(engine, "box", {0, 0, 0}, {2, 1, 2});
+        Collider* c = box->GetComponent<BoxCollider>();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        struct Case {
+            const char* what;
+            Physics::Ray rays[2];
+        };
+        const Case cases[] = {
+            {"not rays", {{{0, 5, 0}, vec3::zero, 10.0f}, {{nan, 5, 0}, vec3::down, 10.0f}}},
+            {"nothing in their box", {{{50, 5, 0}, vec3::down, 10.0f}, {{60, 5, 0}, vec3::down, 10.0f}}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            stale(hits, found, c);
+            Physics::RaycastEach(k.rays, hits, found, Physics::AllLayers);
+            expectFresh(hits, found);
+        }
+    }
+    stale(hits, found, nullptr);
+    Physics::Ray rays[2] = {{{0, 5, 0}, vec3::down, 10.0f}, {{0, 5, 0}, vec3::down, 10.0f}};
+    Physics::RaycastEach(rays, hits, found, Physics::AllLayers);
+    SCOPED_TRACE("no world");
+    expectFresh(hits, found);
+}
+
 // Rays are clipped to the box around everything in the world before they are cast: a ray from
 // far outside must still reach the statics at one end of the world and the moving bodies at the
 // other (once settled, the broadphase keeps them in two trees), from every side, and each alone.
