@@ -26,9 +26,11 @@ Physics::QueryBatch::~QueryBatch() {
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask layerMask) {
-    hit = RaycastHit{};
+    // A hit fills every field of the record: only a miss clears it.
     auto* w = World();
-    return w && w->Raycast(origin, direction, maxDistance, layerMask.value, &hit, nullptr);
+    if (w && w->Raycast(origin, direction, maxDistance, layerMask.value, &hit, nullptr)) return true;
+    hit = RaycastHit{};
+    return false;
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask) {
@@ -58,9 +60,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask layerMask) {
-    hit = RaycastHit{};
     auto* w = World();
-    return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask.value, hit);
+    if (w && w->SphereCast(origin, radius, direction, maxDistance, layerMask.value, hit)) return true;
+    hit = RaycastHit{};
+    return false;
 }
 
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {

@@ -238,6 +238,55 @@ TEST(QueryRecords, RaysThatCastNothingClearTheRecordsTheyAreHanded) {
     expectFresh(hits, found);
 }
 
+// A record handed to a single cast comes back as that cast's answer whatever it held: the hit's
+// own values where it hits, a fresh record where it misses.
+TEST(QueryRecords, SingleCastsReplaceEveryFieldOfTheRecordTheyAreHanded) {
+    Engine engine;
+    GameObject* box = StaticBox(engine, "box", {0, 0, 0}, {2, 1, 2});
+    StaticMesh(engine, "water", FlatQuad(5), {20, 0, 0});
+    Rigidbody* ball = Ball(engine, "ball", {40, 0, 0});
+    ball->useGravity = false;
+    Steps(engine, 1);
+    struct Cast {
+        const char* what;
+        std::function<bool(RaycastHit&)> cast;
+        bool hits;
+        float distance;
+    };
+    const Cast casts[] = {
+        {"ray hits", [](RaycastHit& h) { return Physics::Raycast({0, 5, 0}, vec3::down, h, 10.0f); }, true, 4.5f},
+        {"ray misses", [](RaycastHit& h) { return Physics::Raycast({0, 5, 0}, vec3::up, h, 10.0f); }, false, 0},
+        {"sphere hits", [](RaycastHit& h) { return Physics::SphereCast({0, 5, 0}, 0.5f, vec3::down, h, 10.0f); },
+         true, 4.0f},
+        {"sphere misses", [](RaycastHit& h) { return Physics::SphereCast({0, 5, 0}, 0.5f, vec3::up, h, 10.0f); },
+         false, 0},
+    };
+    for (const Cast& c : casts) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({20, 5, 0}, vec3::down, hit, 10.0f));  // the water's triangle
+        ASSERT_GE(hit.triangleIndex, 0);
+        hit.rigidbody = ball;
+        hit.normal = {1, 2, 3};
+        EXPECT_EQ(c.cast(hit), c.hits);
+        EXPECT_EQ(hit.rigidbody.rawTarget(), nullptr);
+        EXPECT_EQ(hit.triangleIndex, -1);
+        if (c.hits) {
+            EXPECT_EQ(hit.collider.get(), box->GetComponent<BoxCollider>());
+            EXPECT_EQ(hit.transform.get(), box->transform());
+            EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        } else {
+            EXPECT_EQ(hit.collider.rawTarget(), nullptr);
+            EXPECT_EQ(hit.transform.rawTarget(), nullptr);
+            EXPECT_EQ(hit.point, vec3::zero);
+            EXPECT_EQ(hit.normal, vec3::zero);
+            EXPECT_EQ(hit.distance, 0.0f);
+        }
+    }
+}
+
 // Rays are clipped to the box around everything in the world before they are cast: a ray from
 // far outside must still reach the statics at one end of the world and the moving bodies at the
 // other (once settled, the broadphase keeps them in two trees), from every side, and each alone.
