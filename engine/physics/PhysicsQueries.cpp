@@ -151,8 +151,10 @@ ClipBounds WorldClipBounds(const btDbvtBroadphase& bp, float pad) {
 }
 
 // Clips [0, maxDistance] of the ray to the world's bounds. Short segments keep the hit fractions
-// precise whatever length the caller asked for.
-bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance, double& t0, double& t1) {
+// precise whatever length the caller asked for. In line: every ray is clipped, and the call
+// costs a good part of the clip.
+[[gnu::always_inline]] inline bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance,
+                                           double& t0, double& t1) {
     double lo = 0.0, hi = maxDistance;
     for (int i = 0; i < 3; ++i) {
         double a = w.lo[i], b = w.hi[i];
