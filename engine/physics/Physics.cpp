@@ -26,9 +26,11 @@ Physics::QueryBatch::~QueryBatch() {
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                       LayerMask layerMask) {
-    hit = RaycastHit{};
+    // A hit fills every field of the record: only a miss clears it.
     auto* w = World();
-    return w && w->Raycast(origin, direction, maxDistance, layerMask.value, &hit, nullptr);
+    if (w && w->Raycast(origin, direction, maxDistance, layerMask.value, &hit, nullptr)) return true;
+    hit = RaycastHit{};
+    return false;
 }
 
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, LayerMask layerMask) {
@@ -39,19 +41,14 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 void Physics::RaycastEach(std::span<const Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                           LayerMask layerMask) {
     size_t n = std::min({rays.size(), hits.size(), found.size()});
+    if (auto* w = World()) {
+        w->RaycastEach(rays.first(n), hits, found, layerMask.value);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
-        RaycastHit& h = hits[i];
-        // Most callers hand in fresh hits: their references need no reset.
-        if (h.collider.rawTarget() || h.rigidbody.rawTarget() || h.transform.rawTarget()) {
-            h = RaycastHit{};
-        } else {
-            h.point = h.normal = Vector3(0.0f);
-            h.distance = 0.0f;
-            h.triangleIndex = -1;
-        }
+        hits[i] = RaycastHit{};
         found[i] = false;
     }
-    if (auto* w = World()) w->RaycastEach(rays.first(n), hits, found, layerMask.value);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance,
@@ -63,9 +60,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vector3& origin, const Vector3
 
 bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask layerMask) {
-    hit = RaycastHit{};
     auto* w = World();
-    return w && w->SphereCast(origin, radius, direction, maxDistance, layerMask.value, hit);
+    if (w && w->SphereCast(origin, radius, direction, maxDistance, layerMask.value, hit)) return true;
+    hit = RaycastHit{};
+    return false;
 }
 
 void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {

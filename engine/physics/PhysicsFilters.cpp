@@ -38,21 +38,6 @@ bool WorldImpl::NeedPair(const ObjTag& a, const ObjTag& b) const {
         a, [&](const ColliderRec* ca) { return each(b, [&](const ColliderRec* cb) { return !PairIgnored(ca, cb); }); });
 }
 
-bool WorldImpl::Queryable(const ColliderRec* c, int layerMask) const {
-    if (!c || !c->life->alive) return false;
-    if (c->applied.trigger && !queriesHitTriggers) return false;
-    int layer = c->col->gameObject()->layer & 31;
-    return (static_cast<uint32_t>(layerMask) >> layer) & 1u;
-}
-
-bool WorldImpl::AnyQueryable(const ObjTag& t, int layerMask) const {
-    if (t.collider) return Queryable(t.collider, layerMask);
-    if (!t.body) return false;
-    for (const ColliderRec* c : t.body->compound)
-        if (Queryable(c, layerMask)) return true;
-    return false;
-}
-
 ColliderRec* WorldImpl::Resolve(const ObjTag* t, int childIndex) const {
     if (!t) return nullptr;
     if (t->collider) return t->collider;

@@ -122,20 +122,39 @@ private:
 struct ClipBounds {
     double lo[3], hi[3];
 };
-ClipBounds WorldClipBounds(btBroadphaseInterface* bp, float pad) {
-    btVector3 mn, mx;
-    bp->getBroadphaseAabb(mn, mx);
+ClipBounds WorldClipBounds(const btDbvtBroadphase& bp, float pad) {
+    const btDbvtNode* a = bp.m_sets[0].m_root;
+    const btDbvtNode* b = bp.m_sets[1].m_root;
     ClipBounds out;
+    if (!a && !b) {  // an empty world is a point at the origin
+        for (int i = 0; i < 3; ++i) {
+            out.lo[i] = 0.0f - pad - 0.1;
+            out.hi[i] = 0.0f + pad + 0.1;
+        }
+        return out;
+    }
+    // The two trees' root boxes merged, as getBroadphaseAabb gives them, without its call.
     for (int i = 0; i < 3; ++i) {
-        out.lo[i] = mn[i] - pad - 0.1;
-        out.hi[i] = mx[i] + pad + 0.1;
+        float mn, mx;
+        if (a && b) {
+            mn = a->volume.Mins()[i] < b->volume.Mins()[i] ? a->volume.Mins()[i] : b->volume.Mins()[i];
+            mx = a->volume.Maxs()[i] > b->volume.Maxs()[i] ? a->volume.Maxs()[i] : b->volume.Maxs()[i];
+        } else {
+            const btDbvtNode* r = a ? a : b;
+            mn = r->volume.Mins()[i];
+            mx = r->volume.Maxs()[i];
+        }
+        out.lo[i] = mn - pad - 0.1;
+        out.hi[i] = mx + pad + 0.1;
     }
     return out;
 }
 
 // Clips [0, maxDistance] of the ray to the world's bounds. Short segments keep the hit fractions
-// precise whatever length the caller asked for.
-bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance, double& t0, double& t1) {
+// precise whatever length the caller asked for. In line: every ray is clipped, and the call
+// costs a good part of the clip.
+[[gnu::always_inline]] inline bool ClipRay(const ClipBounds& w, const Vector3& o, const Vector3& d, float maxDistance,
+                                           double& t0, double& t1) {
     double lo = 0.0, hi = maxDistance;
     for (int i = 0; i < 3; ++i) {
         double a = w.lo[i], b = w.hi[i];
@@ -195,6 +214,19 @@ void CastAlong(Gatherer& g, const btVector3& from, const btVector3& to, RayQuery
     }
 }
 
+// A ray's record as a fresh one: what a ray that misses hands back.
+void ClearHit(RaycastHit& h) {
+    // Most callers hand in fresh records: their references need no reset.
+    if (h.collider.rawTarget() || h.rigidbody.rawTarget() || h.transform.rawTarget()) {
+        h = RaycastHit{};
+    } else {
+        h.point = h.normal = Vector3(0.0f);
+        h.distance = 0.0f;
+        h.triangleIndex = -1;
+    }
+}
+
+// Every field of the record, so that a record handed in needs no clearing first.
 void FillHit(RaycastHit& out, const HitRecord& h, const Vector3& origin, const Vector3& dir, double distance) {
     out.distance = static_cast<float>(distance);
     out.point = origin + dir * out.distance;
@@ -251,7 +283,7 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(WorldClipBounds(broadphase_.get(), 0.0f), origin, dir, maxDistance, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(*broadphase_, 0.0f), origin, dir, maxDistance, t0, t1)) return false;
     btVector3 from = ToBt(origin + dir * static_cast<float>(t0));
     btVector3 to = ToBt(origin + dir * static_cast<float>(t1));
     RayQuery q(this, layerMask, dir, all != nullptr);
@@ -275,6 +307,16 @@ bool WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float m
 
 void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<RaycastHit> hits, std::span<bool> found,
                             int layerMask) {
+    // Each record is either filled whole or cleared, once, on the way out.
+    struct ClearMisses {
+        std::span<const Physics::Ray> rays;
+        std::span<RaycastHit> hits;
+        std::span<bool> found;
+        ~ClearMisses() {
+            for (size_t i = 0; i < rays.size(); ++i)
+                if (!found[i]) ClearHit(hits[i]);
+        }
+    } clear{rays, hits, found};
     std::vector<RaySegment>& segs = segmentScratch_;
     segs.resize(rays.size());
     bool prepared = false, any = false;
@@ -285,6 +327,7 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         const Physics::Ray& r = rays[i];
         RaySegment& s = segs[i];
         s.live = false;
+        found[i] = false;
         if (!IsFinite(r.origin) || !IsFinite(r.direction) || std::isnan(r.maxDistance) || r.maxDistance <= 0.0f)
             continue;
         float len = Magnitude(r.direction);
@@ -292,7 +335,7 @@ void WorldImpl::RaycastEach(std::span<const Physics::Ray> rays, std::span<Raycas
         s.dir = r.direction / len;
         if (!prepared) {
             PrepareBatchedQuery();
-            bounds = WorldClipBounds(broadphase_.get(), 0.0f);
+            bounds = WorldClipBounds(*broadphase_, 0.0f);
             prepared = true;
         }
         if (!ClipRay(bounds, r.origin, s.dir, r.maxDistance, s.t0, s.t1)) continue;
@@ -349,7 +392,7 @@ bool WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& d
     Vector3 dir = direction / len;
     PrepareBatchedQuery();
     double t0, t1;
-    if (!ClipRay(WorldClipBounds(broadphase_.get(), radius), origin, dir, maxDistance, t0, t1)) return false;
+    if (!ClipRay(WorldClipBounds(*broadphase_, radius), origin, dir, maxDistance, t0, t1)) return false;
     t0 = 0.0;  // the sweep must start where the caller's sphere is
     SweepQuery q(this, layerMask);
     SweepSphere(radius, ToBt(origin), ToBt(origin + dir * static_cast<float>(t1)), q);

@@ -183,6 +183,157 @@ TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
     }
 }
 
+
+// A batch that casts nothing still hands back fresh records: none of its rays is a ray, none
+// meets anything in the world's broadphase, or there is no world at all.
+TEST(QueryRecords, RaysThatCastNothingClearTheRecordsTheyAreHanded) {
+    auto stale = [](RaycastHit (&hits)[2], bool (&found)[2], Collider* c) {
+        for (RaycastHit& h : hits) {
+            h.collider = c;
+            h.transform = c ? c->transform() : nullptr;
+            h.point = h.normal = {1, 2, 3};
+            h.distance = 7.0f;
+            h.triangleIndex = 4;
+        }
+        found[0] = found[1] = true;
+    };
+    auto expectFresh = [](const RaycastHit (&hits)[2], const bool (&found)[2]) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_FALSE(found[i]);
+            EXPECT_EQ(hits[i].collider.rawTarget(), nullptr);
+            EXPECT_EQ(hits[i].transform.rawTarget(), nullptr);
+            EXPECT_EQ(hits[i].point, vec3::zero);
+            EXPECT_EQ(hits[i].normal, vec3::zero);
+            EXPECT_EQ(hits[i].distance, 0.0f);
+            EXPECT_EQ(hits[i].triangleIndex, -1);
+        }
+    };
+    RaycastHit hits[2];
+    bool found[2];
+    {
+        Engine engine;
+        GameObject* box = StaticBox(engine, "box", {0, 0, 0}, {2, 1, 2});
+        Collider* c = box->GetComponent<BoxCollider>();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        struct Case {
+            const char* what;
+            Physics::Ray rays[2];
+        };
+        const Case cases[] = {
+            {"not rays", {{{0, 5, 0}, vec3::zero, 10.0f}, {{nan, 5, 0}, vec3::down, 10.0f}}},
+            {"nothing in their box", {{{50, 5, 0}, vec3::down, 10.0f}, {{60, 5, 0}, vec3::down, 10.0f}}},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.what);
+            stale(hits, found, c);
+            Physics::RaycastEach(k.rays, hits, found, Physics::AllLayers);
+            expectFresh(hits, found);
+        }
+    }
+    stale(hits, found, nullptr);
+    Physics::Ray rays[2] = {{{0, 5, 0}, vec3::down, 10.0f}, {{0, 5, 0}, vec3::down, 10.0f}};
+    Physics::RaycastEach(rays, hits, found, Physics::AllLayers);
+    SCOPED_TRACE("no world");
+    expectFresh(hits, found);
+}
+
+// A record handed to a single cast comes back as that cast's answer whatever it held: the hit's
+// own values where it hits, a fresh record where it misses.
+TEST(QueryRecords, SingleCastsReplaceEveryFieldOfTheRecordTheyAreHanded) {
+    Engine engine;
+    GameObject* box = StaticBox(engine, "box", {0, 0, 0}, {2, 1, 2});
+    StaticMesh(engine, "water", FlatQuad(5), {20, 0, 0});
+    Rigidbody* ball = Ball(engine, "ball", {40, 0, 0});
+    ball->useGravity = false;
+    Steps(engine, 1);
+    struct Cast {
+        const char* what;
+        std::function<bool(RaycastHit&)> cast;
+        bool hits;
+        float distance;
+    };
+    const Cast casts[] = {
+        {"ray hits", [](RaycastHit& h) { return Physics::Raycast({0, 5, 0}, vec3::down, h, 10.0f); }, true, 4.5f},
+        {"ray misses", [](RaycastHit& h) { return Physics::Raycast({0, 5, 0}, vec3::up, h, 10.0f); }, false, 0},
+        {"sphere hits", [](RaycastHit& h) { return Physics::SphereCast({0, 5, 0}, 0.5f, vec3::down, h, 10.0f); },
+         true, 4.0f},
+        {"sphere misses", [](RaycastHit& h) { return Physics::SphereCast({0, 5, 0}, 0.5f, vec3::up, h, 10.0f); },
+         false, 0},
+    };
+    for (const Cast& c : casts) {
+        SCOPED_TRACE(c.what);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({20, 5, 0}, vec3::down, hit, 10.0f));  // the water's triangle
+        ASSERT_GE(hit.triangleIndex, 0);
+        hit.rigidbody = ball;
+        hit.normal = {1, 2, 3};
+        EXPECT_EQ(c.cast(hit), c.hits);
+        EXPECT_EQ(hit.rigidbody.rawTarget(), nullptr);
+        EXPECT_EQ(hit.triangleIndex, -1);
+        if (c.hits) {
+            EXPECT_EQ(hit.collider.get(), box->GetComponent<BoxCollider>());
+            EXPECT_EQ(hit.transform.get(), box->transform());
+            EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+            EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        } else {
+            EXPECT_EQ(hit.collider.rawTarget(), nullptr);
+            EXPECT_EQ(hit.transform.rawTarget(), nullptr);
+            EXPECT_EQ(hit.point, vec3::zero);
+            EXPECT_EQ(hit.normal, vec3::zero);
+            EXPECT_EQ(hit.distance, 0.0f);
+        }
+    }
+}
+
+// Rays are clipped to the box around everything in the world before they are cast: a ray from
+// far outside must still reach the statics at one end of the world and the moving bodies at the
+// other (once settled, the broadphase keeps them in two trees), from every side, and each alone.
+TEST(QueryClip, RaysFromFarOutsideReachWhatLiesAtEitherEndOfTheWorld) {
+    struct World {
+        const char* what;
+        bool statics, body;
+    };
+    for (const World w : {World{"statics and a body", true, true}, World{"statics only", true, false},
+                          World{"a body only", false, true}}) {
+        SCOPED_TRACE(w.what);
+        Engine engine;
+        if (w.statics) {
+            StaticBox(engine, "low", {-50, -20, -40}, {2, 2, 2});
+            StaticBox(engine, "high", {-30, 10, -20}, {2, 2, 2});
+        }
+        if (w.body) {
+            Rigidbody* ball = Ball(engine, "ball", {50, 30, 40}, 1.0f);
+            ball->useGravity = false;
+        }
+        Steps(engine, 20);
+        struct Ray {
+            Vector3 target;  // centre of what the ray aims at, 1 from each face
+            const char* expected;
+        };
+        std::vector<Ray> rays;
+        if (w.statics) rays.insert(rays.end(), {{{-50, -20, -40}, "low"}, {{-30, 10, -20}, "high"}});
+        if (w.body) rays.push_back({{50, 30, 40}, "ball"});
+        for (const Ray& r : rays) {
+            for (const Vector3& dir : {vec3::right, vec3::left, vec3::up, vec3::down, vec3::forward, vec3::back}) {
+                SCOPED_TRACE(testing::Message() << r.expected << " along " << dir.x << "," << dir.y << "," << dir.z);
+                const Vector3 origin = r.target - dir * 1000.0f;
+                RaycastHit hit;
+                ASSERT_TRUE(Physics::Raycast(origin, dir, hit));
+                EXPECT_EQ(hit.collider->gameObject()->name, r.expected);
+                EXPECT_NEAR(hit.distance, 999.0f, 1e-3f);
+                Physics::Ray each[1] = {{origin, dir, Physics::Infinity}};
+                RaycastHit eachHit[1];
+                bool found[1];
+                Physics::RaycastEach(each, eachHit, found, Physics::AllLayers);
+                ASSERT_TRUE(found[0]);
+                EXPECT_EQ(eachHit[0].distance, hit.distance);
+            }
+        }
+        EXPECT_FALSE(Physics::Raycast({0, 1000, 0}, vec3::down)) << "the middle of the world is empty";
+    }
+}
 // A body moved by code is seen by the next cast, with its colliders; an edited collider setting
 // is seen from the next step, or at once after SyncTransforms.
 TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {

@@ -420,6 +420,7 @@ public:
     // Used by the Bullet callbacks.
     bool PairIgnored(const ColliderRec* a, const ColliderRec* b) const;
     bool NeedPair(const ObjTag& a, const ObjTag& b) const;
+    // In line: asked for every candidate and every hit of a cast.
     bool Queryable(const ColliderRec* c, int layerMask) const;
     bool AnyQueryable(const ObjTag& t, int layerMask) const;
     ColliderRec* Resolve(const ObjTag* t, int childIndex) const;
@@ -538,6 +539,21 @@ inline bool WorldImpl::SettingsEdited(const ColliderRec* c) const {
         }
     }
     return true;
+}
+
+inline bool WorldImpl::Queryable(const ColliderRec* c, int layerMask) const {
+    if (!c || !c->life->alive) return false;
+    if (c->applied.trigger && !queriesHitTriggers) return false;
+    int layer = c->col->gameObject()->layer & 31;
+    return (static_cast<uint32_t>(layerMask) >> layer) & 1u;
+}
+
+inline bool WorldImpl::AnyQueryable(const ObjTag& t, int layerMask) const {
+    if (t.collider) return Queryable(t.collider, layerMask);
+    if (!t.body) return false;
+    for (const ColliderRec* c : t.body->compound)
+        if (Queryable(c, layerMask)) return true;
+    return false;
 }
 
 }  // namespace eng::physics_detail
