@@ -105,7 +105,9 @@ public:
         float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
     };
 
-    // The looks down of one flight's trace; kept, so that a trace sets none of them up.
+    // The looks down of one flight's trace, in the order of the path; kept, so that a trace sets
+    // none of them up, and so that the same flight traced again over a world that has not changed
+    // since (no physics step in between) takes the looks already cast.
     struct Looks {
         static constexpr int kSteps = 300;       // fixed steps a flight is traced for, at most
         static constexpr int kStepsPerLook = 3;  // one look down serves this many steps
@@ -114,6 +116,16 @@ public:
         std::array<eng::RaycastHit, kLooks> hits;
         std::array<bool, kLooks> found{};
         std::array<float, kLooks> surfaces{};
+        // What the looks cast so far were cast for: the flight's inputs, bit for bit, and the
+        // physics world's changes then.
+        struct Flight {
+            eng::Vector3 p{0.0f}, v{0.0f};
+            float radius = 0, halfLength = 0, damping = 0, dt = 0, likelySurface = 0;
+            int surfaceMask = 0;
+        };
+        Flight flight;
+        uint64_t world = 0;
+        size_t cast = 0;  // looks cast for that flight, from the first
     };
 
     // Where a flight from p with velocity v comes down on what `surfaceMask` sees below its path

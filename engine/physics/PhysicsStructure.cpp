@@ -29,6 +29,7 @@ struct BuiltShape {
 }  // namespace
 
 void WorldImpl::Restructure() {
+    Changed();
     structDirty_ = false;
 
     // Records of components freed without a notice (only while the engine shuts down).
@@ -431,6 +432,7 @@ Vector3 WorldImpl::AngularFactor(const BodyRec* b) const {
 }
 
 void WorldImpl::ApplyMass(BodyRec* b) {
+    Changed();
     btRigidBody* body = b->body.get();
     int flags = body->getCollisionFlags();
     if (b->kinematic) {
@@ -472,6 +474,7 @@ Vector3 CompoundInertia(const BodyRec* b) {
 }  // namespace
 
 void WorldImpl::RebuildBody(BodyRec* b) {
+    Changed();
     if (!b->inWorld) return;
     btRigidBody* body = b->body.get();
     Rigidbody* rb = b->rb;
@@ -551,6 +554,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
 }
 
 void WorldImpl::ApplyBodySettings(BodyRec* b) {
+    Changed();
     Rigidbody* rb = b->rb;
     if (BodySettingsApplied(b)) return;
     btRigidBody* body = b->body.get();
