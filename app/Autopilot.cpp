@@ -412,16 +412,18 @@ void Autopilot::GatherBlocks(float z, float ahead) {
         float pz = piece->transform()->position().z;
         if (pz > z + ahead && inCourseOrder) break;
         if (!piece->shown || pz > z + ahead || pz + 60.0f < z) continue;
-        auto it = pieceColliders_.find(piece);
-        if (it == pieceColliders_.end()) {
-            std::vector<eng::Ref<eng::Collider>> list;
+        const size_t at = order[k];
+        if (pieceColliders_.size() <= at) pieceColliders_.resize(world->generatedPieces.size());
+        PieceColliders& colliders = pieceColliders_[at];
+        if (colliders.piece != piece) {
+            colliders.piece = piece;
+            colliders.list.clear();
             for (eng::Collider* c : piece->gameObject()->GetComponentsInChildren<eng::Collider>(true)) {
                 const std::string& tag = c->gameObject()->tag;
-                if (tag == "Obstacle" || tag == "trackTop") list.emplace_back(c);
+                if (tag == "Obstacle" || tag == "trackTop") colliders.list.emplace_back(c);
             }
-            it = pieceColliders_.emplace(piece, std::move(list)).first;
         }
-        for (auto& cref : it->second) {
+        for (auto& cref : colliders.list) {
             eng::Collider* c = cref.get();
             if (!c || !c->isActiveAndEnabled()) continue;
             eng::Bounds b = c->bounds();

@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,7 +153,13 @@ private:
     bool TutorialAsksRelease() const;
 
     std::shared_ptr<eng::ScriptedInput> input_;
-    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
+    // The obstacles and banks of each piece of worldSeen_, by the piece's place in its
+    // generatedPieces, with the piece they were found for.
+    struct PieceColliders {
+        const TrackPiece* piece = nullptr;
+        std::vector<eng::Ref<eng::Collider>> list;
+    };
+    std::vector<PieceColliders> pieceColliders_;
     eng::Ref<World> worldSeen_;
     size_t trackFront_ = 0;      // of worldSeen_'s track pieces in list order, the first not gone or killed
     size_t trackOrderSize_ = 0;  // how many there were when it was found
