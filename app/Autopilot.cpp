@@ -438,6 +438,24 @@ void Autopilot::GatherBlocks(float z, float ahead) {
 }
 
 float Autopilot::ChooseLane(float x, float z, float ahead) {
+    const LaneQuestion question{x, z, ahead, settings.laneLimit, settings.boatHalfWidth, settings.clearance};
+    static_assert(sizeof(LaneQuestion) == 6 * sizeof(float), "compared byte for byte: no padding");
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto sameBlock = [&](const Block& a, const Block& b) {
+        return sameBits(a.x0, b.x0) && sameBits(a.x1, b.x1) && sameBits(a.z0, b.z0) && sameBits(a.z1, b.z1) &&
+               a.solid == b.solid;
+    };
+    if (laneKnown_ && std::memcmp(&question, &laneAsked_, sizeof question) == 0 &&
+        std::equal(blocks_.begin(), blocks_.end(), laneBlocks_.begin(), laneBlocks_.end(), sameBlock))
+        return laneChosen_;
+    laneAsked_ = question;
+    laneBlocks_ = blocks_;
+    laneKnown_ = true;
+    laneChosen_ = PickLane(x, z, ahead);
+    return laneChosen_;
+}
+
+float Autopilot::PickLane(float x, float z, float ahead) {
     const float room = settings.boatHalfWidth + settings.clearance;
     // A block's weight and the edges of the room kept from it are the same for every lane tried.
     weighed_.clear();

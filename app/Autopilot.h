@@ -145,7 +145,9 @@ private:
     bool DriveShopping(GameLogic* logic);
     void StopShopping(const std::string& why);
     void GatherBlocks(float z, float ahead);
+    // PickLane's answer, or the last one when asked the same again.
     float ChooseLane(float x, float z, float ahead);
+    float PickLane(float x, float z, float ahead);
     bool FlipDecision(float timeToLanding);
     // The first race's coaching as a player reads it: which way the steering line bends (or 0),
     // and whether the flip lesson holds the game still and asks to let go.
@@ -169,6 +171,15 @@ private:
         float lo, hi, w;
     };
     std::vector<WeighedBlock> weighed_;
+    // The last lane choice's question, bit for bit, and its answer: a frame with no physics step
+    // leaves the boat where it was, and the same blocks ahead of the same place give the same lane.
+    struct LaneQuestion {
+        float x = 0, z = 0, ahead = 0, laneLimit = 0, boatHalfWidth = 0, clearance = 0;
+    };
+    LaneQuestion laneAsked_;
+    std::vector<Block> laneBlocks_;
+    bool laneKnown_ = false;
+    float laneChosen_ = 0.0f;
     float targetX_ = 0.0f;
     bool holding_ = false;
     bool wasInAir_ = false;
