@@ -414,6 +414,7 @@ void WorldImpl::PlaceObject(ColliderRec* c) {
 
 void WorldImpl::RefreshProxy(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
+    Changed();  // the broadphase's tree is laid out anew around it: casts may meet candidates in another order
     world_->refreshBroadphaseProxy(o);
     world_->updateSingleAabb(o);
 }
