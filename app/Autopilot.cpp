@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "engine/anim/Animator.h"
@@ -77,29 +78,40 @@ Autopilot::Landing Autopilot::PredictLanding(eng::Vector3 p, eng::Vector3 v, flo
     bool landed = false, touched = false;
     float t = 0.0f;
     float surface = 0.0f;
-    int looked = 0, used = 0;
+    size_t ready = 0, used = 0;      // looks up to `ready` have their surfaces; the next to use
     eng::Physics::QueryBatch batch;  // the world stands still while the flight is traced
+    // The same flight over the same world sees what it saw: the looks cast for it stand. The
+    // waves' heights are read again, as they may have moved on with no step.
+    static_assert(sizeof(Looks::Flight) == 12 * sizeof(float), "compared byte for byte: no padding");
+    const Looks::Flight flight{p, v, radius, halfLength, damping, dt, likelySurface, surfaceMask};
+    const uint64_t world = eng::Physics::WorldChanges();
+    if (world != looks.world || std::memcmp(&flight, &looks.flight, sizeof flight) != 0) looks.cast = 0;
+    looks.flight = flight;
+    looks.world = world;
     for (int i = 0; i < kSteps; ++i) {
         if (i % kStepsPerLook == 0) {
-            if (used == looked) {
+            if (used == ready) {
                 // The first cast goes on while the step before a look is still above where the
                 // flight likely ends; later ones take a few looks each.
                 const bool first = i == 0;
-                looked = 0;
+                size_t n = 0;
                 eng::Vector3 q = p, w = v;
                 float yBefore = q.y;  // at the step before q's
                 for (int j = i; j < kSteps; ++j) {
                     if (j % kStepsPerLook == 0) {
-                        if (first ? looked > 0 && yBefore <= ends : looked == kLooksAtOnce) break;
-                        looks.rays[static_cast<size_t>(looked++)] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
+                        if (first ? n > 0 && yBefore <= ends : n == kLooksAtOnce) break;
+                        looks.rays[ready + n++] = {{q.x, q.y + 60.0f, q.z}, eng::vec3::down, 200.0f};
                     }
                     yBefore = q.y;
                     advance(q, w);
                 }
-                const auto n = static_cast<size_t>(looked);
-                eng::Physics::RaycastEach(std::span(looks.rays).first(n), std::span(looks.hits).first(n),
-                                          std::span(looks.found).first(n), surfaceMask);
-                for (size_t k = 0; k < n; ++k) {
+                if (ready + n > looks.cast) {
+                    eng::Physics::RaycastEach(std::span(looks.rays).subspan(ready, n),
+                                              std::span(looks.hits).subspan(ready, n),
+                                              std::span(looks.found).subspan(ready, n), surfaceMask);
+                    looks.cast = ready + n;
+                }
+                for (size_t k = ready; k < ready + n; ++k) {
                     float& s = looks.surfaces[k];
                     s = looks.found[k] ? looks.hits[k].point.y : 0.0f;
                     // A wave still rising will stand at its full height by the time the boat gets there.
@@ -109,9 +121,9 @@ Autopilot::Landing Autopilot::PredictLanding(eng::Vector3 p, eng::Vector3 v, flo
                             piece->waveHeight < 1.0f)
                             s /= piece->waveHeight;
                 }
-                used = 0;
+                ready += n;
             }
-            surface = looks.surfaces[static_cast<size_t>(used++)];
+            surface = looks.surfaces[used++];
         }
         if (!landed && p.y <= surface + radius) {
             landed = true;
@@ -400,16 +412,18 @@ void Autopilot::GatherBlocks(float z, float ahead) {
         float pz = piece->transform()->position().z;
         if (pz > z + ahead && inCourseOrder) break;
         if (!piece->shown || pz > z + ahead || pz + 60.0f < z) continue;
-        auto it = pieceColliders_.find(piece);
-        if (it == pieceColliders_.end()) {
-            std::vector<eng::Ref<eng::Collider>> list;
+        const size_t at = order[k];
+        if (pieceColliders_.size() <= at) pieceColliders_.resize(world->generatedPieces.size());
+        PieceColliders& colliders = pieceColliders_[at];
+        if (colliders.piece != piece) {
+            colliders.piece = piece;
+            colliders.list.clear();
             for (eng::Collider* c : piece->gameObject()->GetComponentsInChildren<eng::Collider>(true)) {
                 const std::string& tag = c->gameObject()->tag;
-                if (tag == "Obstacle" || tag == "trackTop") list.emplace_back(c);
+                if (tag == "Obstacle" || tag == "trackTop") colliders.list.emplace_back(c);
             }
-            it = pieceColliders_.emplace(piece, std::move(list)).first;
         }
-        for (auto& cref : it->second) {
+        for (auto& cref : colliders.list) {
             eng::Collider* c = cref.get();
             if (!c || !c->isActiveAndEnabled()) continue;
             eng::Bounds b = c->bounds();
@@ -424,6 +438,24 @@ void Autopilot::GatherBlocks(float z, float ahead) {
 }
 
 float Autopilot::ChooseLane(float x, float z, float ahead) {
+    const LaneQuestion question{x, z, ahead, settings.laneLimit, settings.boatHalfWidth, settings.clearance};
+    static_assert(sizeof(LaneQuestion) == 6 * sizeof(float), "compared byte for byte: no padding");
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto sameBlock = [&](const Block& a, const Block& b) {
+        return sameBits(a.x0, b.x0) && sameBits(a.x1, b.x1) && sameBits(a.z0, b.z0) && sameBits(a.z1, b.z1) &&
+               a.solid == b.solid;
+    };
+    if (laneKnown_ && std::memcmp(&question, &laneAsked_, sizeof question) == 0 &&
+        std::equal(blocks_.begin(), blocks_.end(), laneBlocks_.begin(), laneBlocks_.end(), sameBlock))
+        return laneChosen_;
+    laneAsked_ = question;
+    laneBlocks_ = blocks_;
+    laneKnown_ = true;
+    laneChosen_ = PickLane(x, z, ahead);
+    return laneChosen_;
+}
+
+float Autopilot::PickLane(float x, float z, float ahead) {
     const float room = settings.boatHalfWidth + settings.clearance;
     // A block's weight and the edges of the room kept from it are the same for every lane tried.
     weighed_.clear();

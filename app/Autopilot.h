@@ -1,7 +1,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,7 +104,9 @@ public:
         float surelyAirborne = 0.0f;  // seconds, with half the hull's length as clearance
     };
 
-    // The looks down of one flight's trace; kept, so that a trace sets none of them up.
+    // The looks down of one flight's trace, in the order of the path; kept, so that a trace sets
+    // none of them up, and so that the same flight traced again over a world that has not changed
+    // since (no physics step in between) takes the looks already cast.
     struct Looks {
         static constexpr int kSteps = 300;       // fixed steps a flight is traced for, at most
         static constexpr int kStepsPerLook = 3;  // one look down serves this many steps
@@ -114,6 +115,16 @@ public:
         std::array<eng::RaycastHit, kLooks> hits;
         std::array<bool, kLooks> found{};
         std::array<float, kLooks> surfaces{};
+        // What the looks cast so far were cast for: the flight's inputs, bit for bit, and the
+        // physics world's changes then.
+        struct Flight {
+            eng::Vector3 p{0.0f}, v{0.0f};
+            float radius = 0, halfLength = 0, damping = 0, dt = 0, likelySurface = 0;
+            int surfaceMask = 0;
+        };
+        Flight flight;
+        uint64_t world = 0;
+        size_t cast = 0;  // looks cast for that flight, from the first
     };
 
     // Where a flight from p with velocity v comes down on what `surfaceMask` sees below its path
@@ -134,7 +145,9 @@ private:
     bool DriveShopping(GameLogic* logic);
     void StopShopping(const std::string& why);
     void GatherBlocks(float z, float ahead);
+    // PickLane's answer, or the last one when asked the same again.
     float ChooseLane(float x, float z, float ahead);
+    float PickLane(float x, float z, float ahead);
     bool FlipDecision(float timeToLanding);
     // The first race's coaching as a player reads it: which way the steering line bends (or 0),
     // and whether the flip lesson holds the game still and asks to let go.
@@ -142,7 +155,13 @@ private:
     bool TutorialAsksRelease() const;
 
     std::shared_ptr<eng::ScriptedInput> input_;
-    std::map<const TrackPiece*, std::vector<eng::Ref<eng::Collider>>> pieceColliders_;  // of worldSeen_
+    // The obstacles and banks of each piece of worldSeen_, by the piece's place in its
+    // generatedPieces, with the piece they were found for.
+    struct PieceColliders {
+        const TrackPiece* piece = nullptr;
+        std::vector<eng::Ref<eng::Collider>> list;
+    };
+    std::vector<PieceColliders> pieceColliders_;
     eng::Ref<World> worldSeen_;
     size_t trackFront_ = 0;      // of worldSeen_'s track pieces in list order, the first not gone or killed
     size_t trackOrderSize_ = 0;  // how many there were when it was found
@@ -152,6 +171,15 @@ private:
         float lo, hi, w;
     };
     std::vector<WeighedBlock> weighed_;
+    // The last lane choice's question, bit for bit, and its answer: a frame with no physics step
+    // leaves the boat where it was, and the same blocks ahead of the same place give the same lane.
+    struct LaneQuestion {
+        float x = 0, z = 0, ahead = 0, laneLimit = 0, boatHalfWidth = 0, clearance = 0;
+    };
+    LaneQuestion laneAsked_;
+    std::vector<Block> laneBlocks_;
+    bool laneKnown_ = false;
+    float laneChosen_ = 0.0f;
     float targetX_ = 0.0f;
     bool holding_ = false;
     bool wasInAir_ = false;

@@ -100,7 +100,17 @@ bool Physics::queriesHitTriggers() {
 }
 
 void Physics::SetQueriesHitTriggers(bool hit) {
-    if (auto* w = World()) w->queriesHitTriggers = hit;
+    auto* w = World();
+    if (!w) return;
+    if (w->queriesHitTriggers != hit) w->Changed();
+    w->queriesHitTriggers = hit;
+}
+
+uint64_t Physics::WorldChanges() {
+    auto* w = World();
+    if (!w) return 0;
+    w->PrepareBatchedQuery();
+    return w->changes();
 }
 
 void Physics::SyncTransforms() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -60,6 +61,12 @@ public:
     static void SetGravity(const Vector3& g);
     static bool queriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
+    // A number that moves on whenever what a cast could see may have changed: a step, objects
+    // switched on or off, bodies moved or reshaped by code, SyncTransforms, the trigger switch.
+    // Asking brings the world up to date as a cast does (once per open batch, like its casts).
+    // The same number again: the same casts give the same answers, unless an object's layer was
+    // changed in between (layers are read as the casts go).
+    static uint64_t WorldChanges();
 
     // Pushes every transform change and edited setting to the physics world now (otherwise done
     // at each step).

@@ -62,6 +62,7 @@ void WorldImpl::SyncBodies(bool colliderSettings) {
 
 // A kinematic body's move target, or a pose set by code on the body's transform.
 void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
+    Changed();
     btRigidBody* body = b->body.get();
     Transform* t = b->rb->transform();
     if (b->kinematic && b->hasMoveTarget) {
@@ -92,6 +93,7 @@ void WorldImpl::SyncBodyPose(BodyRec* b, uint64_t version) {
 // Colliders of the body's compound: edited settings (when asked) or scale rebuild it, moves
 // update the child.
 void WorldImpl::SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings) {
+    Changed();
     Transform* t = b->rb->transform();
     bool rebuild = b->shapeDirty || ScaleChanged(b, t, bodyVersion);
     bool moved = false;
@@ -161,7 +163,10 @@ void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
                 BuildShape(f, ft->lossyScale());
             }
         }
-        if (f->object && fv != f->version) PlaceObject(f);
+        if (f->object && fv != f->version) {
+            Changed();
+            PlaceObject(f);
+        }
     }
 }
 
@@ -233,6 +238,7 @@ void WorldImpl::PrepareBatchedQuery() {
 }
 
 void WorldImpl::SyncTransforms() {
+    Changed();
     Refresh();
     SyncBodies(true);
     SyncStatics();
@@ -544,6 +550,7 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
 
 void WorldImpl::Step(float dt) {
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    Changed();
     Refresh();
     SyncBodies(true);
     SyncStatics();
@@ -574,6 +581,7 @@ void UpdateTeleportedAabb(btCollisionWorld* world, btCollisionObject* o) {
 
 void WorldImpl::BodyMoved(BodyRec* b) {
     if (!b->inWorld) return;
+    Changed();
     btRigidBody* body = b->body.get();
     Transform* t = b->rb->transform();
     Vector3 p = t->position();

@@ -29,6 +29,7 @@ struct BuiltShape {
 }  // namespace
 
 void WorldImpl::Restructure() {
+    Changed();
     structDirty_ = false;
 
     // Records of components freed without a notice (only while the engine shuts down).
@@ -414,11 +415,13 @@ void WorldImpl::PlaceObject(ColliderRec* c) {
 
 void WorldImpl::RefreshProxy(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
+    Changed();  // the broadphase's tree is laid out anew around it: casts may meet candidates in another order
     world_->refreshBroadphaseProxy(o);
     world_->updateSingleAabb(o);
 }
 
 void WorldImpl::ApplyMass(BodyRec* b) {
+    Changed();
     btRigidBody* body = b->body.get();
     int flags = body->getCollisionFlags();
     if (b->kinematic) {
@@ -461,6 +464,7 @@ Vector3 CompoundInertia(const BodyRec* b) {
 }  // namespace
 
 void WorldImpl::RebuildBody(BodyRec* b) {
+    Changed();
     if (!b->inWorld) return;
     btRigidBody* body = b->body.get();
     Rigidbody* rb = b->rb;
@@ -541,6 +545,7 @@ void WorldImpl::RebuildBody(BodyRec* b) {
 }
 
 void WorldImpl::ApplyBodySettings(BodyRec* b) {
+    Changed();
     Rigidbody* rb = b->rb;
     if (BodySettingsApplied(b)) return;
     btRigidBody* body = b->body.get();

@@ -59,7 +59,10 @@ void GameLogic::Update() {
 void GameLogic::RankRacers() {
     pawns.erase(std::remove_if(pawns.begin(), pawns.end(), [](const eng::Ref<Pawn>& p) { return !p; }), pawns.end());
     rankScratch_.clear();
-    for (auto& p : pawns) rankScratch_.emplace_back(p.get(), p->transform()->position().z);
+    for (auto& ref : pawns) {
+        Pawn* p = ref.get();
+        rankScratch_.emplace_back(p, p->transform()->position().z);
+    }
     // Farthest first, ties keep their order. A handful of racers: an insertion sort, which is
     // stable and, unlike std::stable_sort, takes no buffer from the heap every frame.
     for (size_t i = 1; i < rankScratch_.size(); ++i) {
@@ -70,7 +73,9 @@ void GameLogic::RankRacers() {
     }
     int ahead = 0;
     if (RacingControl* rc = The::racingControl.get()) ahead = rc->racerCount - rc->racersSpawned;
-    for (size_t k = 0; k < rankScratch_.size(); ++k) pawns[k] = rankScratch_[k].first;
+    // Most frames keep the order: a racer already in its place keeps its reference as it is.
+    for (size_t k = 0; k < rankScratch_.size(); ++k)
+        if (pawns[k].get() != rankScratch_[k].first) pawns[k] = rankScratch_[k].first;
     for (size_t k = 0; k < rankScratch_.size(); ++k) {
         // SetPosition may run game rules; the pawn stays alive until the end of the frame. Its
         // rules and a bot's label only act on a change of place, and only SetPosition changes

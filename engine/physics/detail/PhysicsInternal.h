@@ -386,6 +386,10 @@ public:
     void PrepareBatchedQuery();
     int queryBatches = 0;
     bool batchPrepared = false;
+    // Moves on whenever what a cast could see may have changed: a step, objects switched on or
+    // off, bodies moved, reshaped or reset by code, the trigger switch. No two worlds share a value.
+    uint64_t changes() const { return changes_; }
+    void Changed() { changes_ = ++changeSequence_; }
     void SyncTransforms();
 
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask, RaycastHit* hit,
@@ -472,6 +476,8 @@ private:
     std::vector<ColliderRec*> statics_;                    // placed Static, by id
     uint64_t nextId_ = 1;
     bool structDirty_ = false;
+    static inline uint64_t changeSequence_ = 0;
+    uint64_t changes_ = ++changeSequence_;
 
     std::unordered_set<PairKey, PairKeyHash> ignored_;
     uint32_t layerMatrix_[32] = {};
