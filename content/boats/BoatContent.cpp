@@ -19,7 +19,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/RibbonTrail.h"
 #include "game/boats/CrashDebris.h"
 #include "game/boats/PlayerControl.h"
@@ -211,9 +210,7 @@ void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) 
     if (!logic) return;
     const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
-    // A run that never draws leaves the skins' looks unbuilt, as it does the scenery's.
-    MeshPtr unbuilt;
-    if (auto* rs = e.GetSystem<eng::RenderSystem>(); rs && !rs->canDraw()) unbuilt = std::make_shared<eng::MeshData>();
+    MeshPtr unbuilt = LooksDrawn(e) ? nullptr : std::make_shared<eng::MeshData>();
     for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs))
         logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material, unbuilt));
 }
