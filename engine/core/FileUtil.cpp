@@ -142,13 +142,14 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
 
 namespace {
 
-// A file as this process last wrote it: which file it is and what it holds.
+// A file as this process last wrote or read it: which file it is and what it holds.
 struct WrittenFile {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{}, changed{};
     std::vector<char> bytes;
+    bool flushed = true;  // written here, so on disk; a file only read is flushed before it is relied on
 
     bool SameFileAs(const struct stat& st) const {
         return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
@@ -160,9 +161,10 @@ struct WrittenFile {
 std::mutex writtenMutex;
 std::map<std::string, WrittenFile> written;
 
-// Whether `path` is still the file `w` describes, byte for byte. The times alone are too coarse
-// to see a rewrite in place, so the bytes are read back too (a few hundred of them for a save).
-bool stillAsWritten(const std::string& path, const WrittenFile& w) {
+// Whether `path` is still the file `w` describes, byte for byte, and on disk. The times alone are
+// too coarse to see a rewrite in place, so the bytes are read back too (a few hundred of them for a
+// save).
+bool stillAsWritten(const std::string& path, WrittenFile& w) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     struct stat st {};
@@ -175,8 +177,18 @@ bool stillAsWritten(const std::string& path, const WrittenFile& w) {
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
     }
+    same = same && got == w.bytes.size() && std::equal(w.bytes.begin(), w.bytes.end(), onDisk.begin());
+    if (same && !w.flushed) {
+        same = ::fsync(fd) == 0;
+        if (same) syncFolder(folderOf(path));
+        w.flushed = same;
+    }
     ::close(fd);
-    return same && got == w.bytes.size() && std::equal(w.bytes.begin(), w.bytes.end(), onDisk.begin());
+    return same;
+}
+
+WrittenFile describe(const struct stat& st, const char* bytes, std::size_t size, bool flushed) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, {bytes, bytes + size}, flushed};
 }
 
 }  // namespace
@@ -191,9 +203,17 @@ bool WriteFileAtomicallyIfChanged(const std::string& path, const void* data, std
     if (it != written.end()) written.erase(it);
     if (!WriteFileAtomically(path, data, size, error)) return false;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        written[path] = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, {bytes, bytes + size}};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) written[path] = describe(st, bytes, size, true);
     return true;
+}
+
+void NoteFileRead(const std::string& path, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    std::lock_guard<std::mutex> lock(writtenMutex);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size)
+        written[path] = describe(st, bytes, size, false);
+    else written.erase(path);
 }
 
 namespace {

@@ -42,6 +42,7 @@ std::optional<R> readRecordFile(const std::string& path, Decoder<R> decode, cons
     std::vector<std::string> notes;
     if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes, &why)) {
         rec = decode(*bytes, &why, &notes);
+        if (rec) eng::NoteFileRead(path, bytes->data(), bytes->size());
     } else {
         why = "it " + why;
     }

@@ -104,6 +104,29 @@ TEST(AtomicWrites, TheSameBytesAreWrittenAgainOnlyWhenTheFileIsNoLongerThatWrite
     }
 }
 
+TEST(AtomicWrites, AFileJustReadIsNotWrittenAgainWithTheBytesItHolds) {
+    testsupport::TempDataDir dir;
+    const std::string target = dir.file("saveData.bin");
+    put(target, "kept");
+    eng::NoteFileRead(target, "kept", 4);
+    const ino_t read = inodeOf(target);
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "kept", 4));
+    EXPECT_EQ(inodeOf(target), read);
+    EXPECT_EQ(slurp(target), "kept");
+
+    // Edited after it was read, or noted with bytes it does not hold: written.
+    eng::NoteFileRead(target, "kept", 4);
+    put(target, "edit");
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "kept", 4));
+    EXPECT_EQ(slurp(target), "kept");
+    EXPECT_NE(inodeOf(target), read);
+    const ino_t written = inodeOf(target);
+    eng::NoteFileRead(target, "else", 4);
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "else", 4));
+    EXPECT_EQ(slurp(target), "else");
+    EXPECT_NE(inodeOf(target), written);
+}
+
 TEST(AtomicWrites, NewFilesAreNeverOpenedThroughALinkOrOverAnExistingFile) {
     testsupport::TempDataDir dir;
     put(dir.file("outside"), "keep");
