@@ -183,19 +183,19 @@ struct RaceWatch {
 class ScreenLog {
 public:
     void Frame(std::vector<std::string>* out) {
-        std::vector<eng::Ref<MenuScreen>> now;
+        now_.clear();  // last frame's list, kept for its room
         for (auto& s : MenuScreen::screens)
-            if (s && s->open) now.push_back(s);
-        for (auto& s : now) {
+            if (s && s->open) now_.push_back(s);
+        for (auto& s : now_) {
             bool before = false;
             for (auto& o : open_) before = before || o.get() == s.get();
             if (!before && out) out->push_back(s->name());
         }
-        open_ = std::move(now);
+        std::swap(open_, now_);
     }
 
 private:
-    std::vector<eng::Ref<MenuScreen>> open_;
+    std::vector<eng::Ref<MenuScreen>> open_, now_;
 };
 
 // The picture of a named screen: it waits until the screen is shown, then N frames more.

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 
 namespace content {
 
@@ -42,6 +43,11 @@ void SetLayerDeep(eng::GameObject* g, int layer) {
         o->layer = layer;
         return true;
     });
+}
+
+bool LooksDrawn(eng::Engine& e) {
+    const eng::RenderSystem* rs = e.GetSystem<eng::RenderSystem>();
+    return !rs || rs->canDraw();
 }
 
 }  // namespace content

@@ -39,4 +39,9 @@ int LayerOr(const Tuning& t, const char* name, int fallback);
 // Puts `g` and everything below it on `layer`.
 void SetLayerDeep(eng::GameObject* g, int layer);
 
+// Whether the scene's looks are ever drawn. A run whose renderer never draws leaves the looks
+// that only show (never a collider's shape or a ramp's size) unbuilt; a scene with no renderer at
+// all builds them.
+bool LooksDrawn(eng::Engine& e);
+
 }  // namespace content

@@ -161,18 +161,19 @@ void DataReader::Fault(const std::string& field, const std::string& why, const s
     eng::Log::Error("Data file " + file_ + ": field '" + field + "' " + why + "; using " + used);
 }
 
+template <class T>
 const nlohmann::json* DataReader::find(const nlohmann::json& obj, const std::string& field, const std::string& key,
-                                       const std::string& used) const {
+                                       const T& kept) const {
     if (obj.is_object())
         if (auto it = obj.find(key); it != obj.end()) return &*it;
-    if (fieldsRequired_) Fault(field, "is missing", used);
+    if (fieldsRequired_) Fault(field, "is missing", Describe(kept));
     return nullptr;
 }
 
 bool DataReader::Number(const nlohmann::json& obj, const std::string& path, const std::string& key, float lo, float hi,
                         float& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     double d = 0.0;
     if (!asDouble(*v, d)) {
@@ -190,7 +191,7 @@ bool DataReader::Number(const nlohmann::json& obj, const std::string& path, cons
 bool DataReader::Integer(const nlohmann::json& obj, const std::string& path, const std::string& key, int lo, int hi,
                          int& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     double d = 0.0;
     if (!asDouble(*v, d) || d != std::floor(d)) {
@@ -222,7 +223,7 @@ bool DataReader::Integer(const nlohmann::json& obj, const std::string& path, con
 
 bool DataReader::Flag(const nlohmann::json& obj, const std::string& path, const std::string& key, bool& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     if (!v->is_boolean()) {
         Fault(field, "must be true or false, not " + shown(*v), Describe(out));
@@ -235,7 +236,7 @@ bool DataReader::Flag(const nlohmann::json& obj, const std::string& path, const 
 bool DataReader::Text(const nlohmann::json& obj, const std::string& path, const std::string& key,
                       std::string& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     if (!v->is_string()) {
         Fault(field, "must be a text, not " + shown(*v), Describe(out));
@@ -262,7 +263,7 @@ bool DataReader::Choice(const nlohmann::json& obj, const std::string& path, cons
 bool DataReader::Colour(const nlohmann::json& obj, const std::string& path, const std::string& key,
                         eng::Color& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     eng::Color c;
     if (!v->is_string() || !eng::Color::TryParseHex(v->get<std::string>(), c)) {
@@ -285,7 +286,7 @@ bool DataReader::Numbers(const nlohmann::json& obj, const std::string& path, con
                          std::size_t minCount, std::size_t maxCount, float lo, float hi,
                          std::vector<float>& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     const std::string count =
         minCount == maxCount ? std::to_string(minCount) : std::to_string(minCount) + " to " + std::to_string(maxCount);
@@ -314,7 +315,7 @@ bool DataReader::Numbers(const nlohmann::json& obj, const std::string& path, con
 bool DataReader::Texts(const nlohmann::json& obj, const std::string& path, const std::string& key,
                        std::vector<std::string>& out) const {
     const std::string field = path + key;
-    const nlohmann::json* v = find(obj, field, key, Describe(out));
+    const nlohmann::json* v = find(obj, field, key, out);
     if (!v) return false;
     bool ok = v->is_array();
     if (ok)

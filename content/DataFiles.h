@@ -102,9 +102,11 @@ public:
 private:
     const nlohmann::json* section(const nlohmann::json& obj, const std::string& path, const std::string& key,
                                   bool required, bool list) const;
-    // The value at `key`, or null when it is missing (reported when fields are required).
+    // The value at `key`, or null when it is missing (reported, with the value `kept`, when fields
+    // are required). The value is only described for a message that is written.
+    template <class T>
     const nlohmann::json* find(const nlohmann::json& obj, const std::string& field, const std::string& key,
-                               const std::string& used) const;
+                               const T& kept) const;
 
     std::string file_;
     bool fieldsRequired_ = false;

@@ -33,8 +33,9 @@ namespace {
 
 // The wreck: the skin's own model broken into a few chunks that replace the hull when it
 // crashes (the model itself shrinks away on "Crashed"). The chunks' boxes keep their sizes.
+// `unbuilt` (a run that never draws) stands in for every chunk's look; the boxes stay.
 GameObject* buildDebris(eng::Engine& e, GameObject* skin, const eng::MeshData& model, const SkinSpec& s,
-                        const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material) {
+                        const BoatSpec& b, const Tuning& t, const eng::MaterialPtr& material, const MeshPtr& unbuilt) {
     GameObject* holder = Child(e, skin, "Debris");
     holder->SetActive(false);
     struct Chunk {
@@ -48,7 +49,8 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const eng::MeshData& m
     };
     std::vector<Vector3> centres;
     for (const Chunk& c : chunks) centres.push_back(c.pos);
-    std::vector<MeshPtr> pieces = BreakSkinModel(model, centres);
+    std::vector<MeshPtr> pieces =
+        unbuilt ? std::vector<MeshPtr>(centres.size(), unbuilt) : BreakSkinModel(model, centres);
     int i = 0;
     for (const Chunk& c : chunks) {
         std::string name = "Chunk" + std::to_string(i);
@@ -63,7 +65,7 @@ GameObject* buildDebris(eng::Engine& e, GameObject* skin, const eng::MeshData& m
         d->kick = b.debrisKick;
         d->spin = b.debrisSpin;
         MeshPtr m = pieces[static_cast<size_t>(i)];
-        if (m->indices.empty()) {
+        if (m->indices.empty() && !unbuilt) {
             m = meshes::Box(c.size, c.color);
             meshes::FlatShade(*m);
         }
@@ -92,8 +94,9 @@ eng::AnimatorControllerPtr wreckController() {
     return controller;
 }
 
+// With `unbuilt` (a run that never draws) the model and the wreck's chunks are left unbuilt.
 ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const Tuning& t,
-                    const eng::MaterialPtr& material) {
+                    const eng::MaterialPtr& material, const MeshPtr& unbuilt) {
     GameObject* root = e.CreateTemplate(s.name);
     auto* skin = root->AddComponent<ShipSkin>();
     skin->price = s.price;
@@ -105,7 +108,7 @@ ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const 
     skin->uiOffset = s.uiOffset;
 
     SkinColors colors{s.body, s.trim, s.detail};
-    MeshPtr model = BuildSkinModel(s.model, colors);
+    MeshPtr model = unbuilt ? unbuilt : BuildSkinModel(s.model, colors);
     Show(Child(e, root, "Model"), model, material);
 
     GameObject* front = Child(e, root, "front", s.front);
@@ -114,7 +117,7 @@ ShipSkin* buildSkin(eng::Engine& e, const SkinSpec& s, const BoatSpec& b, const 
     back->transform()->SetLocalScale(Vector3(s.backScale));
     skin->front = front->transform();
     skin->back = back->transform();
-    skin->colliderHolder = buildDebris(e, root, *model, s, b, t, material);
+    skin->colliderHolder = buildDebris(e, root, *model, s, b, t, material, unbuilt);
     skin->animator = eng::AttachAnimator(root, wreckController(), eng::Animator::UpdateMode::Normal);
     return skin;
 }
@@ -207,8 +210,9 @@ void BuildSkinCatalogue(eng::Engine& e, GameLogic* logic, const Tuning& tuning) 
     if (!logic) return;
     const BoatSpec& boat = LoadOnce("boats.json", &LoadBoatSpec);
     auto material = eng::Material::Create("Standard", "BoatStandard");
+    MeshPtr unbuilt = LooksDrawn(e) ? nullptr : std::make_shared<eng::MeshData>();
     for (const SkinSpec& s : LoadOnce("skins.json", &LoadSkinSpecs))
-        logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material));
+        logic->shipSkins.push_back(buildSkin(e, s, boat, tuning, material, unbuilt));
 }
 
 eng::GameObject* BuildPlayerBoat(eng::Engine& e, const Tuning& tuning, ResourceManager* resources) {

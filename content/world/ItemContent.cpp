@@ -144,19 +144,30 @@ ItemTemplates BuildItemTemplates(eng::Engine& e, const Tuning& tuning) {
     t.smallRamp = buildRamp(e, "SmallRamp", 7.0f, 4.0f, 16.0f, track, rgba(0.85f, 0.55f, 0.25f));
     t.bigRamp = buildRamp(e, "BigRamp", 9.0f, 5.0f, 22.0f, track, rgba(0.75f, 0.35f, 0.2f));
 
+    // The obstacles' looks only show (their colliders are their own): a run that never draws
+    // leaves them unbuilt. The ramps' looks are built always; their size is read from them.
+    const bool drawn = LooksDrawn(e);
+    const MeshPtr unbuilt = std::make_shared<eng::MeshData>();
+    auto look = [&](auto build) { return drawn ? build() : unbuilt; };
+
     using T = Obstacle::Type;
-    t.barrel = buildObstacle(e, "Barrel", T::Barrel, barrelMesh(rgba(0.86f, 0.33f, 0.16f)), obstacle);
-    t.bigBouy = buildObstacle(e, "BigBouy", T::BigBouy, bigBouyMesh(rgba(0.95f, 0.8f, 0.15f), rgba(0.9f, 0.2f, 0.15f)),
-                              obstacle);
+    t.barrel =
+        buildObstacle(e, "Barrel", T::Barrel, look([] { return barrelMesh(rgba(0.86f, 0.33f, 0.16f)); }), obstacle);
+    t.bigBouy =
+        buildObstacle(e, "BigBouy", T::BigBouy,
+                      look([] { return bigBouyMesh(rgba(0.95f, 0.8f, 0.15f), rgba(0.9f, 0.2f, 0.15f)); }), obstacle);
     t.pole =
-        buildObstacle(e, "Pole", T::Pole, poleMesh(rgba(0.85f, 0.15f, 0.15f), rgba(0.95f, 0.95f, 0.95f)), obstacle);
-    t.net = buildObstacle(e, "Net", T::Net, meshes::Box(Vector3(3.0f, 1.8f, 0.1f), rgba(0.3f, 0.3f, 0.35f)), obstacle);
+        buildObstacle(e, "Pole", T::Pole,
+                      look([] { return poleMesh(rgba(0.85f, 0.15f, 0.15f), rgba(0.95f, 0.95f, 0.95f)); }), obstacle);
+    t.net =
+        buildObstacle(e, "Net", T::Net,
+                      look([] { return meshes::Box(Vector3(3.0f, 1.8f, 0.1f), rgba(0.3f, 0.3f, 0.35f)); }), obstacle);
     t.smallTriangleBouy = buildObstacle(e, "SmallTriangleBouy", T::SmallTriangleBouy,
-                                        smallBouyMesh(true, rgba(0.2f, 0.75f, 0.3f)), obstacle);
+                                        look([] { return smallBouyMesh(true, rgba(0.2f, 0.75f, 0.3f)); }), obstacle);
 
     // A floating barrel that can be knocked about: a body held on the water until thrown.
-    t.throwableBarrel = buildObstacle<ThrowableObstacle>(e, "ThrowableBarrel", T::Barrel,
-                                                         barrelMesh(rgba(0.2f, 0.45f, 0.8f)), obstacle);
+    t.throwableBarrel = buildObstacle<ThrowableObstacle>(
+        e, "ThrowableBarrel", T::Barrel, look([] { return barrelMesh(rgba(0.2f, 0.45f, 0.8f)); }), obstacle);
     auto* rb = t.throwableBarrel->gameObject()->AddComponent<eng::Rigidbody>();
     rb->mass = 40.0f;
     rb->constraints = eng::RigidbodyConstraints::FreezePositionY | eng::RigidbodyConstraints::FreezeRotationX |
@@ -164,12 +175,12 @@ ItemTemplates BuildItemTemplates(eng::Engine& e, const Tuning& tuning) {
     t.throwableBarrel->body = rb;
 
     // The looks the levels can give their obstacles instead of the built-in ones.
-    t.styleMeshes["barrel"] = barrelMesh(rgba(0.45f, 0.3f, 0.18f));
-    t.styleMeshes["bigBouy"] = bigBouyMesh(rgba(0.9f, 0.35f, 0.1f), rgba(0.95f, 0.95f, 0.95f));
-    t.styleMeshes["pole"] = poleMesh(rgba(0.2f, 0.3f, 0.6f), rgba(0.95f, 0.85f, 0.2f));
-    t.styleMeshes["net"] = meshes::Box(Vector3(3.0f, 1.8f, 0.1f), rgba(0.55f, 0.45f, 0.3f));
-    t.styleMeshes["smallBouy1"] = smallBouyMesh(true, rgba(0.95f, 0.25f, 0.2f));
-    t.styleMeshes["smallBouy2"] = smallBouyMesh(false, rgba(0.25f, 0.7f, 0.35f));
+    t.styleMeshes["barrel"] = look([] { return barrelMesh(rgba(0.45f, 0.3f, 0.18f)); });
+    t.styleMeshes["bigBouy"] = look([] { return bigBouyMesh(rgba(0.9f, 0.35f, 0.1f), rgba(0.95f, 0.95f, 0.95f)); });
+    t.styleMeshes["pole"] = look([] { return poleMesh(rgba(0.2f, 0.3f, 0.6f), rgba(0.95f, 0.85f, 0.2f)); });
+    t.styleMeshes["net"] = look([] { return meshes::Box(Vector3(3.0f, 1.8f, 0.1f), rgba(0.55f, 0.45f, 0.3f)); });
+    t.styleMeshes["smallBouy1"] = look([] { return smallBouyMesh(true, rgba(0.95f, 0.25f, 0.2f)); });
+    t.styleMeshes["smallBouy2"] = look([] { return smallBouyMesh(false, rgba(0.25f, 0.7f, 0.35f)); });
     t.styleTemplates["barrel"] = t.throwableBarrel;
     t.styleTemplates["bigBouy"] = t.bigBouy;
     t.styleTemplates["pole"] = t.pole;

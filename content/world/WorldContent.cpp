@@ -17,7 +17,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/RenderSystem.h"
 #include "game/core/FinishLine.h"
 #include "game/core/GameLogic.h"
 #include "game/presentation/GameCamera.h"
@@ -257,15 +256,19 @@ void addNet(Kit& k, GameObject* root, float fromX, float toX, float z) {
     auto* box = g->AddComponent<eng::BoxCollider>();
     box->size = Vector3(width, 2.4f, 0.3f);
     box->center = Vector3(0.0f, 0.7f, 0.0f);
-    std::vector<meshes::Part> parts;
-    parts.push_back({meshes::Box(Vector3(width, 0.12f, 0.12f), rgba(0.95f, 0.95f, 0.9f)), At(Vector3(0, 1.8f, 0))});
-    for (int i = 0; i <= static_cast<int>(width); ++i)
-        parts.push_back({meshes::Box(Vector3(0.06f, 1.8f, 0.06f), rgba(0.3f, 0.3f, 0.35f)),
-                         At(Vector3(-width * 0.5f + static_cast<float>(i), 0.9f, 0.0f))});
-    for (int i = 0; i < 4; ++i)
-        parts.push_back({meshes::Box(Vector3(width, 0.05f, 0.05f), rgba(0.3f, 0.3f, 0.35f)),
-                         At(Vector3(0.0f, 0.3f + 0.45f * static_cast<float>(i), 0.0f))});
-    o->rend = Show(g, meshes::Merge(parts), k.standard, true);
+    MeshPtr mesh = k.unbuilt;
+    if (k.drawn) {
+        std::vector<meshes::Part> parts;
+        parts.push_back({meshes::Box(Vector3(width, 0.12f, 0.12f), rgba(0.95f, 0.95f, 0.9f)), At(Vector3(0, 1.8f, 0))});
+        for (int i = 0; i <= static_cast<int>(width); ++i)
+            parts.push_back({meshes::Box(Vector3(0.06f, 1.8f, 0.06f), rgba(0.3f, 0.3f, 0.35f)),
+                             At(Vector3(-width * 0.5f + static_cast<float>(i), 0.9f, 0.0f))});
+        for (int i = 0; i < 4; ++i)
+            parts.push_back({meshes::Box(Vector3(width, 0.05f, 0.05f), rgba(0.3f, 0.3f, 0.35f)),
+                             At(Vector3(0.0f, 0.3f + 0.45f * static_cast<float>(i), 0.0f))});
+        mesh = meshes::Merge(parts);
+    }
+    o->rend = Show(g, mesh, k.standard, true);
     o->filter = g->GetComponent<eng::MeshFilter>();
 }
 
@@ -279,6 +282,10 @@ void addSandbar(Kit& k, GameObject* root, float side, float z0, float z1) {
     auto* box = g->AddComponent<eng::BoxCollider>();
     box->size = Vector3(w, 2.0f, len);
     box->center = Vector3(0.0f, -0.6f, 0.0f);
+    if (!k.drawn) {
+        Show(g, k.unbuilt, k.standard, true);
+        return;
+    }
     std::vector<meshes::Part> parts;
     parts.push_back({meshes::Box(Vector3(w, 1.0f, len), rgba(0.93f, 0.84f, 0.6f)), At(Vector3(0, -0.1f, 0))});
     parts.push_back(
@@ -332,14 +339,8 @@ TrackPiece* buildPiece(Kit& k, const PieceSpec& spec) {
 // The gate's towers; the banner hangs high enough for the race camera to pass under it.
 constexpr float kTowerHeight = 9.5f;
 
-TrackPiece* buildFinish(Kit& k) {
-    TrackPiece* piece = pieceRoot(k, "FinishlinePiece", TrackPiece::pieceType::Finishline, 0, k.tile);
-    GameObject* root = piece->gameObject();
-    addWater(k, piece, 0.0f, 0.0f);
-    sideWalls(k, root, rgba(0.95f, 0.95f, 0.95f));
-    GameObject* line = Child(k.e, root, "FinishLine", Vector3(0.0f, 0.0f, k.tile * 0.5f));
-    line->AddComponent<FinishLine>();
-    // An arch of two towers and a chequered banner high above the water.
+// An arch of two towers and a chequered banner high above the water, and the line on the water.
+MeshPtr finishArch(const Kit& k) {
     std::vector<meshes::Part> parts;
     for (float side : {-1.0f, 1.0f}) {
         parts.push_back({meshes::Box(Vector3(1.0f, kTowerHeight, 1.0f), rgba(0.2f, 0.2f, 0.25f)),
@@ -364,7 +365,17 @@ TrackPiece* buildFinish(Kit& k) {
                 {meshes::Box(Vector3(sq, 0.3f, sq), c), At(Vector3(-width * 0.5f + (static_cast<float>(i) + 0.5f) * sq,
                                                                    0.1f, (static_cast<float>(row) - 0.5f) * sq))});
         }
-    Show(Child(k.e, line, "Arch"), meshes::Merge(parts), k.standard, true);
+    return meshes::Merge(parts);
+}
+
+TrackPiece* buildFinish(Kit& k) {
+    TrackPiece* piece = pieceRoot(k, "FinishlinePiece", TrackPiece::pieceType::Finishline, 0, k.tile);
+    GameObject* root = piece->gameObject();
+    addWater(k, piece, 0.0f, 0.0f);
+    sideWalls(k, root, rgba(0.95f, 0.95f, 0.95f));
+    GameObject* line = Child(k.e, root, "FinishLine", Vector3(0.0f, 0.0f, k.tile * 0.5f));
+    line->AddComponent<FinishLine>();
+    Show(Child(k.e, line, "Arch"), k.drawn ? finishArch(k) : k.unbuilt, k.standard, true);
     // The towers are solid: the race camera keeps out of them.
     for (float side : {-1.0f, 1.0f}) {
         GameObject* tower = Child(k.e, line, side < 0 ? "TowerL" : "TowerR",
@@ -598,7 +609,7 @@ Kit makeKit(eng::Engine& e, const Tuning& tuning, const WorldData& data) {
     k.water->SetFloat("_FoamHeight", 3.4f);
     k.items = BuildItemTemplates(e, tuning);
     k.layout = LoadOnce("levels.json", &LoadItemLayout);
-    if (auto* rs = e.GetSystem<eng::RenderSystem>()) k.drawn = rs->canDraw();
+    k.drawn = LooksDrawn(e);
     return k;
 }
 

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "engine/log/Log.h"
 
@@ -136,6 +138,82 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     }
     syncFolder(folderOf(path));  // makes the rename itself durable
     return true;
+}
+
+namespace {
+
+// A file as this process last wrote or read it: which file it is and what it holds.
+struct WrittenFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    std::vector<char> bytes;
+    bool flushed = true;  // written here, so on disk; a file only read is flushed before it is relied on
+
+    bool SameFileAs(const struct stat& st) const {
+        return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+               st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec &&
+               st.st_ctim.tv_sec == changed.tv_sec && st.st_ctim.tv_nsec == changed.tv_nsec;
+    }
+};
+
+std::mutex writtenMutex;
+std::map<std::string, WrittenFile> written;
+
+// Whether `path` is still the file `w` describes, byte for byte, and on disk. The times alone are
+// too coarse to see a rewrite in place, so the bytes are read back too (a few hundred of them for a
+// save).
+bool stillAsWritten(const std::string& path, WrittenFile& w) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && w.SameFileAs(st);
+    std::vector<char> onDisk(w.bytes.size() + 1);
+    std::size_t got = 0;
+    while (same && got < onDisk.size()) {
+        ssize_t n = ::read(fd, onDisk.data() + got, onDisk.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    same = same && got == w.bytes.size() && std::equal(w.bytes.begin(), w.bytes.end(), onDisk.begin());
+    if (same && !w.flushed) {
+        same = ::fsync(fd) == 0;
+        if (same) syncFolder(folderOf(path));
+        w.flushed = same;
+    }
+    ::close(fd);
+    return same;
+}
+
+WrittenFile describe(const struct stat& st, const char* bytes, std::size_t size, bool flushed) {
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim, {bytes, bytes + size}, flushed};
+}
+
+}  // namespace
+
+bool WriteFileAtomicallyIfChanged(const std::string& path, const void* data, std::size_t size, std::string* error) {
+    const char* bytes = static_cast<const char*>(data);
+    std::lock_guard<std::mutex> lock(writtenMutex);
+    auto it = written.find(path);
+    if (it != written.end() && std::equal(bytes, bytes + size, it->second.bytes.begin(), it->second.bytes.end()) &&
+        stillAsWritten(path, it->second))
+        return true;
+    if (it != written.end()) written.erase(it);
+    if (!WriteFileAtomically(path, data, size, error)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) written[path] = describe(st, bytes, size, true);
+    return true;
+}
+
+void NoteFileRead(const std::string& path, const void* data, std::size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    std::lock_guard<std::mutex> lock(writtenMutex);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size)
+        written[path] = describe(st, bytes, size, false);
+    else written.erase(path);
 }
 
 namespace {

@@ -11,6 +11,15 @@ namespace eng {
 // file or the whole new one, never a torn write, and two writers never share a temporary file.
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 
+// WriteFileAtomically, except that a write of the very bytes this process last wrote here to
+// `path` is left out while the file is still that write (same file, size and times, same bytes):
+// those bytes are on disk already. Every write that does happen is a whole atomic write.
+bool WriteFileAtomicallyIfChanged(const std::string& path, const void* data, std::size_t size,
+                                  std::string* error = nullptr);
+// Tells WriteFileAtomicallyIfChanged that `path` holds these bytes, just read: a write of the same
+// bytes then only makes sure they are on disk (a flush of the file, no new file).
+void NoteFileRead(const std::string& path, const void* data, std::size_t size);
+
 // Creates `path` for writing; fails (-1, errno set) when anything, a link included, is there already.
 int CreateNewFile(const std::string& path, int mode = 0644);
 

@@ -79,11 +79,13 @@ WorldImpl::~WorldImpl() {
 }
 
 void WorldImpl::CreateBullet() {
-    // A race keeps a few dozen contact pairs at most. Bullet clears its pools at every world build
-    // (4096 of each by default, most of the world's build time) and takes from the heap past them.
+    // A race keeps at most 17 contact manifolds and 35 pair algorithms alive at once (levels 0, 7
+    // and 20, seeds 1-3, and a three-race session). Bullet lays out its pools in full at every world
+    // build (4096 of each by default, most of the world's build time, and every page of them touched)
+    // and takes from the heap past them, which changes no result.
     btDefaultCollisionConstructionInfo pools;
-    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
-    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 64;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 64;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     UseMeshProbes(dispatcher_.get(), true);

@@ -42,6 +42,7 @@ std::optional<R> readRecordFile(const std::string& path, Decoder<R> decode, cons
     std::vector<std::string> notes;
     if (auto bytes = eng::ReadWholeFile(path, kMaxSaveFileBytes, &why)) {
         rec = decode(*bytes, &why, &notes);
+        if (rec) eng::NoteFileRead(path, bytes->data(), bytes->size());
     } else {
         why = "it " + why;
     }
@@ -58,7 +59,7 @@ std::optional<R> readRecordFile(const std::string& path, Decoder<R> decode, cons
 
 bool writeRecordFile(const std::string& path, const std::vector<uint8_t>& bytes, const char* what) {
     std::string error;
-    if (eng::WriteFileAtomically(path, bytes.data(), bytes.size(), &error)) return true;
+    if (eng::WriteFileAtomicallyIfChanged(path, bytes.data(), bytes.size(), &error)) return true;
     eng::Log::Error(std::string(what) + " not written: " + error);
     return false;
 }

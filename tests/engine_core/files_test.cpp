@@ -63,6 +63,70 @@ TEST(AtomicWrites, EveryWriteHasItsOwnTemporaryFileAndLeftoversAreCleared) {
     for (const char* n : others) EXPECT_TRUE(fs::exists(dir.file(n))) << n;
 }
 
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(AtomicWrites, TheSameBytesAreWrittenAgainOnlyWhenTheFileIsNoLongerThatWrite) {
+    testsupport::TempDataDir dir;
+    const std::string target = dir.file("saveData.bin");
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "same", 4));
+    const ino_t first = inodeOf(target);
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "same", 4));
+    EXPECT_EQ(inodeOf(target), first) << "the file on disk already holds these bytes";
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "new!", 4));
+    EXPECT_NE(inodeOf(target), first);
+    EXPECT_EQ(slurp(target), "new!");
+
+    // Whatever happened to the file since, the next write of the same bytes puts them back.
+    const std::pair<const char*, void (*)(const std::string&)> changes[] = {
+        {"removed", [](const std::string& p) { fs::remove(p); }},
+        {"rewritten in place, same size", [](const std::string& p) { put(p, "old!"); }},
+        {"cut short", [](const std::string& p) { fs::resize_file(p, 2); }},
+        {"replaced by another writer",
+         [](const std::string& p) { ASSERT_TRUE(eng::WriteFileAtomically(p, "new!", 4)); }},
+        {"replaced by a link",
+         [](const std::string& p) {
+             put(p + ".elsewhere", "new!");
+             fs::remove(p);
+             fs::create_symlink(p + ".elsewhere", p);
+         }},
+    };
+    for (auto [what, change] : changes) {
+        ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "new!", 4)) << what;
+        change(target);
+        const ino_t changed = inodeOf(target);  // 0 once removed
+        ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "new!", 4)) << what;
+        EXPECT_EQ(slurp(target), "new!") << what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << what;
+        if (changed) EXPECT_NE(inodeOf(target), changed) << what << ": written again";
+    }
+}
+
+TEST(AtomicWrites, AFileJustReadIsNotWrittenAgainWithTheBytesItHolds) {
+    testsupport::TempDataDir dir;
+    const std::string target = dir.file("saveData.bin");
+    put(target, "kept");
+    eng::NoteFileRead(target, "kept", 4);
+    const ino_t read = inodeOf(target);
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "kept", 4));
+    EXPECT_EQ(inodeOf(target), read);
+    EXPECT_EQ(slurp(target), "kept");
+
+    // Edited after it was read, or noted with bytes it does not hold: written.
+    eng::NoteFileRead(target, "kept", 4);
+    put(target, "edit");
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "kept", 4));
+    EXPECT_EQ(slurp(target), "kept");
+    EXPECT_NE(inodeOf(target), read);
+    const ino_t written = inodeOf(target);
+    eng::NoteFileRead(target, "else", 4);
+    ASSERT_TRUE(eng::WriteFileAtomicallyIfChanged(target, "else", 4));
+    EXPECT_EQ(slurp(target), "else");
+    EXPECT_NE(inodeOf(target), written);
+}
+
 TEST(AtomicWrites, NewFilesAreNeverOpenedThroughALinkOrOverAnExistingFile) {
     testsupport::TempDataDir dir;
     put(dir.file("outside"), "keep");

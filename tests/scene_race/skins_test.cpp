@@ -7,9 +7,12 @@
 #include "content/boats/BoatData.h"
 #include "content/boats/SkinModels.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/MeshTools.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/GameLogic.h"
 #include "game/core/The.h"
 #include "game/shop/ShipSkin.h"
@@ -48,6 +51,55 @@ TEST_F(SkinCatalogue, HoldsTenDistinctBoatsWithTheDefaultFirstAndFree) {
     }
     EXPECT_GE(sailing, 2);
     EXPECT_EQ(models.size(), skins.size()) << "every skin has a model of its own";
+}
+
+// A run that never draws leaves the skins' models and their wrecks' looks unbuilt; the wrecks keep
+// their bodies and the same boxes as in a run that draws.
+TEST_F(SkinCatalogue, LooksAreLeftUnbuiltOnlyWhereNothingDraws) {
+    struct Case {
+        const char* name;
+        bool renderer, drawsFrames, built;
+    };
+    const Case cases[] = {{"no renderer", false, false, true},
+                          {"a renderer that draws", true, true, true},
+                          {"a renderer that never draws", true, false, false}};
+    std::vector<float> firstBoxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.renderer)
+            prepare = [&c](eng::Engine& e) {
+                e.AddSystem<eng::RenderSystem>(e, std::make_unique<eng::NullRenderBackend>(c.drawsFrames));
+            };
+        LoadScene();
+        const auto& skins = The::gameLogic->shipSkins;
+        ASSERT_GE(skins.size(), 10u);
+        std::vector<float> boxes;
+        for (auto& ref : skins) {
+            ShipSkin* s = ref.get();
+            ASSERT_NE(s, nullptr);
+            SCOPED_TRACE(s->name());
+            eng::Transform* model = s->transform()->Find("Model");
+            ASSERT_TRUE(model);
+            auto* filter = model->gameObject()->GetComponent<eng::MeshFilter>();
+            ASSERT_TRUE(filter && filter->sharedMesh);
+            EXPECT_EQ(filter->sharedMesh->positions.empty(), !c.built);
+            ASSERT_TRUE(s->colliderHolder);
+            std::vector<eng::BoxCollider*> chunks = s->colliderHolder->GetComponentsInChildren<eng::BoxCollider>(true);
+            EXPECT_EQ(chunks.size(), 5u);
+            for (eng::BoxCollider* box : chunks) {
+                EXPECT_TRUE(box->gameObject()->GetComponent<eng::Rigidbody>());
+                auto* look = box->gameObject()->GetComponent<eng::MeshFilter>();
+                ASSERT_TRUE(look && look->sharedMesh);
+                EXPECT_EQ(look->sharedMesh->positions.empty(), !c.built);
+                boxes.insert(boxes.end(), {box->size.x, box->size.y, box->size.z, box->transform()->localPosition().z});
+            }
+        }
+        if (firstBoxes.empty()) firstBoxes = boxes;
+        else EXPECT_EQ(boxes, firstBoxes);
+        prepare = nullptr;
+    }
 }
 
 // Every model reads as a boat from behind and above: it comes to a point at the bow, carries

@@ -134,8 +134,9 @@ TEST_F(WorldScene, TheTutorialCourseCarriesTwoWaves) {
     EXPECT_EQ(track[27]->gameObject()->name, tut->tutorialObstacle->gameObject()->name);
 }
 
-// A run that never draws leaves the looks of the shores, clouds and water unbuilt, but lays the same course
-// from the same random numbers as one that draws, with every collider in place.
+// A run that never draws leaves the looks of the shores, clouds, water, obstacles, nets, sandbars
+// and the finish arch unbuilt, but lays the same course from the same random numbers as one that
+// draws, with every collider in place.
 TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
     struct Case {
         const char* name;
@@ -201,11 +202,34 @@ TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
         EXPECT_GT(waters, 0);
         std::vector<Obstacle*> obstacles = engine->FindObjectsOfType<Obstacle>(true);
         EXPECT_FALSE(obstacles.empty());
+        int nets = 0;
         for (Obstacle* o : obstacles) {
             EXPECT_TRUE(o->gameObject()->GetComponent<eng::Collider>()) << o->gameObject()->name;
-            EXPECT_TRUE(o->filter && o->filter->sharedMesh) << o->gameObject()->name;
+            ASSERT_TRUE(o->filter && o->filter->sharedMesh) << o->gameObject()->name;
+            EXPECT_EQ(o->filter->sharedMesh->positions.empty(), !c.built) << o->gameObject()->name;
+            if (o->type == Obstacle::Type::Net) ++nets;
             course.push_back(o->transform()->position().x);
         }
+        EXPECT_GT(nets, 0);
+        int arches = 0, sandbars = 0;
+        for (auto& p : world->generatedPieces) {
+            if (eng::Transform* line = p->transform()->Find("FinishLine")) {
+                ++arches;
+                eng::Transform* arch = line->Find("Arch");
+                ASSERT_TRUE(arch);
+                EXPECT_EQ(arch->gameObject()->GetComponent<eng::MeshFilter>()->sharedMesh->positions.empty(), !c.built);
+                EXPECT_TRUE(line->Find("TowerL")->gameObject()->GetComponent<eng::BoxCollider>());
+            }
+            for (eng::Transform* child : p->transform()->children())
+                if (child->gameObject()->name == "Sandbar") {
+                    ++sandbars;
+                    EXPECT_TRUE(child->gameObject()->GetComponent<eng::BoxCollider>());
+                    EXPECT_EQ(child->gameObject()->GetComponent<eng::MeshFilter>()->sharedMesh->positions.empty(),
+                              !c.built);
+                }
+        }
+        EXPECT_GT(arches, 0);
+        EXPECT_GT(sandbars, 0);
         for (auto& cloud : world->clouds) {
             eng::Vector3 at = cloud->transform()->position();
             course.insert(course.end(), {at.x, at.y, at.z});

@@ -165,6 +165,8 @@ TEST_F(WorldDataTest, EachKindOfBadValueIsNamedOnceAndASaneValueKept) {
          [] { return content::LoadTuning().racerCount == 4; }},
         {"tuning.json", R"({"racerCount": 2.5})", "racerCount", "using 4",
          [] { return content::LoadTuning().racerCount == 4; }},
+        {"tuning.json", R"({})", "racerCount", "is missing; using 4",
+         [] { return content::LoadTuning().racerCount == 4; }},
         {"tuning.json", R"({"layers": {"Boat": -3}})", "layers.Boat", "using the built-in layers",
          [] { return content::LoadTuning().layers.at("Boat") == 10; }},
         {"skins.json", R"({"skins": [{"name": "SnowMobile2", "price": 3000000000}]})", "skins[0].price", "using 100",
