@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -23,13 +26,78 @@ void Transform::MarkDirty() {
     for (Transform* c : children_) c->MarkDirty();
 }
 
+namespace {
+// translate(p) * mat4_cast(q) * scale(s) as glm works it out, to the bit, without multiplying by
+// the unit matrices. Those products add exact zeros (0 * x) to every entry: they change nothing
+// but the sign of an entry that comes out zero. A sum of zeros is -0 only when every one of them
+// is, which is the AND of their sign bits, so those zeros are summed here with bit masks, a column
+// or a row at a time. Finite values and scales with a clear sign bit only: anything else (and a
+// CPU without SSE2) takes glm's way, which gives the same bits.
+#if defined(__SSE2__)
+bool ComposePose(const Vector3& p, const Quaternion& q, const Vector3& s, Matrix4x4& m) {
+    const __m128 vp = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    const __m128 vs = _mm_setr_ps(s.x, s.y, s.z, 0.0f);
+    const __m128 vq = _mm_setr_ps(q.x, q.y, q.z, q.w);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 all = _mm_mul_ps(_mm_add_ps(_mm_add_ps(vp, vs), vq), zero);  // NaN unless all finite
+    if ((_mm_movemask_ps(vs) | _mm_movemask_ps(_mm_cmpunord_ps(all, all))) != 0) return false;
+    // glm's mat3_cast, the same operations lane by lane; its nine products: (xx, yy, zz), (xy, yz, zx), (wx, wy, wz).
+    const __m128 sq = _mm_mul_ps(vq, vq);
+    const __m128 cr = _mm_mul_ps(vq, _mm_shuffle_ps(vq, vq, _MM_SHUFFLE(3, 0, 2, 1)));
+    const __m128 wq = _mm_mul_ps(_mm_shuffle_ps(vq, vq, _MM_SHUFFLE(3, 3, 3, 3)), vq);
+    // Column 0: (yy + zz, xy + wz, xz - wy)
+    const __m128 a0 = _mm_shuffle_ps(_mm_shuffle_ps(sq, cr, _MM_SHUFFLE(0, 0, 1, 1)), cr, _MM_SHUFFLE(3, 2, 2, 0));
+    const __m128 b0 = _mm_shuffle_ps(_mm_shuffle_ps(sq, wq, _MM_SHUFFLE(2, 2, 2, 2)), wq, _MM_SHUFFLE(3, 1, 2, 0));
+    // Column 1: (xy - wz, xx + zz, yz + wx)
+    const __m128 a1 = _mm_shuffle_ps(_mm_shuffle_ps(cr, sq, _MM_SHUFFLE(0, 0, 0, 0)), cr, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128 b1 = _mm_shuffle_ps(_mm_shuffle_ps(wq, sq, _MM_SHUFFLE(2, 2, 2, 2)), wq, _MM_SHUFFLE(3, 0, 2, 0));
+    // Column 2: (xz + wy, yz - wx, xx + yy)
+    const __m128 a2 = _mm_shuffle_ps(cr, sq, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128 b2 = _mm_shuffle_ps(wq, sq, _MM_SHUFFLE(3, 1, 0, 1));
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    auto column = [&](__m128 a, __m128 b, __m128 bSign, __m128 diagSign, __m128 diag) {
+        const __m128 d = _mm_mul_ps(two, _mm_add_ps(a, _mm_xor_ps(b, bSign)));
+        return _mm_and_ps(_mm_add_ps(_mm_xor_ps(d, diagSign), diag), keep);
+    };
+    const __m128 r0 = column(a0, b0, _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f), _mm_setr_ps(-0.0f, 0.0f, 0.0f, 0.0f),
+                             _mm_setr_ps(1.0f, -0.0f, -0.0f, 0.0f));
+    const __m128 r1 = column(a1, b1, _mm_setr_ps(-0.0f, 0.0f, 0.0f, 0.0f), _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f),
+                             _mm_setr_ps(-0.0f, 1.0f, -0.0f, 0.0f));
+    const __m128 r2 = column(a2, b2, _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f), _mm_setr_ps(0.0f, 0.0f, -0.0f, 0.0f),
+                             _mm_setr_ps(-0.0f, -0.0f, 1.0f, 0.0f));
+    // translate's column (a -0 comes out +0), and the zero it adds to each entry of its row.
+    const __m128 t = _mm_add_ps(vp, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+    const __m128 zt = _mm_mul_ps(t, zero);
+    // translate * rotation: each entry of a rotation column gains the zeros of the other two
+    // entries of its column and of its translate row.
+    auto withZeros = [&](__m128 r) {
+        __m128 all3 = _mm_and_ps(r, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 0, 2, 1)));
+        all3 = _mm_and_ps(all3, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 1, 0, 2)));
+        return _mm_add_ps(r, _mm_and_ps(all3, zt));
+    };
+    const __m128 c0 = withZeros(r0), c1 = withZeros(r1), c2 = withZeros(r2);
+    // ... * scale: each entry gains the zeros of its row in every column.
+    const __m128 zrow = _mm_and_ps(_mm_and_ps(c0, c1), _mm_and_ps(c2, zt));
+    _mm_storeu_ps(&m[0][0], _mm_add_ps(_mm_mul_ps(c0, _mm_shuffle_ps(vs, vs, _MM_SHUFFLE(0, 0, 0, 0))), zrow));
+    _mm_storeu_ps(&m[1][0], _mm_add_ps(_mm_mul_ps(c1, _mm_shuffle_ps(vs, vs, _MM_SHUFFLE(1, 1, 1, 1))), zrow));
+    _mm_storeu_ps(&m[2][0], _mm_add_ps(_mm_mul_ps(c2, _mm_shuffle_ps(vs, vs, _MM_SHUFFLE(2, 2, 2, 2))), zrow));
+    _mm_storeu_ps(&m[3][0], t);
+    return true;
+}
+#else
+bool ComposePose(const Vector3&, const Quaternion&, const Vector3&, Matrix4x4&) { return false; }
+#endif
+}  // namespace
+
 void Transform::Recompute() const {
     if (!dirty_) return;
     // Most recomputes follow a moving parent: the local matrix is only rebuilt when the local
     // pose changed.
     if (!localFresh_) {
-        local_ = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Matrix4x4(1.0f), localScale_);
+        if (!ComposePose(localPosition_, localRotation_, localScale_, local_))
+            local_ = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                     glm::scale(Matrix4x4(1.0f), localScale_);
         localFresh_ = true;
     }
     if (parent_) {

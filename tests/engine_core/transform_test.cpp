@@ -2,6 +2,11 @@
 // every change anywhere above a transform must show in the next placement.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -162,4 +167,55 @@ TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
             EXPECT_NEAR(Distance(leaf->position(), p), 0.0f, 1e-3f) << c.what << ": placed in world space";
         }
     }
+}
+
+// The local matrix is built without glm's products of unit matrices; it must keep glm's bits,
+// down to the sign of every entry that comes out zero (a -0 turns into pi or -inf further on).
+TEST(Transform, LocalMatrixKeepsGlmBitsDownToTheSignOfZero) {
+    Engine engine;
+    Transform* root = engine.CreateObject("root")->transform();
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    parent->SetLocalPosition(Vector3(3.0f, -1.0f, 0.0f));
+    parent->SetLocalRotation(Euler(0, 180, 0));
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 positions[] = {Vector3(0.0f),
+                                 Vector3(-0.0f, 0.0f, -0.0f),
+                                 Vector3(-1.0f, -2.0f, -3.0f),
+                                 Vector3(-4.0f, 0.0f, 2.5f),
+                                 Vector3(1e-40f, -1e-40f, 7.0f),
+                                 Vector3(inf, 0.0f, 1.0f)};
+    const Quaternion turns[] = {IdentityQuat(),
+                                Quaternion(1.0f, -0.0f, 0.0f, -0.0f),
+                                Quaternion(-0.70710677f, -0.0f, 0.70710677f, -0.0f),
+                                Quaternion(0.0f, -1.0f, -0.0f, -0.0f),
+                                Euler(0, 90, 0),
+                                Euler(0, -180, 0),
+                                Euler(-90, 0, 0),
+                                Euler(30, -45, 10),
+                                Euler(-180, -180, -30),
+                                Quaternion(0.5f, -0.5f, -0.5f, -0.5f)};
+    const Vector3 scales[] = {Vector3(1.0f),
+                              Vector3(2.0f, 0.5f, 3.0f),
+                              Vector3(0.0f, 1.0f, 1.0f),
+                              Vector3(-1.0f, 1.0f, 1.0f),
+                              Vector3(1.0f, -0.0f, 1.0f),
+                              Vector3(1e-30f, 1e-30f, 1.0f)};
+    for (const Vector3& p : positions)
+        for (const Quaternion& q : turns)
+            for (const Vector3& s : scales)
+                for (Transform* t : {root, child}) {
+                    t->SetLocalPosition(p);
+                    t->SetLocalRotation(q);
+                    t->SetLocalScale(s);
+                    const Matrix4x4 local = glm::translate(Matrix4x4(1.0f), t->localPosition()) *
+                                            glm::mat4_cast(t->localRotation()) *
+                                            glm::scale(Matrix4x4(1.0f), t->localScale());
+                    const Matrix4x4 expected = t == root ? local : parent->localToWorldMatrix() * local;
+                    const Matrix4x4& got = t->localToWorldMatrix();
+                    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                        << (t == root ? "root" : "child") << ", position " << p.x << " " << p.y << " " << p.z
+                        << ", turn " << q.x << " " << q.y << " " << q.z << " " << q.w << ", scale " << s.x << " " << s.y
+                        << " " << s.z;
+                }
 }
