@@ -88,6 +88,55 @@ bool ComposePose(const Vector3& p, const Quaternion& q, const Vector3& s, Matrix
 #else
 bool ComposePose(const Vector3&, const Quaternion&, const Vector3&, Matrix4x4&) { return false; }
 #endif
+
+// glm's normalize(p * q) and normalize(inverse(p) * q), the same operations in SSE lanes
+// (x, y, z, w): the world turn of every recompute and the local turn of every SetRotation.
+#if defined(__SSE2__)
+__m128 LoadQuat(const Quaternion& q) { return _mm_setr_ps(q.x, q.y, q.z, q.w); }
+Quaternion StoreQuat(__m128 v) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return Quaternion(f[3], f[0], f[1], f[2]);
+}
+// glm's sum of the four squares: (ww + xx) + (yy + zz), in lane 0.
+__m128 QuatDot(__m128 q) {
+    const __m128 sq = _mm_mul_ps(q, q);
+    const __m128 pairs = _mm_add_ps(sq, _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(0, 1, 2, 3)));  // xx+ww, yy+zz
+    return _mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+// glm's p * q, lanes x, y, z, w.
+__m128 QuatProduct(__m128 p, __m128 q) {
+    const __m128 neg3 = _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f);
+    const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)), q);
+    const __m128 t2 =
+        _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(0, 3, 3, 3)));
+    const __m128 t3 =
+        _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(1, 1, 0, 2)));
+    const __m128 t4 =
+        _mm_mul_ps(_mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(q, q, _MM_SHUFFLE(2, 0, 2, 1)));
+    return _mm_sub_ps(_mm_add_ps(_mm_add_ps(t1, _mm_xor_ps(t2, neg3)), _mm_xor_ps(t3, neg3)), t4);
+}
+// glm::normalize: a length that is not above zero gives the identity.
+__m128 QuatNormalize(__m128 q) {
+    const __m128 len = _mm_sqrt_ss(QuatDot(q));
+    if (_mm_cvtss_f32(len) <= 0.0f) return _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+    const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), len);
+    return _mm_mul_ps(q, _mm_shuffle_ps(inv, inv, 0));
+}
+__m128 QuatInverse(__m128 q) {
+    const __m128 d = QuatDot(q);
+    return _mm_div_ps(_mm_xor_ps(q, _mm_setr_ps(-0.0f, -0.0f, -0.0f, 0.0f)), _mm_shuffle_ps(d, d, 0));
+}
+Quaternion Turned(const Quaternion& p, const Quaternion& q) {
+    return StoreQuat(QuatNormalize(QuatProduct(LoadQuat(p), LoadQuat(q))));
+}
+Quaternion Unturned(const Quaternion& p, const Quaternion& q) {
+    return StoreQuat(QuatNormalize(QuatProduct(QuatInverse(LoadQuat(p)), LoadQuat(q))));
+}
+#else
+Quaternion Turned(const Quaternion& p, const Quaternion& q) { return glm::normalize(p * q); }
+Quaternion Unturned(const Quaternion& p, const Quaternion& q) { return glm::normalize(glm::inverse(p) * q); }
+#endif
 }  // namespace
 
 void Transform::Recompute() const {
@@ -103,7 +152,7 @@ void Transform::Recompute() const {
     if (parent_) {
         parent_->Recompute();
         world_ = parent_->world_ * local_;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldRotation_ = Turned(parent_->worldRotation_, localRotation_);
     } else {
         world_ = local_;
         worldRotation_ = localRotation_;
@@ -166,7 +215,7 @@ void Transform::SetPosition(const Vector3& p) {
     Touch();
 }
 void Transform::SetRotation(const Quaternion& q) {
-    if (parent_) localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    if (parent_) localRotation_ = Unturned(parent_->rotation(), q);
     else localRotation_ = glm::normalize(q);
     Touch();
 }

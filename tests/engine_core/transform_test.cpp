@@ -219,3 +219,39 @@ TEST(Transform, LocalMatrixKeepsGlmBitsDownToTheSignOfZero) {
                         << " " << s.z;
                 }
 }
+
+// A world turn and the local turn SetRotation works out keep glm's bits; a turn that is not a
+// number stays one (glm's normalize lets it through rather than calling it the identity).
+TEST(Transform, TurnsUpAndDownTheTreeKeepGlmBits) {
+    Engine engine;
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Quaternion turns[] = {IdentityQuat(),
+                                Quaternion(1.0f, -0.0f, 0.0f, -0.0f),
+                                Euler(0, 90, 0),
+                                Euler(-180, -180, -30),
+                                Euler(30, -45, 10),
+                                Euler(89.9f, 0.1f, -179.0f),
+                                Quaternion(0.5f, -0.5f, -0.5f, -0.5f),
+                                Quaternion(nan, 0.0f, 0.0f, 0.0f)};
+    auto same = [](const Quaternion& a, const Quaternion& b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::isnan(a[i]) != std::isnan(b[i]) || (!std::isnan(a[i]) && std::memcmp(&a[i], &b[i], 4) != 0))
+                return false;
+        return true;
+    };
+    for (const Quaternion& up : turns)
+        for (const Quaternion& own : turns) {
+            parent->SetLocalRotation(up);
+            child->SetLocalRotation(own);
+            const Quaternion world = glm::normalize(parent->rotation() * child->localRotation());
+            EXPECT_TRUE(same(child->rotation(), world))
+                << "world turn under " << up.x << " " << up.y << " " << up.z << " " << up.w << " of " << own.x << " "
+                << own.y << " " << own.z << " " << own.w;
+            child->SetRotation(own);
+            const Quaternion local = glm::normalize(glm::inverse(parent->rotation()) * own);
+            EXPECT_TRUE(same(child->localRotation(), local))
+                << "local turn under " << up.x << " " << up.y << " " << up.z << " " << up.w;
+        }
+}
