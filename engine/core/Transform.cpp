@@ -4,6 +4,7 @@
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 #include "engine/core/Engine.h"
@@ -181,29 +182,64 @@ Vector3 Transform::lossyScale() const {
 }
 namespace {
 // The inverse of a pose whose axes stand at right angles (rotations and scales, no shear): each
-// axis over its squared length, transposed. A sheared or flattened pose takes the general inverse.
-Matrix4x4 InversePose(const Matrix4x4& m) {
+// axis over its squared length, transposed. False for a sheared or flattened pose, which takes the
+// general inverse. The SSE lanes hold the three axes side by side and do the same operations in
+// the same order as the plain version.
+constexpr float kSquare = 1e-10f;  // squared cosine of the angle between two axes
+#if defined(__SSE2__)
+bool InverseSquarePose(const Matrix4x4& m, Matrix4x4& r) {
+    __m128 x = _mm_loadu_ps(&m[0][0]), y = _mm_loadu_ps(&m[1][0]), z = _mm_loadu_ps(&m[2][0]),
+           w = _mm_loadu_ps(&m[3][0]);
+    _MM_TRANSPOSE4_PS(x, y, z, w);  // x = (a.x, b.x, c.x, t.x) ... w = the bottom row
+    const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));  // aa bb cc
+    auto next = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 2, 1)); };              // (b, c, a)
+    const __m128 cross =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, next(x)), _mm_mul_ps(y, next(y))), _mm_mul_ps(z, next(z)));  // ab bc ca
+    // The bounds of ab², bc², ca²: (k * aa) * bb, (k * bb) * cc, (k * aa) * cc.
+    const __m128 first = _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(3, 0, 1, 0));   // aa bb aa
+    const __m128 second = _mm_shuffle_ps(sq, sq, _MM_SHUFFLE(3, 2, 2, 1));  // bb cc cc
+    const __m128 bound = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kSquare), first), second);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_movehl_ps(sq, sq));  // (aa + bb) + cc
+    if ((_mm_movemask_ps(_mm_cmpgt_ps(sq, _mm_setzero_ps())) & 7) != 7) return false;
+    if (!std::isfinite(_mm_cvtss_f32(sum))) return false;
+    if ((_mm_movemask_ps(_mm_cmple_ps(_mm_mul_ps(cross, cross), bound)) & 7) != 7) return false;
+    if ((_mm_movemask_ps(_mm_cmpneq_ps(w, _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f))) & 15) != 0) return false;
+    const __m128 keep = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 den = _mm_or_ps(_mm_and_ps(keep, sq), _mm_andnot_ps(keep, _mm_set1_ps(1.0f)));
+    const __m128 r0 = _mm_and_ps(_mm_div_ps(x, den), keep), r1 = _mm_and_ps(_mm_div_ps(y, den), keep),
+                 r2 = _mm_and_ps(_mm_div_ps(z, den), keep);
+    const __m128 tx = _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)), ty = _mm_shuffle_ps(y, y, _MM_SHUFFLE(3, 3, 3, 3)),
+                 tz = _mm_shuffle_ps(z, z, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, tx), _mm_mul_ps(r1, ty)), _mm_mul_ps(r2, tz));
+    const __m128 r3 = _mm_or_ps(_mm_and_ps(keep, _mm_xor_ps(d, _mm_set1_ps(-0.0f))), _mm_setr_ps(0, 0, 0, 1.0f));
+    _mm_storeu_ps(&r[0][0], r0);
+    _mm_storeu_ps(&r[1][0], r1);
+    _mm_storeu_ps(&r[2][0], r2);
+    _mm_storeu_ps(&r[3][0], r3);
+    return true;
+}
+#else
+bool InverseSquarePose(const Matrix4x4& m, Matrix4x4& r) {
     const Vector3 a(m[0]), b(m[1]), c(m[2]), t(m[3]);
     const float aa = glm::dot(a, a), bb = glm::dot(b, b), cc = glm::dot(c, c);
     const float ab = glm::dot(a, b), ac = glm::dot(a, c), bc = glm::dot(b, c);
-    constexpr float kSquare = 1e-10f;  // squared cosine of the angle between two axes
     const bool square = aa > 0.0f && bb > 0.0f && cc > 0.0f && std::isfinite(aa + bb + cc) &&
                         ab * ab <= kSquare * aa * bb && ac * ac <= kSquare * aa * cc && bc * bc <= kSquare * bb * cc;
-    if (!square || m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return glm::inverse(m);
+    if (!square || m[0][3] != 0.0f || m[1][3] != 0.0f || m[2][3] != 0.0f || m[3][3] != 1.0f) return false;
     const Vector3 ra = a / aa, rb = b / bb, rc = c / cc;
-    Matrix4x4 r(1.0f);
     r[0] = Vector4(ra.x, rb.x, rc.x, 0.0f);
     r[1] = Vector4(ra.y, rb.y, rc.y, 0.0f);
     r[2] = Vector4(ra.z, rb.z, rc.z, 0.0f);
     r[3] = Vector4(-glm::dot(ra, t), -glm::dot(rb, t), -glm::dot(rc, t), 1.0f);
-    return r;
+    return true;
 }
+#endif
 }  // namespace
 
 const Matrix4x4& Transform::worldToLocalMatrix() const {
     Recompute();
     if (!inverseFresh_) {
-        inverse_ = InversePose(world_);
+        if (!InverseSquarePose(world_, inverse_)) inverse_ = glm::inverse(world_);
         inverseFresh_ = true;
     }
     return inverse_;

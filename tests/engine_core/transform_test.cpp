@@ -152,6 +152,7 @@ TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
         {"turned and scaled evenly", Vector3(2.5f), Euler(10, 40, -20), Euler(0, 0, 30)},
         {"scaled unevenly, child straight", Vector3(2, 1, 0.5f), Euler(0, 90, 0), IdentityQuat()},
         {"sheared", Vector3(3, 1, 0.25f), Euler(5, 0, 0), Euler(0, 45, 30)},
+        {"sheared a little", Vector3(1, 1.002f, 1), IdentityQuat(), Euler(0, 0, 45)},
     };
     const Vector3 points[] = {Vector3(0), Vector3(1, 2, 3), Vector3(-40, 7, 250)};
     for (const Case& c : cases) {
