@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -35,10 +36,20 @@ namespace {
 // or a row at a time. Finite values and scales with a clear sign bit only: anything else (and a
 // CPU without SSE2) takes glm's way, which gives the same bits.
 #if defined(__SSE2__)
+// glm keeps a quaternion's x, y, z, w in that order: one load or store each.
+static_assert(sizeof(Quaternion) == 16 && offsetof(Quaternion, x) == 0 && offsetof(Quaternion, w) == 12);
+__m128 LoadQuat(const Quaternion& q) { return _mm_loadu_ps(&q.x); }
+Quaternion StoreQuat(__m128 v) {
+    Quaternion q;
+    _mm_storeu_ps(&q.x, v);
+    return q;
+}
+// (x, y, z, 0)
+__m128 LoadVector(const Vector3& v) {
+    return _mm_movelh_ps(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&v.x)), _mm_load_ss(&v.z));
+}
 bool ComposePose(const Vector3& p, const Quaternion& q, const Vector3& s, Matrix4x4& m) {
-    const __m128 vp = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
-    const __m128 vs = _mm_setr_ps(s.x, s.y, s.z, 0.0f);
-    const __m128 vq = _mm_setr_ps(q.x, q.y, q.z, q.w);
+    const __m128 vp = LoadVector(p), vs = LoadVector(s), vq = LoadQuat(q);
     const __m128 zero = _mm_setzero_ps();
     const __m128 all = _mm_mul_ps(_mm_add_ps(_mm_add_ps(vp, vs), vq), zero);  // NaN unless all finite
     if ((_mm_movemask_ps(vs) | _mm_movemask_ps(_mm_cmpunord_ps(all, all))) != 0) return false;
@@ -93,12 +104,6 @@ bool ComposePose(const Vector3&, const Quaternion&, const Vector3&, Matrix4x4&) 
 // glm's normalize(p * q) and normalize(inverse(p) * q), the same operations in SSE lanes
 // (x, y, z, w): the world turn of every recompute and the local turn of every SetRotation.
 #if defined(__SSE2__)
-__m128 LoadQuat(const Quaternion& q) { return _mm_setr_ps(q.x, q.y, q.z, q.w); }
-Quaternion StoreQuat(__m128 v) {
-    alignas(16) float f[4];
-    _mm_store_ps(f, v);
-    return Quaternion(f[3], f[0], f[1], f[2]);
-}
 // glm's sum of the four squares: (ww + xx) + (yy + zz), in lane 0.
 __m128 QuatDot(__m128 q) {
     const __m128 sq = _mm_mul_ps(q, q);
