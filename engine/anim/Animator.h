@@ -188,6 +188,7 @@ private:
     void EnsureController() const;
     void ResetToDefaults() const;
     Value* Find(std::string_view name, AnimatorParameterType type);
+    void SetFlag(std::string_view name, AnimatorParameterType type, bool value);
     const Value* Find(std::string_view name, AnimatorParameterType type) const;
     const AnimatorTransition* PickTransition() const;
     void Begin(const AnimatorTransition& t);
@@ -212,7 +213,7 @@ private:
         int mask;
     };
     // No transition left the state `quietState_` when the parameters were at `quietValues_`: with
-    // no transition from it waiting on time, none can until a parameter is set.
+    // no transition from it waiting on time, none can until a parameter changes.
     mutable uint64_t valuesVersion_ = 0;
     mutable const AnimatorState* quietState_ = nullptr;
     mutable uint64_t quietValues_ = 0;

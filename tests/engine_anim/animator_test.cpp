@@ -356,23 +356,24 @@ TEST_F(AnimatorTest, AHeldEndPoseIsPutBackAfterOutsideChanges) {
     expectPose(2.0f, 0.5f, 30.0f, "and holds its end again");
 }
 
-// A state no transition can leave stays put frame after frame, but any parameter set, of any
-// type, is seen on the next frame.
+// A state no transition can leave stays put frame after frame, also while its parameter is set
+// to the value it holds every frame, but any change, of any type, is seen on the next frame.
 TEST_F(AnimatorTest, AWaitingStateSeesEveryKindOfParameterSet) {
     struct Case {
         const char* what;
         void (*declare)(AnimatorController::TransitionBuilder);
+        void (*same)(Animator*);
         void (*set)(Animator*);
     };
     const Case cases[] = {
         {"trigger", [](AnimatorController::TransitionBuilder b) { b.OnTrigger("P"); },
-         [](Animator* a) { a->SetTrigger("P"); }},
+         [](Animator* a) { a->ResetTrigger("P"); }, [](Animator* a) { a->SetTrigger("P"); }},
         {"bool", [](AnimatorController::TransitionBuilder b) { b.WhenBool("P", true); },
-         [](Animator* a) { a->SetBool("P", true); }},
+         [](Animator* a) { a->SetBool("P", false); }, [](Animator* a) { a->SetBool("P", true); }},
         {"float", [](AnimatorController::TransitionBuilder b) { b.WhenFloatGreater("P", 0.5f); },
-         [](Animator* a) { a->SetFloat("P", 0.75f); }},
+         [](Animator* a) { a->SetFloat("P", 0.0f); }, [](Animator* a) { a->SetFloat("P", 0.75f); }},
         {"int", [](AnimatorController::TransitionBuilder b) { b.WhenInt("P", 3); },
-         [](Animator* a) { a->SetInteger("P", 3); }},
+         [](Animator* a) { a->SetInteger("P", 0); }, [](Animator* a) { a->SetInteger("P", 3); }},
     };
     for (const Case& c : cases) {
         auto ctl = std::make_shared<AnimatorController>();
@@ -381,6 +382,12 @@ TEST_F(AnimatorTest, AWaitingStateSeesEveryKindOfParameterSet) {
         Animator* a = Make(ctl);
         Run(0.3f);
         EXPECT_TRUE(a->IsInState("Wait")) << c.what;
+        for (int frame = 0; frame < 3; ++frame) {
+            c.same(a);
+            engine.Frame(0.05f);
+        }
+        EXPECT_TRUE(a->IsInState("Wait")) << c.what << ": set to the value it holds";
+        c.same(a);
         c.set(a);
         engine.Frame(0.05f);
         EXPECT_TRUE(a->IsInState("Gone")) << c.what;
