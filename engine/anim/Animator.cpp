@@ -525,20 +525,28 @@ void AnimatorSystem::Register(Animator* a) {
     for (auto& r : animators_)
         if (r.get() == a) return;
     animators_.emplace_back(a);
+    ++listVersion_;
 }
 
 void AnimatorSystem::Unregister(Animator* a) {
     std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+    ++listVersion_;
 }
 
 void AnimatorSystem::OnSceneUnloaded() {
     std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    ++listVersion_;
 }
 
 void AnimatorSystem::AfterUpdate() {
     (void)engine_;
+    // The last frame's copy still matches the list when nothing registered or left since (an
+    // animator destroyed meanwhile reads as null in both). A moved-from list is empty, so a
+    // nested call makes its own copy.
     std::vector<Ref<Animator>> list = std::move(advancing_);
-    list.assign(animators_.begin(), animators_.end());
+    const uint64_t version = listVersion_;
+    if (version != advancingVersion_ || list.size() != animators_.size())
+        list.assign(animators_.begin(), animators_.end());
     float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     for (auto& r : list) {
         Animator* a = r.get();
@@ -546,8 +554,8 @@ void AnimatorSystem::AfterUpdate() {
         float dt = a->updateMode == Animator::UpdateMode::UnscaledTime ? unscaled : scaled;
         a->Advance(dt * a->speed);
     }
-    list.clear();
     advancing_ = std::move(list);
+    advancingVersion_ = version;
 }
 
 }  // namespace eng

@@ -233,8 +233,10 @@ public:
 private:
     Engine& engine_;
     std::vector<Ref<Animator>> animators_;
-    // The list a frame advances (animators may come and go meanwhile), kept for its room.
+    // The list a frame advances (animators may come and go meanwhile), kept for the next frame
+    // while `animators_` stays as it was: `listVersion_` grows with every change to it.
     std::vector<Ref<Animator>> advancing_;
+    uint64_t listVersion_ = 0, advancingVersion_ = 0;
 };
 
 }  // namespace eng

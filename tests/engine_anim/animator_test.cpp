@@ -142,6 +142,27 @@ TEST_F(AnimatorTest, FloatsIntsExitTimesAndBlends) {
     EXPECT_NEAR(ScaleX(a), 4.0f, 1e-4f);
 }
 
+// The system keeps last frame's list of animators while none comes or goes: one leaving and
+// another arriving between two frames (the same count) must still change who is advanced.
+TEST_F(AnimatorTest, AnAnimatorSwappedForAnotherBetweenFramesIsTheOneAdvanced) {
+    Animator* first = Make(PulseController());
+    first->SetTrigger("Go");
+    Run(0.1f);  // into Pulse, then 0.05 s of it
+    const float firstScale = ScaleX(first);
+    EXPECT_NEAR(firstScale, 1.1f, 1e-4f);
+    first->gameObject()->SetActive(false);
+    Animator* second = Make(PulseController());
+    second->SetTrigger("Go");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(second), 1.1f, 1e-4f) << "the newcomer plays";
+    EXPECT_EQ(ScaleX(first), firstScale) << "the one switched off stays as it was";
+    first->gameObject()->SetActive(true);
+    first->SetTrigger("Go");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(first), 1.1f, 1e-4f) << "back on, it is advanced again";
+    EXPECT_NEAR(ScaleX(second), 1.3f, 1e-4f) << "and so is the other";
+}
+
 TEST_F(AnimatorTest, PlayJumpsAndSwitchingOffStartsOver) {
     Animator* a = Make(PulseController());
     a->Play("Pulse", 0, 0.5f);
