@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -208,7 +209,6 @@ void Animator::MakePlan() const {
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) {
     EnsureController();
-    ++valuesVersion_;  // asked for in order to be set
     for (auto& [n, v] : values_)
         if (n == name) return v.type == type ? &v : nullptr;
     return nullptr;
@@ -221,32 +221,42 @@ const Animator::Value* Animator::Find(std::string_view name, AnimatorParameterTy
     return nullptr;
 }
 
-void Animator::SetTrigger(std::string_view name) {
-    if (Value* v = Find(name, AnimatorParameterType::Trigger)) v->b = true;
+// A setter bumps the values' version only when it changes a value: a state that no transition
+// could leave stays quiet through writes of the values it was found quiet with (game code sets
+// its parameters every step, most of them to what they were).
+void Animator::SetFlag(std::string_view name, AnimatorParameterType type, bool value) {
+    if (Value* v = Find(name, type); v && v->b != value) {
+        v->b = value;
+        ++valuesVersion_;
+    }
 }
-void Animator::ResetTrigger(std::string_view name) {
-    if (Value* v = Find(name, AnimatorParameterType::Trigger)) v->b = false;
-}
+void Animator::SetTrigger(std::string_view name) { SetFlag(name, AnimatorParameterType::Trigger, true); }
+void Animator::ResetTrigger(std::string_view name) { SetFlag(name, AnimatorParameterType::Trigger, false); }
 bool Animator::GetTrigger(std::string_view name) const {
     const Value* v = Find(name, AnimatorParameterType::Trigger);
     return v && v->b;
 }
-void Animator::SetBool(std::string_view name, bool value) {
-    if (Value* v = Find(name, AnimatorParameterType::Bool)) v->b = value;
-}
+void Animator::SetBool(std::string_view name, bool value) { SetFlag(name, AnimatorParameterType::Bool, value); }
 bool Animator::GetBool(std::string_view name) const {
     const Value* v = Find(name, AnimatorParameterType::Bool);
     return v && v->b;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (Value* v = Find(name, AnimatorParameterType::Float)) v->f = value;
+    // Compared by bits: a NaN or a zero of the other sign is a change too.
+    if (Value* v = Find(name, AnimatorParameterType::Float); v && std::memcmp(&v->f, &value, sizeof value) != 0) {
+        v->f = value;
+        ++valuesVersion_;
+    }
 }
 float Animator::GetFloat(std::string_view name) const {
     const Value* v = Find(name, AnimatorParameterType::Float);
     return v ? v->f : 0.0f;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (Value* v = Find(name, AnimatorParameterType::Int)) v->i = value;
+    if (Value* v = Find(name, AnimatorParameterType::Int); v && v->i != value) {
+        v->i = value;
+        ++valuesVersion_;
+    }
 }
 int Animator::GetInteger(std::string_view name) const {
     const Value* v = Find(name, AnimatorParameterType::Int);
@@ -515,20 +525,28 @@ void AnimatorSystem::Register(Animator* a) {
     for (auto& r : animators_)
         if (r.get() == a) return;
     animators_.emplace_back(a);
+    ++listVersion_;
 }
 
 void AnimatorSystem::Unregister(Animator* a) {
     std::erase_if(animators_, [a](const Ref<Animator>& r) { return !r || r.get() == a; });
+    ++listVersion_;
 }
 
 void AnimatorSystem::OnSceneUnloaded() {
     std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    ++listVersion_;
 }
 
 void AnimatorSystem::AfterUpdate() {
     (void)engine_;
+    // The last frame's copy still matches the list when nothing registered or left since (an
+    // animator destroyed meanwhile reads as null in both). A moved-from list is empty, so a
+    // nested call makes its own copy.
     std::vector<Ref<Animator>> list = std::move(advancing_);
-    list.assign(animators_.begin(), animators_.end());
+    const uint64_t version = listVersion_;
+    if (version != advancingVersion_ || list.size() != animators_.size())
+        list.assign(animators_.begin(), animators_.end());
     float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();
     for (auto& r : list) {
         Animator* a = r.get();
@@ -536,8 +554,8 @@ void AnimatorSystem::AfterUpdate() {
         float dt = a->updateMode == Animator::UpdateMode::UnscaledTime ? unscaled : scaled;
         a->Advance(dt * a->speed);
     }
-    list.clear();
     advancing_ = std::move(list);
+    advancingVersion_ = version;
 }
 
 }  // namespace eng

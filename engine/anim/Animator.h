@@ -188,6 +188,7 @@ private:
     void EnsureController() const;
     void ResetToDefaults() const;
     Value* Find(std::string_view name, AnimatorParameterType type);
+    void SetFlag(std::string_view name, AnimatorParameterType type, bool value);
     const Value* Find(std::string_view name, AnimatorParameterType type) const;
     const AnimatorTransition* PickTransition() const;
     void Begin(const AnimatorTransition& t);
@@ -212,7 +213,7 @@ private:
         int mask;
     };
     // No transition left the state `quietState_` when the parameters were at `quietValues_`: with
-    // no transition from it waiting on time, none can until a parameter is set.
+    // no transition from it waiting on time, none can until a parameter changes.
     mutable uint64_t valuesVersion_ = 0;
     mutable const AnimatorState* quietState_ = nullptr;
     mutable uint64_t quietValues_ = 0;
@@ -232,8 +233,10 @@ public:
 private:
     Engine& engine_;
     std::vector<Ref<Animator>> animators_;
-    // The list a frame advances (animators may come and go meanwhile), kept for its room.
+    // The list a frame advances (animators may come and go meanwhile), kept for the next frame
+    // while `animators_` stays as it was: `listVersion_` grows with every change to it.
     std::vector<Ref<Animator>> advancing_;
+    uint64_t listVersion_ = 0, advancingVersion_ = 0;
 };
 
 }  // namespace eng

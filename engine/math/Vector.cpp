@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/math/Mathf.h"
+#include "engine/math/QuaternionLanes.h"
 
 namespace eng {
 namespace {
@@ -39,7 +40,12 @@ Quaternion Euler(float x, float y, float z) {
     Quaternion qx = AxisTurn(x * kDeg2Rad, vec3::right);
     Quaternion qy = AxisTurn(y * kDeg2Rad, vec3::up);
     Quaternion qz = AxisTurn(z * kDeg2Rad, vec3::forward);
+#if defined(__SSE2__)
+    using namespace lanes;
+    return StoreQuat(QuatProduct(QuatProduct(LoadQuat(qy), LoadQuat(qx)), LoadQuat(qz)));
+#else
     return qy * qx * qz;
+#endif
 }
 
 Vector3 EulerAngles(const Quaternion& q) {

@@ -142,6 +142,27 @@ TEST_F(AnimatorTest, FloatsIntsExitTimesAndBlends) {
     EXPECT_NEAR(ScaleX(a), 4.0f, 1e-4f);
 }
 
+// The system keeps last frame's list of animators while none comes or goes: one leaving and
+// another arriving between two frames (the same count) must still change who is advanced.
+TEST_F(AnimatorTest, AnAnimatorSwappedForAnotherBetweenFramesIsTheOneAdvanced) {
+    Animator* first = Make(PulseController());
+    first->SetTrigger("Go");
+    Run(0.1f);  // into Pulse, then 0.05 s of it
+    const float firstScale = ScaleX(first);
+    EXPECT_NEAR(firstScale, 1.1f, 1e-4f);
+    first->gameObject()->SetActive(false);
+    Animator* second = Make(PulseController());
+    second->SetTrigger("Go");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(second), 1.1f, 1e-4f) << "the newcomer plays";
+    EXPECT_EQ(ScaleX(first), firstScale) << "the one switched off stays as it was";
+    first->gameObject()->SetActive(true);
+    first->SetTrigger("Go");
+    Run(0.1f);
+    EXPECT_NEAR(ScaleX(first), 1.1f, 1e-4f) << "back on, it is advanced again";
+    EXPECT_NEAR(ScaleX(second), 1.3f, 1e-4f) << "and so is the other";
+}
+
 TEST_F(AnimatorTest, PlayJumpsAndSwitchingOffStartsOver) {
     Animator* a = Make(PulseController());
     a->Play("Pulse", 0, 0.5f);
@@ -356,23 +377,24 @@ TEST_F(AnimatorTest, AHeldEndPoseIsPutBackAfterOutsideChanges) {
     expectPose(2.0f, 0.5f, 30.0f, "and holds its end again");
 }
 
-// A state no transition can leave stays put frame after frame, but any parameter set, of any
-// type, is seen on the next frame.
+// A state no transition can leave stays put frame after frame, also while its parameter is set
+// to the value it holds every frame, but any change, of any type, is seen on the next frame.
 TEST_F(AnimatorTest, AWaitingStateSeesEveryKindOfParameterSet) {
     struct Case {
         const char* what;
         void (*declare)(AnimatorController::TransitionBuilder);
+        void (*same)(Animator*);
         void (*set)(Animator*);
     };
     const Case cases[] = {
         {"trigger", [](AnimatorController::TransitionBuilder b) { b.OnTrigger("P"); },
-         [](Animator* a) { a->SetTrigger("P"); }},
+         [](Animator* a) { a->ResetTrigger("P"); }, [](Animator* a) { a->SetTrigger("P"); }},
         {"bool", [](AnimatorController::TransitionBuilder b) { b.WhenBool("P", true); },
-         [](Animator* a) { a->SetBool("P", true); }},
+         [](Animator* a) { a->SetBool("P", false); }, [](Animator* a) { a->SetBool("P", true); }},
         {"float", [](AnimatorController::TransitionBuilder b) { b.WhenFloatGreater("P", 0.5f); },
-         [](Animator* a) { a->SetFloat("P", 0.75f); }},
+         [](Animator* a) { a->SetFloat("P", 0.0f); }, [](Animator* a) { a->SetFloat("P", 0.75f); }},
         {"int", [](AnimatorController::TransitionBuilder b) { b.WhenInt("P", 3); },
-         [](Animator* a) { a->SetInteger("P", 3); }},
+         [](Animator* a) { a->SetInteger("P", 0); }, [](Animator* a) { a->SetInteger("P", 3); }},
     };
     for (const Case& c : cases) {
         auto ctl = std::make_shared<AnimatorController>();
@@ -381,6 +403,12 @@ TEST_F(AnimatorTest, AWaitingStateSeesEveryKindOfParameterSet) {
         Animator* a = Make(ctl);
         Run(0.3f);
         EXPECT_TRUE(a->IsInState("Wait")) << c.what;
+        for (int frame = 0; frame < 3; ++frame) {
+            c.same(a);
+            engine.Frame(0.05f);
+        }
+        EXPECT_TRUE(a->IsInState("Wait")) << c.what << ": set to the value it holds";
+        c.same(a);
         c.set(a);
         engine.Frame(0.05f);
         EXPECT_TRUE(a->IsInState("Gone")) << c.what;

@@ -2,6 +2,11 @@
 // every change anywhere above a transform must show in the next placement.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -147,6 +152,7 @@ TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
         {"turned and scaled evenly", Vector3(2.5f), Euler(10, 40, -20), Euler(0, 0, 30)},
         {"scaled unevenly, child straight", Vector3(2, 1, 0.5f), Euler(0, 90, 0), IdentityQuat()},
         {"sheared", Vector3(3, 1, 0.25f), Euler(5, 0, 0), Euler(0, 45, 30)},
+        {"sheared a little", Vector3(1, 1.002f, 1), IdentityQuat(), Euler(0, 0, 45)},
     };
     const Vector3 points[] = {Vector3(0), Vector3(1, 2, 3), Vector3(-40, 7, 250)};
     for (const Case& c : cases) {
@@ -162,4 +168,91 @@ TEST(Transform, WorldToLocalInvertsSquareAndShearedPoses) {
             EXPECT_NEAR(Distance(leaf->position(), p), 0.0f, 1e-3f) << c.what << ": placed in world space";
         }
     }
+}
+
+// The local matrix is built without glm's products of unit matrices; it must keep glm's bits,
+// down to the sign of every entry that comes out zero (a -0 turns into pi or -inf further on).
+TEST(Transform, LocalMatrixKeepsGlmBitsDownToTheSignOfZero) {
+    Engine engine;
+    Transform* root = engine.CreateObject("root")->transform();
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    parent->SetLocalPosition(Vector3(3.0f, -1.0f, 0.0f));
+    parent->SetLocalRotation(Euler(0, 180, 0));
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 positions[] = {Vector3(0.0f),
+                                 Vector3(-0.0f, 0.0f, -0.0f),
+                                 Vector3(-1.0f, -2.0f, -3.0f),
+                                 Vector3(-4.0f, 0.0f, 2.5f),
+                                 Vector3(1e-40f, -1e-40f, 7.0f),
+                                 Vector3(inf, 0.0f, 1.0f)};
+    const Quaternion turns[] = {IdentityQuat(),
+                                Quaternion(1.0f, -0.0f, 0.0f, -0.0f),
+                                Quaternion(-0.70710677f, -0.0f, 0.70710677f, -0.0f),
+                                Quaternion(0.0f, -1.0f, -0.0f, -0.0f),
+                                Euler(0, 90, 0),
+                                Euler(0, -180, 0),
+                                Euler(-90, 0, 0),
+                                Euler(30, -45, 10),
+                                Euler(-180, -180, -30),
+                                Quaternion(0.5f, -0.5f, -0.5f, -0.5f)};
+    const Vector3 scales[] = {Vector3(1.0f),
+                              Vector3(2.0f, 0.5f, 3.0f),
+                              Vector3(0.0f, 1.0f, 1.0f),
+                              Vector3(-1.0f, 1.0f, 1.0f),
+                              Vector3(1.0f, -0.0f, 1.0f),
+                              Vector3(1e-30f, 1e-30f, 1.0f)};
+    for (const Vector3& p : positions)
+        for (const Quaternion& q : turns)
+            for (const Vector3& s : scales)
+                for (Transform* t : {root, child}) {
+                    t->SetLocalPosition(p);
+                    t->SetLocalRotation(q);
+                    t->SetLocalScale(s);
+                    const Matrix4x4 local = glm::translate(Matrix4x4(1.0f), t->localPosition()) *
+                                            glm::mat4_cast(t->localRotation()) *
+                                            glm::scale(Matrix4x4(1.0f), t->localScale());
+                    const Matrix4x4 expected = t == root ? local : parent->localToWorldMatrix() * local;
+                    const Matrix4x4& got = t->localToWorldMatrix();
+                    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                        << (t == root ? "root" : "child") << ", position " << p.x << " " << p.y << " " << p.z
+                        << ", turn " << q.x << " " << q.y << " " << q.z << " " << q.w << ", scale " << s.x << " " << s.y
+                        << " " << s.z;
+                }
+}
+
+// A world turn and the local turn SetRotation works out keep glm's bits; a turn that is not a
+// number stays one (glm's normalize lets it through rather than calling it the identity).
+TEST(Transform, TurnsUpAndDownTheTreeKeepGlmBits) {
+    Engine engine;
+    Transform* parent = engine.CreateObject("parent")->transform();
+    Transform* child = engine.CreateObject("child", parent)->transform();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Quaternion turns[] = {IdentityQuat(),
+                                Quaternion(1.0f, -0.0f, 0.0f, -0.0f),
+                                Euler(0, 90, 0),
+                                Euler(-180, -180, -30),
+                                Euler(30, -45, 10),
+                                Euler(89.9f, 0.1f, -179.0f),
+                                Quaternion(0.5f, -0.5f, -0.5f, -0.5f),
+                                Quaternion(nan, 0.0f, 0.0f, 0.0f)};
+    auto same = [](const Quaternion& a, const Quaternion& b) {
+        for (int i = 0; i < 4; ++i)
+            if (std::isnan(a[i]) != std::isnan(b[i]) || (!std::isnan(a[i]) && std::memcmp(&a[i], &b[i], 4) != 0))
+                return false;
+        return true;
+    };
+    for (const Quaternion& up : turns)
+        for (const Quaternion& own : turns) {
+            parent->SetLocalRotation(up);
+            child->SetLocalRotation(own);
+            const Quaternion world = glm::normalize(parent->rotation() * child->localRotation());
+            EXPECT_TRUE(same(child->rotation(), world))
+                << "world turn under " << up.x << " " << up.y << " " << up.z << " " << up.w << " of " << own.x << " "
+                << own.y << " " << own.z << " " << own.w;
+            child->SetRotation(own);
+            const Quaternion local = glm::normalize(glm::inverse(parent->rotation()) * own);
+            EXPECT_TRUE(same(child->localRotation(), local))
+                << "local turn under " << up.x << " " << up.y << " " << up.z << " " << up.w;
+        }
 }

@@ -49,6 +49,28 @@ TEST(Euler, KnownRotationsApplyZThenXThenY) {
     for (const Case& c : cases) EXPECT_TRUE(Near(Euler(c.euler) * c.v, c.expected)) << ToString(c.euler);
 }
 
+// The turn is the product of the three axis turns exactly as glm multiplies them, down to the
+// sign of a zero part (a race replays the same only with the same bits).
+TEST(Euler, KeepsTheBitsOfGlmsProductOfTheThreeTurns) {
+    const Vector3 cases[] = {Vector3(0.0f),
+                             Vector3(-0.0f, 0.0f, -0.0f),
+                             Vector3(0.0f, 90.0f, 0.0f),
+                             Vector3(-0.0f, -90.0f, 0.0f),
+                             Vector3(30.0f, -45.0f, 10.0f),
+                             Vector3(-180.0f, 180.0f, -30.0f),
+                             Vector3(0.001f, 359.9f, -720.5f)};
+    auto turn = [](float degrees, const Vector3& axis) {
+        return glm::angleAxis(degrees * 0.017453292519943295f, axis);
+    };
+    for (const Vector3& e : cases) {
+        const Quaternion expected = turn(e.y, vec3::up) * turn(e.x, vec3::right) * turn(e.z, vec3::forward);
+        const Quaternion got = Euler(e);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got[i]), std::bit_cast<uint32_t>(expected[i]))
+                << ToString(e) << " part " << i;
+    }
+}
+
 TEST(Euler, EulerAnglesRoundTrip) {
     const Vector3 angles[] = {{0, 0, 0},       {10, 20, 30},    {45, 300, 170},   {330, 200, 315},   {80, 10, 350},
                               {89.5f, 45, 30}, {89.9f, 40, 25}, {270.1f, 40, 25}, {270.5f, 120, 60}, {5, 359, 1}};
