@@ -141,18 +141,23 @@ void ParticleSystem::LengthenDue(uint32_t steps) {
         if (l.dies > r.step) ++r.dueOn[l.dies & (size - 1)];
 }
 
+// A run starts over whenever the system is empty: its step count cannot run out. All that were
+// due have died, so nothing is left due.
+void ParticleSystem::RestartTable(float dt) {
+    Run& r = run_;
+    r.particles.clear();
+    r.lives.clear();
+    r.dead = 0;
+    if (r.ages.dt() != dt) r.ages.Reset(dt);
+    r.step = 0;
+}
+
 // One step of the table's run: no particle needs an add, and those whose last step this was
 // are counted out (they leave the list in a batch, the others keep their order).
 void ParticleSystem::AgeTabled(float dt) {
     Run& r = run_;
     if (living() == 0) {
-        // A run starts over whenever the system is empty: its step count cannot run out. All
-        // that were due have died, so nothing is left due.
-        r.particles.clear();
-        r.lives.clear();
-        r.dead = 0;
-        if (r.ages.dt() != dt) r.ages.Reset(dt);
-        r.step = 0;
+        RestartTable(dt);
         return;
     }
     ++r.step;
@@ -263,12 +268,18 @@ void ParticleSystem::EmitOver(float from, float to, bool seen) {
         // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10. Below one
         // there is nothing to emit, and no floor to take.
         double slack = run_.emitCarry + 1e-4;
-        double n = slack < 1.0 ? 0.0 : std::floor(slack);
-        if (n > 0.0) {
-            run_.emitCarry = std::max(0.0, run_.emitCarry - n);
-            Spawn(static_cast<int>(std::min(n, 1e6)), seen);
-        }
+        if (slack >= 1.0) EmitCarried(slack, seen);
     }
+    if (!emission.bursts.empty()) EmitBursts(from, to, seen);
+}
+
+void ParticleSystem::EmitCarried(double slack, bool seen) {
+    double n = std::floor(slack);
+    run_.emitCarry = std::max(0.0, run_.emitCarry - n);
+    Spawn(static_cast<int>(std::min(n, 1e6)), seen);
+}
+
+void ParticleSystem::EmitBursts(float from, float to, bool seen) {
     for (const ParticleBurst& b : emission.bursts) {
         int cycles = std::max(b.cycles, 1);
         for (int k = 0; k < cycles; ++k) {

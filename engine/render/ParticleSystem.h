@@ -155,11 +155,14 @@ private:
     // random sequence is the same whether anything is drawn or not.
     bool Seen() const;
     void EmitOver(float from, float to, bool seen);
+    void EmitCarried(double slack, bool seen);  // the whole particles the rate has built up
+    void EmitBursts(float from, float to, bool seen);
     void EmitStep(float dt, bool seen);
     void AgeEach(float dt, bool seen);  // every particle adds dt to its age, and moves when seen
     // Undrawn particles on a run of steps of one length keep only the step they were born on;
     // their ages are written, and the dead taken out, when someone reads them or the run ends.
     void AgeTabled(float dt);
+    void RestartTable(float dt);
     void WriteAges() const;
     void DropDead() const;
     void LeaveTable();
