@@ -30,6 +30,9 @@ Random::State& ownStream() {
     return s;
 }
 
+// A system never empty for this many steps goes back to adding each particle's age.
+constexpr uint32_t kLongestTabledRun = 1u << 28;
+
 bool twoSided(const MinMaxGradient& g) {
     return g.mode == MinMaxGradient::Mode::TwoColors || g.mode == MinMaxGradient::Mode::TwoGradients;
 }
@@ -61,7 +64,7 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
         p->run_.state = State::Stopped;
         p->run_.emitting = false;
         p->run_.paused = false;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->run_.particles.clear();
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) p->ClearParticles();
     });
 }
 
@@ -70,7 +73,7 @@ void ParticleSystem::Pause(bool withChildren) {
 }
 
 void ParticleSystem::Clear(bool withChildren) {
-    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->run_.particles.clear(); });
+    ForSelfAndChildren(withChildren, [](ParticleSystem* p) { p->ClearParticles(); });
 }
 
 void ParticleSystem::Emit(int count) {
@@ -85,7 +88,84 @@ void ParticleSystem::OnDisable() {
     run_.state = State::Stopped;
     run_.emitting = false;
     run_.paused = false;
+    ClearParticles();
+}
+
+void ParticleSystem::ClearParticles() {
     run_.particles.clear();
+    run_.lives.clear();
+    run_.dead = 0;
+    std::fill(run_.dueOn.begin(), run_.dueOn.end(), 0u);
+}
+
+void ParticleSystem::DropDead() const {
+    Run& r = run_;
+    if (r.dead == 0) return;
+    Particle* data = r.particles.data();
+    Run::Life* lives = r.lives.data();
+    const size_t n = r.particles.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (lives[i].dies <= r.step) continue;
+        if (kept != i) {
+            data[kept] = data[i];
+            lives[kept] = lives[i];
+        }
+        ++kept;
+    }
+    r.particles.resize(kept);
+    r.lives.resize(kept);
+    r.dead = 0;
+}
+
+void ParticleSystem::WriteAges() const {
+    DropDead();
+    Run& r = run_;
+    for (size_t i = 0; i < r.particles.size(); ++i) r.particles[i].age = r.ages.At(r.step - r.lives[i].born);
+}
+
+void ParticleSystem::LeaveTable() {
+    if (!run_.tabled) return;
+    WriteAges();
+    run_.tabled = false;
+    run_.lives.clear();
+    run_.dueOn.clear();
+}
+
+void ParticleSystem::LengthenDue(uint32_t steps) {
+    Run& r = run_;
+    size_t size = std::max<size_t>(64, r.dueOn.size());
+    while (size <= steps) size *= 2;
+    r.dueOn.assign(size, 0u);
+    for (const Run::Life& l : r.lives)
+        if (l.dies > r.step) ++r.dueOn[l.dies & (size - 1)];
+}
+
+// A run starts over whenever the system is empty: its step count cannot run out. All that were
+// due have died, so nothing is left due.
+void ParticleSystem::RestartTable(float dt) {
+    Run& r = run_;
+    r.particles.clear();
+    r.lives.clear();
+    r.dead = 0;
+    if (r.ages.dt() != dt) r.ages.Reset(dt);
+    r.step = 0;
+}
+
+// One step of the table's run: no particle needs an add, and those whose last step this was
+// are counted out (they leave the list in a batch, the others keep their order).
+void ParticleSystem::AgeTabled(float dt) {
+    Run& r = run_;
+    if (living() == 0) {
+        RestartTable(dt);
+        return;
+    }
+    ++r.step;
+    if (r.dueOn.empty()) return;
+    uint32_t& due = r.dueOn[r.step & (r.dueOn.size() - 1)];
+    r.dead += due;
+    due = 0;
+    if (r.dead * 2 > r.particles.size()) DropDead();
 }
 
 bool ParticleSystem::Seen() const {
@@ -95,7 +175,7 @@ bool ParticleSystem::Seen() const {
 }
 
 void ParticleSystem::Update() {
-    if (run_.state != State::Playing && run_.particles.empty()) return;  // idle: as Simulate would
+    if (run_.state != State::Playing && living() == 0) return;  // idle: as Simulate would
     Simulate(main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime());
 }
 
@@ -103,11 +183,20 @@ void ParticleSystem::Simulate(float seconds) {
     if (run_.paused || !std::isfinite(seconds)) return;
     float dt = seconds * std::max(main.simulationSpeed, 0.0f);
     if (dt <= 0.0f) return;
-    if (run_.state != State::Playing && run_.particles.empty()) return;  // nothing to move or emit
+    if (run_.state != State::Playing && living() == 0) return;  // nothing to move or emit
 
-    // Move and age the living particles first; the new ones start where they are born. Those
-    // past their lifetime go in the same pass, the others keep their order.
+    // Age the living particles first; the new ones start where they are born.
     const bool seen = Seen();
+    if (run_.tabled && (seen || run_.ages.dt() != dt || run_.step >= kLongestTabledRun)) LeaveTable();
+    // Undrawn and empty: a run of tabled steps can start (it lasts while the steps keep their length).
+    if (!run_.tabled && !seen && run_.particles.empty()) run_.tabled = true;
+    if (run_.tabled) AgeTabled(dt);
+    else AgeEach(dt, seen);
+    EmitStep(dt, seen);
+}
+
+// Those past their lifetime go in the same pass as the aging, the others keep their order.
+void ParticleSystem::AgeEach(float dt, bool seen) {
     std::vector<Particle>& ps = run_.particles;
     Particle* data = ps.data();
     const size_t n = ps.size();
@@ -140,7 +229,9 @@ void ParticleSystem::Simulate(float seconds) {
         age([dt](Particle& p) { p.age += dt; });
     }
     if (kept < n) ps.resize(kept);
+}
 
+void ParticleSystem::EmitStep(float dt, bool seen) {
     if (run_.state == State::Playing && run_.emitting) {
         float t = dt;
         if (run_.delayLeft > 0.0f) {
@@ -167,7 +258,7 @@ void ParticleSystem::Simulate(float seconds) {
             if (step <= 0.0f) break;
         }
     }
-    if (run_.state == State::Playing && !run_.emitting && run_.particles.empty()) run_.state = State::Stopped;
+    if (run_.state == State::Playing && !run_.emitting && living() == 0) run_.state = State::Stopped;
 }
 
 void ParticleSystem::EmitOver(float from, float to, bool seen) {
@@ -177,12 +268,18 @@ void ParticleSystem::EmitOver(float from, float to, bool seen) {
         // A little slack so that 60 steps of 1/60 s at 10 per second make exactly 10. Below one
         // there is nothing to emit, and no floor to take.
         double slack = run_.emitCarry + 1e-4;
-        double n = slack < 1.0 ? 0.0 : std::floor(slack);
-        if (n > 0.0) {
-            run_.emitCarry = std::max(0.0, run_.emitCarry - n);
-            Spawn(static_cast<int>(std::min(n, 1e6)), seen);
-        }
+        if (slack >= 1.0) EmitCarried(slack, seen);
     }
+    if (!emission.bursts.empty()) EmitBursts(from, to, seen);
+}
+
+void ParticleSystem::EmitCarried(double slack, bool seen) {
+    double n = std::floor(slack);
+    run_.emitCarry = std::max(0.0, run_.emitCarry - n);
+    Spawn(static_cast<int>(std::min(n, 1e6)), seen);
+}
+
+void ParticleSystem::EmitBursts(float from, float to, bool seen) {
     for (const ParticleBurst& b : emission.bursts) {
         int cycles = std::max(b.cycles, 1);
         for (int k = 0; k < cycles; ++k) {
@@ -193,9 +290,10 @@ void ParticleSystem::EmitOver(float from, float to, bool seen) {
 }
 
 void ParticleSystem::Spawn(int count, bool seen) {
-    int room = std::max(main.maxParticles, 0) - static_cast<int>(run_.particles.size());
+    int room = std::max(main.maxParticles, 0) - static_cast<int>(living());
     count = std::min(count, room);
     if (count <= 0) return;
+    if (seen) LeaveTable();
     std::optional<Random::State> game;
     if (main.ownRandom) {
         game = Random::GetState();
@@ -249,6 +347,17 @@ void ParticleSystem::Spawn(int count, bool seen) {
             }
         }
         if (!seen) {
+            if (run_.tabled) {
+                uint32_t steps = run_.ages.StepsToReach(p.lifetime);
+                if (steps == StepAges::kTooFar) {
+                    LeaveTable();
+                } else {
+                    uint32_t dies = run_.step + steps;
+                    if (steps >= run_.dueOn.size()) LengthenDue(steps);
+                    run_.lives.push_back({run_.step, dies});
+                    ++run_.dueOn[dies & (run_.dueOn.size() - 1)];
+                }
+            }
             run_.particles.push_back(p);
             continue;
         }
@@ -290,6 +399,7 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 
 Bounds ParticleSystem::bounds() const {
     Bounds b;
+    DropDead();
     if (run_.particles.empty()) {
         b.center = gameObject() ? transform()->position() : Vector3(0.0f);
         return b;

@@ -5,6 +5,7 @@
 #include "engine/math/AnimationCurve.h"
 #include "engine/math/Gradient.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StepAges.h"
 
 namespace eng {
 
@@ -119,12 +120,15 @@ public:
     bool isPlaying() const { return run_.state == State::Playing; }
     bool isEmitting() const { return run_.state == State::Playing && run_.emitting; }
     bool isPaused() const { return run_.paused; }
-    bool isStopped() const { return run_.state == State::Stopped && run_.particles.empty(); }
-    bool IsAlive() const { return isPlaying() || !run_.particles.empty(); }
-    int particleCount() const { return static_cast<int>(run_.particles.size()); }
+    bool isStopped() const { return run_.state == State::Stopped && living() == 0; }
+    bool IsAlive() const { return isPlaying() || living() != 0; }
+    int particleCount() const { return static_cast<int>(living()); }
     // Seconds into the current loop.
     float time() const { return run_.time; }
-    const std::vector<Particle>& particles() const { return run_.particles; }
+    const std::vector<Particle>& particles() const {
+        if (run_.tabled) WriteAges();
+        return run_.particles;
+    }
 
     Bounds bounds() const override;
     // World position of a particle.
@@ -151,6 +155,20 @@ private:
     // random sequence is the same whether anything is drawn or not.
     bool Seen() const;
     void EmitOver(float from, float to, bool seen);
+    void EmitCarried(double slack, bool seen);  // the whole particles the rate has built up
+    void EmitBursts(float from, float to, bool seen);
+    void EmitStep(float dt, bool seen);
+    void AgeEach(float dt, bool seen);  // every particle adds dt to its age, and moves when seen
+    // Undrawn particles on a run of steps of one length keep only the step they were born on;
+    // their ages are written, and the dead taken out, when someone reads them or the run ends.
+    void AgeTabled(float dt);
+    void RestartTable(float dt);
+    void WriteAges() const;
+    void DropDead() const;
+    void LeaveTable();
+    void LengthenDue(uint32_t steps);
+    void ClearParticles();
+    size_t living() const { return run_.particles.size() - run_.dead; }
     template <class Fn>
     void ForSelfAndChildren(bool withChildren, Fn&& fn);
 
@@ -164,8 +182,21 @@ private:
         double emitCarry = 0.0;
         bool firstStep = true;
         std::vector<Particle> particles;
+
+        struct Life {
+            uint32_t born, dies;  // steps of the table's run
+        };
+        bool tabled = false;
+        StepAges ages;
+        std::vector<Life> lives;  // beside `particles` while tabled
+        uint32_t step = 0;
+        // While tabled, the dead stay in `particles` until they are many or someone looks.
+        size_t dead = 0;
+        // How many of the living die on each step to come, by step modulo its size (a power
+        // of two longer than any living particle has left).
+        std::vector<uint32_t> dueOn;
     };
-    NotCopied<Run> run_;
+    mutable NotCopied<Run> run_;
 };
 
 // A soft white disc (alpha falls off towards the edge): particles and blob shadows use it.

@@ -29,16 +29,32 @@ void RibbonTrail::OnDisable() {
 
 void RibbonTrail::Clear() {
     run_.points.clear();
+    run_.born.clear();
     run_.start = 0;
 }
 
 void RibbonTrail::DropGone() const {
-    run_.points.erase(run_.points.begin(), run_.points.begin() + static_cast<std::ptrdiff_t>(run_.start));
+    const auto gone = static_cast<std::ptrdiff_t>(run_.start);
+    run_.points.erase(run_.points.begin(), run_.points.begin() + gone);
+    if (run_.tabled) run_.born.erase(run_.born.begin(), run_.born.begin() + gone);
     run_.start = 0;
+}
+
+void RibbonTrail::WriteAges() const {
+    if (!run_.tabled) return;
+    for (size_t i = run_.start; i < run_.points.size(); ++i) run_.points[i].age = AgeOf(i);
+}
+
+void RibbonTrail::LeaveTable() {
+    if (!run_.tabled) return;
+    WriteAges();
+    run_.tabled = false;
+    run_.born.clear();
 }
 
 const std::vector<RibbonTrail::Point>& RibbonTrail::points() const {
     if (run_.start > 0) DropGone();
+    WriteAges();
     return run_.points;
 }
 
@@ -53,10 +69,24 @@ void RibbonTrail::DropOldestIfFull(size_t cap) {
 void RibbonTrail::Advance(float seconds) {
     auto& pts = run_.points;
     size_t& start = run_.start;
-    if (std::isfinite(seconds) && seconds > 0.0f)
-        for (size_t i = start; i < pts.size(); ++i) pts[i].age += seconds;
+    if (std::isfinite(seconds) && seconds > 0.0f) {
+        if (run_.tabled && (seconds != run_.ages.dt() ||
+                            (start < pts.size() && run_.step - run_.born[start] >= StepAges::kMaxSteps - 1)))
+            LeaveTable();
+        if (start == pts.size()) {
+            // Nothing left: a run of steps of this length can start.
+            Clear();
+            if (run_.ages.dt() != seconds) run_.ages.Reset(seconds);
+            run_.tabled = true;
+            run_.step = 0;
+        } else if (run_.tabled) {
+            ++run_.step;
+        } else {
+            for (size_t i = start; i < pts.size(); ++i) pts[i].age += seconds;
+        }
+    }
     // The oldest points are at the front.
-    while (start < pts.size() && !(pts[start].age < lifetime)) ++start;
+    while (start < pts.size() && !(AgeOf(start) < lifetime)) ++start;
     if (start == pts.size()) Clear();
     else if (start >= pts.size() - start) DropGone();  // each gone point costs at most one move of a living one
     if (start < pts.size()) pts[start].startsSegment = true;
@@ -73,14 +103,17 @@ void RibbonTrail::Advance(float seconds) {
         Point next{here, 0.0f, last.distance + d, widthScale, false};
         DropOldestIfFull(cap);
         pts.push_back(next);
+        if (run_.tabled) run_.born.push_back(run_.step);
         return;
     }
     if (!std::isfinite(here.x) || !std::isfinite(here.y) || !std::isfinite(here.z)) return;
     DropOldestIfFull(cap);
     pts.push_back({here, 0.0f, 0.0f, widthScale, true});
+    if (run_.tabled) run_.born.push_back(run_.step);
 }
 
 size_t RibbonTrail::AppendStrip(MeshData& out) const {
+    WriteAges();
     const auto& pts = run_.points;
     size_t before = out.indices.size();
     const float repeat = std::max(uvLength, 0.01f);

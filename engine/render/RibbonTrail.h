@@ -5,6 +5,7 @@
 #include "engine/core/NotCopied.h"
 #include "engine/math/Gradient.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StepAges.h"
 
 namespace eng {
 
@@ -61,12 +62,21 @@ private:
     // Takes the points that have gone out of the front of the list.
     void DropGone() const;
     void DropOldestIfFull(size_t cap);
+    // While every step has the same length, a point keeps the step it was laid on instead of
+    // an age that each step adds to; its age is written when someone reads the points.
+    float AgeOf(size_t i) const { return run_.tabled ? run_.ages.At(run_.step - run_.born[i]) : run_.points[i].age; }
+    void WriteAges() const;
+    void LeaveTable();
 
     struct Run {
         // Points before `start` have gone; they leave in a batch, not one shift a frame.
         std::vector<Point> points;
         size_t start = 0;
         bool wasEmitting = false;
+        bool tabled = false;
+        StepAges ages;
+        std::vector<uint32_t> born;  // beside `points` while tabled
+        uint32_t step = 0;
     };
     mutable NotCopied<Run> run_;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
@@ -358,6 +361,98 @@ TEST_F(ParticleSim, UndrawnParticlesReadSeldomMatchADrawnRun) {
     EXPECT_GT(drawn.size(), 400u);
     EXPECT_EQ(run(Headless), drawn);
     EXPECT_EQ(run(HeadlessThenDrawn), drawn);
+}
+
+}  // namespace
+
+namespace {
+
+// The first step on which adding dt one step at a time reaches the lifetime, the slow way.
+uint32_t StepsByAdding(float dt, float lifetime, uint32_t limit) {
+    float age = 0.0f;
+    for (uint32_t k = 1; k <= limit; ++k) {
+        age += dt;
+        if (age >= lifetime) return k;
+    }
+    return StepAges::kTooFar;
+}
+
+TEST(StepAges, ReachesEachLifetimeOnTheStepThatAddingOneAtATimeDoes) {
+    const float dts[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.02f, 0.1f, 0.0137f};
+    for (float dt : dts) {
+        StepAges ages;
+        ages.Reset(dt);
+        // Exactly on a sum, a hair either side of it, zero, and lives of many lengths.
+        std::vector<float> lifetimes = {0.0f, dt, 0.35f, 0.6f, 1.0f, 5.0f, 100.0f, 600.0f};
+        float sum = 0.0f;
+        for (int k = 0; k < 37; ++k) sum += dt;
+        lifetimes.insert(lifetimes.end(), {sum, std::nextafter(sum, 0.0f), std::nextafter(sum, 1.0f)});
+        for (float lifetime : lifetimes) {
+            uint32_t k = ages.StepsToReach(lifetime);
+            EXPECT_EQ(k, StepsByAdding(dt, lifetime, StepAges::kMaxSteps)) << "dt " << dt << ", lifetime " << lifetime;
+            ASSERT_NE(k, StepAges::kTooFar);
+            EXPECT_GE(ages.At(k), lifetime);
+            if (k > 1) EXPECT_LT(ages.At(k - 1), lifetime);
+        }
+        float age = 0.0f;
+        for (uint32_t k = 1; k <= 500; ++k) {
+            age += dt;
+            ASSERT_EQ(ages.At(k), age) << "dt " << dt << ", step " << k;
+        }
+    }
+    StepAges ages;
+    ages.Reset(1.0f / 60.0f);
+    for (float never : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 5000.0f})
+        EXPECT_EQ(ages.StepsToReach(never), StepAges::kTooFar) << never;
+}
+
+// Headless runs whose steps change length, whose particles outlive any table, or that empty
+// and start again: counts, play state, ages and draws all match a run that was drawn.
+TEST_F(ParticleSim, UndrawnRunsOfChangingStepsMatchADrawnRun) {
+    struct Case {
+        const char* name;
+        MinMaxFloat lifetime;
+        float rate;
+        bool loop;
+        float (*frameTime)(int frame);
+    };
+    const Case cases[] = {
+        {"steps change length", MinMaxFloat(0.05f, 0.7f), 70.0f, true,
+         [](int f) { return f < 30 ? kFrame : f < 50 ? 1.0f / 30.0f : f < 55 ? 0.0f : kFrame; }},
+        {"some outlive the table", MinMaxFloat(0.05f, 4000.0f), 50.0f, true, [](int) { return kFrame; }},
+        {"a one-shot empties and plays again", MinMaxFloat(0.1f, 0.3f), 200.0f, false,
+         [](int f) { return f % 17 == 0 ? 0.05f : kFrame; }},
+    };
+    for (const Case& c : cases) {
+        auto run = [&](bool drawn) {
+            Drawn(drawn);
+            Random::InitState(31);
+            ParticleSystem* ps = make([&](ParticleSystem& p) {
+                p.main.startLifetime = c.lifetime;
+                p.main.loop = c.loop;
+                p.main.duration = 0.2f;
+                p.emission.rateOverTime = c.rate;
+            });
+            std::vector<float> seen;
+            for (int f = 0; f < 120; ++f) {
+                if (!c.loop && f % 40 == 0) ps->Play();
+                if (f == 70) ps->Pause();
+                if (f == 75) ps->Play();
+                engine.Frame(c.frameTime(f));
+                seen.push_back(static_cast<float>(ps->particleCount()));
+                seen.push_back(ps->isPlaying() ? 1.0f : 0.0f);
+                if (f % 7 == 0)
+                    for (const Particle& q : ps->particles()) seen.insert(seen.end(), {q.age, q.lifetime});
+            }
+            seen.push_back(Random::value());
+            Destroy(ps->gameObject());
+            frames(1);
+            return seen;
+        };
+        const std::vector<float> drawn = run(true);
+        EXPECT_GT(drawn.size(), 600u) << c.name;
+        EXPECT_EQ(run(false), drawn) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/math/Random.h"
@@ -120,6 +121,51 @@ TEST_F(Ribbon, ItDrawsNoRandomNumbers) {
     EXPECT_GT(trail->AppendStrip(strip), 0u);
     Random::State after = Random::GetState();
     EXPECT_TRUE(before.x == after.x && before.y == after.y && before.z == after.z && before.w == after.w);
+}
+
+// A point's age is every step since it was laid, added one at a time, whatever the steps are:
+// steps of one length, a change of length while points live, steps that add nothing, and a
+// lifetime changed under the living points. The strip's colours follow the same ages.
+TEST_F(Ribbon, AgesAreEveryStepAddedInTurnAndThePointsDieOnTheStepTheyReachTheirLifetime) {
+    struct Case {
+        const char* what;
+        float (*stepAt)(int step);
+    };
+    const Case cases[] = {
+        {"steps of one length", [](int) { return 1.0f / 60.0f; }},
+        {"the length changes while points live",
+         [](int i) { return i < 40 ? 1.0f / 60.0f : i < 70 ? 1.0f / 30.0f : 0.0137f; }},
+        {"steps that add nothing",
+         [](int i) { return i % 9 == 4 ? 0.0f : i % 13 == 6 ? std::numeric_limits<float>::quiet_NaN() : 1.0f / 60.0f; }},
+    };
+    for (const Case& c : cases) {
+        trail->Clear();
+        trail->lifetime = 0.5f;
+        trail->color = Gradient({{Color(1, 0, 0, 1), 0.0f}, {Color(0, 0, 1, 1), 1.0f}}, {{1.0f, 0.0f}, {1.0f, 1.0f}});
+        std::vector<float> ages;  // what the living points' ages must be, oldest first
+        for (int i = 0; i < 150; ++i) {
+            if (i == 110) trail->lifetime = 0.3f;
+            const float s = c.stepAt(i);
+            Transform* t = trail->transform();
+            t->SetPosition(t->position() + Vector3(0.0f, 0.0f, 1.0f));  // far enough for a point a step
+            trail->Advance(s);
+            if (std::isfinite(s) && s > 0.0f)
+                for (float& a : ages) a += s;
+            while (!ages.empty() && !(ages.front() < trail->lifetime)) ages.erase(ages.begin());
+            ages.push_back(0.0f);
+            if (i % 3 == 1) continue;  // some steps nobody looks
+            const auto& pts = trail->points();
+            ASSERT_EQ(pts.size(), ages.size()) << c.what << ", step " << i;
+            for (size_t k = 0; k < pts.size(); ++k) ASSERT_EQ(pts[k].age, ages[k]) << c.what << ", step " << i;
+            if (i % 10 == 0 && pts.size() > 1) {
+                MeshData strip;
+                trail->AppendStrip(strip);
+                ASSERT_EQ(strip.colors.size(), 2 * pts.size()) << c.what;
+                EXPECT_EQ(strip.colors.back().x, trail->ColorOf(pts.back()).r) << c.what;
+                EXPECT_EQ(strip.colors.front().z, trail->ColorOf(pts.front()).b) << c.what;
+            }
+        }
+    }
 }
 
 }  // namespace
