@@ -179,10 +179,75 @@ struct CanvasSystem::Plan {
     // What the last walk gave each node's rectangle (see RectTransform::placementVersion).
     struct Memo {
         bool synced = false, rectKnown = false;
+        bool rootObject = false;  // the last walk made it a root (then its placement is not synced)
         uint64_t syncVersion = 0, rectVersion = 0;
         Rect syncParent, rectParent, rect;
+
+        static bool Same(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+        // A placement that stands still under a parent rectangle that did not change has
+        // nothing to sync and the same rectangle.
+        void Sync(RectTransform* rt, const Rect& parentRect) {
+            if (synced && syncVersion == rt->placementVersion() && Same(syncParent, parentRect) && rt->transformHeld())
+                return;
+            rt->SyncTransform(parentRect);
+            synced = true;
+            syncVersion = rt->placementVersion();
+            syncParent = parentRect;
+        }
+        Rect RectOf(const RectTransform* rt, const Rect& parentRect) {
+            if (rectKnown && rectVersion == rt->placementVersion() && Same(rectParent, parentRect)) return rect;
+            rect = rt->RectWithin(parentRect);
+            rectKnown = true;
+            rectVersion = rt->placementVersion();
+            rectParent = parentRect;
+            return rect;
+        }
     };
     std::vector<Memo> memos;
+
+    // A plan without layouts, masks or selectables is quiet: its walk calls nothing but the
+    // canvases' screen fitting and the rectangles' syncing, which move and resize things only.
+    // Then what decides the lists (the structure, and the values ListInputs reads) cannot change
+    // during a walk, and while none of it changed since the last walk, that walk's lists are
+    // still right: only the placements are brought up to date.
+    bool quiet = false;
+    bool listsKept = false;  // the system's lists hold what the last walk of this plan made
+    std::vector<uint32_t> listInputs;
+
+    template <class Fn>
+    void ListInputs(Fn&& fn) const {
+        auto bits = [](auto v) {
+            static_assert(sizeof v == sizeof(uint32_t));
+            uint32_t u;
+            std::memcpy(&u, &v, sizeof u);
+            return u;
+        };
+        for (const Canvas* c : canvases) {
+            fn(uint32_t{c->enabled()});
+            fn(uint32_t{c->overrideSorting});
+            fn(bits(c->sortingOrder));
+        }
+        for (const CanvasGroup* g : groups) {
+            fn(uint32_t{g->enabled()});
+            fn(uint32_t{g->ignoreParentGroups});
+            fn(bits(g->alpha));
+            fn(uint32_t{g->blocksRaycasts});
+        }
+        for (const Graphic* g : graphics) fn(uint32_t{g->enabled()});
+    }
+    void KeepListInputs() {
+        listInputs.clear();
+        ListInputs([this](uint32_t v) { listInputs.push_back(v); });
+    }
+    bool ListInputsHold() const {
+        size_t k = 0;
+        bool same = true;
+        ListInputs([&](uint32_t v) {
+            same = same && k < listInputs.size() && listInputs[k] == v;
+            ++k;
+        });
+        return same && k == listInputs.size();
+    }
 
     void Clear() {
         built = false;
@@ -196,6 +261,9 @@ struct CanvasSystem::Plan {
         selectables.clear();
         graphics.clear();
         memos.clear();
+        quiet = false;
+        listsKept = false;
+        listInputs.clear();
     }
 };
 
@@ -309,6 +377,7 @@ void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
     };
     // Only active canvases are roots.
     for (Canvas* c : list) add(add, c->gameObject(), -1);
+    plan.quiet = plan.layouts.empty() && plan.masks.empty() && plan.selectables.empty();
     plan.built = true;
 }
 
@@ -335,8 +404,38 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     if (!PlanHolds(*plan, list)) BuildPlan(*plan, list);
     const bool wasBusy = planBusy_;
     planBusy_ = true;
-    Replay(*plan, list, roots);
+    // Only the system's own lists are kept from one walk to the next.
+    const bool kept = plan == plan_.get() && &roots == &roots_;
+    if (kept && plan->listsKept && plan->ListInputsHold()) {
+        Resync(*plan, list);
+    } else {
+        Replay(*plan, list, roots);
+        plan->listsKept = kept && plan->quiet;
+        if (plan->listsKept) plan->KeepListInputs();
+    }
     planBusy_ = wasBusy;
+}
+
+// The walk of a quiet plan whose lists stand: the same calls in the same order as Replay makes.
+void CanvasSystem::Resync(Plan& plan, const std::vector<Canvas*>& list) {
+    const int w = Screen::width, h = Screen::height;
+    const size_t count = plan.nodes.size();
+    size_t nextRoot = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Plan::Node& n = plan.nodes[i];
+        Plan::Memo& memo = plan.memos[i];
+        Rect parentRect;
+        if (n.parent < 0) {
+            Canvas* c = list[nextRoot++];
+            c->ApplyScreen(w, h);
+            parentRect = c->rectTransform()->parentRect();
+        } else {
+            parentRect = plan.rects[static_cast<size_t>(n.parent)];
+        }
+        RectTransform* rt = n.rt;
+        if (rt && !memo.rootObject) memo.Sync(rt, parentRect);
+        plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
+    }
 }
 
 // Nested canvases that sort on their own become roots of their own, inheriting the groups and
@@ -357,7 +456,6 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
         }
         return used++;
     };
-    auto sameRect = [](const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     size_t seq = 0;
     const int w = Screen::width, h = Screen::height;
     const size_t count = plan.nodes.size();
@@ -421,18 +519,9 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
             for (uint32_t k = 0; k < n.layouts.count && !layout; ++k)
                 if (LayoutGroup* l = plan.layouts[n.layouts.begin + k]; l->enabled()) layout = l;
         }
-        // A placement that stands still under a parent rectangle that did not change has
-        // nothing to sync and the same rectangle.
         Plan::Memo& memo = plan.memos[i];
-        if (rt && !isRootObject) {
-            if (!memo.synced || memo.syncVersion != rt->placementVersion() || !sameRect(memo.syncParent, parentRect) ||
-                !rt->transformHeld()) {
-                rt->SyncTransform(parentRect);
-                memo.synced = true;
-                memo.syncVersion = rt->placementVersion();
-                memo.syncParent = parentRect;
-            }
-        }
+        memo.rootObject = isRootObject;
+        if (rt && !isRootObject) memo.Sync(rt, parentRect);
         if (layout) layout->Rebuild();
         const ClipRect ownClip = plan.contexts[context].clip;
         if (mask && rt) {
@@ -461,16 +550,7 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
         }
         plan.contextOf[i] = context;
         plan.rootOf[i] = static_cast<uint32_t>(rootIndex);
-        if (!rt) plan.rects[i] = Rect{};
-        else if (memo.rectKnown && memo.rectVersion == rt->placementVersion() && sameRect(memo.rectParent, parentRect))
-            plan.rects[i] = memo.rect;
-        else {
-            plan.rects[i] = rt->RectWithin(parentRect);
-            memo.rectKnown = true;
-            memo.rectVersion = rt->placementVersion();
-            memo.rectParent = parentRect;
-            memo.rect = plan.rects[i];
-        }
+        plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
     }
     roots.resize(used, Root{nullptr, 0, 0, {}});
     // By order, then in walk order: an insertion sort keeps equal orders as they came, and the
