@@ -40,6 +40,7 @@ struct CanvasSystem::Element {
     float alpha;
     bool blocks;
     ClipRect clip;
+    uint32_t context;  // where alpha and blocks came from in the walk's plan
 };
 
 struct CanvasSystem::Root {
@@ -205,48 +206,83 @@ struct CanvasSystem::Plan {
     };
     std::vector<Memo> memos;
 
+    // The context of a node with groups (or a mask): its parent's, under its groups.
+    uint32_t GroupContext(const Node& n, uint32_t parentContext) {
+        Context own = contexts[parentContext];
+        for (uint32_t k = 0; k < n.groups.count; ++k) {
+            const CanvasGroup* g = groups[n.groups.begin + k];
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups) {
+                own.alpha = g->alpha;
+                own.blocks = g->blocksRaycasts;
+            } else {
+                own.alpha *= g->alpha;
+                own.blocks = own.blocks && g->blocksRaycasts;
+            }
+        }
+        contexts.push_back(own);
+        return static_cast<uint32_t>(contexts.size() - 1);
+    }
+
     // A plan without layouts, masks or selectables is quiet: its walk calls nothing but the
     // canvases' screen fitting and the rectangles' syncing, which move and resize things only.
-    // Then what decides the lists (the structure, and the values ListInputs reads) cannot change
-    // during a walk, and while none of it changed since the last walk, that walk's lists are
-    // still right: only the placements are brought up to date.
+    // Then what decides the lists (the structure, and the values ListInputs and GroupInputs
+    // read) cannot change during a walk. While the structure and the ListInputs stand, the last
+    // walk's lists hold the same graphics under the same roots: only the placements are brought
+    // up to date, and the groups' alpha and blocking worked out again where the GroupInputs
+    // changed.
     bool quiet = false;
     bool listsKept = false;  // the system's lists hold what the last walk of this plan made
-    std::vector<uint32_t> listInputs;
+    std::vector<uint32_t> listInputs, groupInputs;
 
+    static uint32_t Bits(int v) { return static_cast<uint32_t>(v); }
+    static uint32_t Bits(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    }
     template <class Fn>
     void ListInputs(Fn&& fn) const {
-        auto bits = [](auto v) {
-            static_assert(sizeof v == sizeof(uint32_t));
-            uint32_t u;
-            std::memcpy(&u, &v, sizeof u);
-            return u;
-        };
         for (const Canvas* c : canvases) {
             fn(uint32_t{c->enabled()});
             fn(uint32_t{c->overrideSorting});
-            fn(bits(c->sortingOrder));
-        }
-        for (const CanvasGroup* g : groups) {
-            fn(uint32_t{g->enabled()});
-            fn(uint32_t{g->ignoreParentGroups});
-            fn(bits(g->alpha));
-            fn(uint32_t{g->blocksRaycasts});
+            fn(Bits(c->sortingOrder));
         }
         for (const Graphic* g : graphics) fn(uint32_t{g->enabled()});
     }
-    void KeepListInputs() {
-        listInputs.clear();
-        ListInputs([this](uint32_t v) { listInputs.push_back(v); });
+    template <class Fn>
+    void GroupInputs(Fn&& fn) const {
+        for (const CanvasGroup* g : groups) {
+            fn(uint32_t{g->enabled()});
+            fn(uint32_t{g->ignoreParentGroups});
+            fn(Bits(g->alpha));
+            fn(uint32_t{g->blocksRaycasts});
+        }
     }
-    bool ListInputsHold() const {
+    template <class Inputs>
+    static void Keep(std::vector<uint32_t>& kept, Inputs&& inputs) {
+        kept.clear();
+        inputs([&](uint32_t v) { kept.push_back(v); });
+    }
+    template <class Inputs>
+    static bool Hold(const std::vector<uint32_t>& kept, Inputs&& inputs) {
         size_t k = 0;
         bool same = true;
-        ListInputs([&](uint32_t v) {
-            same = same && k < listInputs.size() && listInputs[k] == v;
+        inputs([&](uint32_t v) {
+            same = same && k < kept.size() && kept[k] == v;
             ++k;
         });
-        return same && k == listInputs.size();
+        return same && k == kept.size();
+    }
+    void KeepInputs() {
+        Keep(listInputs, [this](auto&& fn) { ListInputs(fn); });
+        Keep(groupInputs, [this](auto&& fn) { GroupInputs(fn); });
+    }
+    bool ListInputsHold() const {
+        return Hold(listInputs, [this](auto&& fn) { ListInputs(fn); });
+    }
+    bool GroupInputsHold() const {
+        return Hold(groupInputs, [this](auto&& fn) { GroupInputs(fn); });
     }
 
     void Clear() {
@@ -264,6 +300,7 @@ struct CanvasSystem::Plan {
         quiet = false;
         listsKept = false;
         listInputs.clear();
+        groupInputs.clear();
     }
 };
 
@@ -408,10 +445,14 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     const bool kept = plan == plan_.get() && &roots == &roots_;
     if (kept && plan->listsKept && plan->ListInputsHold()) {
         Resync(*plan, list);
+        if (!plan->GroupInputsHold()) {
+            Regroup(*plan, roots);
+            Plan::Keep(plan->groupInputs, [plan](auto&& fn) { plan->GroupInputs(fn); });
+        }
     } else {
         Replay(*plan, list, roots);
         plan->listsKept = kept && plan->quiet;
-        if (plan->listsKept) plan->KeepListInputs();
+        if (plan->listsKept) plan->KeepInputs();
     }
     planBusy_ = wasBusy;
 }
@@ -436,6 +477,30 @@ void CanvasSystem::Resync(Plan& plan, const std::vector<Canvas*>& list) {
         if (rt && !memo.rootObject) memo.Sync(rt, parentRect);
         plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
     }
+}
+
+// The groups' alpha and blocking of a quiet plan's lists, worked out again as Replay does.
+void CanvasSystem::Regroup(Plan& plan, std::vector<Root>& roots) {
+    const size_t count = plan.nodes.size();
+    plan.contexts.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Plan::Node& n = plan.nodes[i];
+        uint32_t context;
+        if (n.parent < 0) {
+            context = static_cast<uint32_t>(plan.contexts.size());
+            plan.contexts.push_back(Context{});
+        } else {
+            context = plan.contextOf[static_cast<size_t>(n.parent)];
+        }
+        if (n.groups.count > 0) context = plan.GroupContext(n, context);
+        plan.contextOf[i] = context;
+    }
+    for (Root& root : roots)
+        for (Element& e : root.elements) {
+            const Context& ctx = plan.contexts[e.context];
+            e.alpha = ctx.alpha;
+            e.blocks = ctx.blocks;
+        }
 }
 
 // Nested canvases that sort on their own become roots of their own, inheriting the groups and
@@ -500,22 +565,7 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
                         break;
                     }
             for (uint32_t k = 0; k < n.masks.count; ++k) mask = mask || plan.masks[n.masks.begin + k]->enabled();
-            if (n.groups.count > 0 || mask) {
-                Context own = plan.contexts[context];
-                for (uint32_t k = 0; k < n.groups.count; ++k) {
-                    CanvasGroup* g = plan.groups[n.groups.begin + k];
-                    if (!g->enabled()) continue;
-                    if (g->ignoreParentGroups) {
-                        own.alpha = g->alpha;
-                        own.blocks = g->blocksRaycasts;
-                    } else {
-                        own.alpha *= g->alpha;
-                        own.blocks = own.blocks && g->blocksRaycasts;
-                    }
-                }
-                context = static_cast<uint32_t>(plan.contexts.size());
-                plan.contexts.push_back(own);
-            }
+            if (n.groups.count > 0 || mask) context = plan.GroupContext(n, context);
             for (uint32_t k = 0; k < n.layouts.count && !layout; ++k)
                 if (LayoutGroup* l = plan.layouts[n.layouts.begin + k]; l->enabled()) layout = l;
         }
@@ -546,7 +596,7 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
             std::vector<Element>& elements = roots[rootIndex].elements;
             for (uint32_t k = 0; k < n.graphics.count; ++k)
                 if (Graphic* g = plan.graphics[n.graphics.begin + k]; g->enabled())
-                    elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
+                    elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip, context});
         }
         plan.contextOf[i] = context;
         plan.rootOf[i] = static_cast<uint32_t>(rootIndex);
