@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -224,13 +225,14 @@ struct CanvasSystem::Plan {
         return static_cast<uint32_t>(contexts.size() - 1);
     }
 
-    // A plan without layouts, masks or selectables is quiet: its walk calls nothing but the
-    // canvases' screen fitting and the rectangles' syncing, which move and resize things only.
-    // Then what decides the lists (the structure, and the values ListInputs and GroupInputs
-    // read) cannot change during a walk. While the structure and the ListInputs stand, the last
-    // walk's lists hold the same graphics under the same roots: only the placements are brought
-    // up to date, and the groups' alpha and blocking worked out again where the GroupInputs
-    // changed.
+    // A plan without layouts or masks, whose selectables are plain ones, buttons or sliders, is
+    // quiet: its walk calls nothing but the canvases' screen fitting, the rectangles' syncing
+    // and those selectables' looks, which move, resize, tint and swap sprites only (a toggle
+    // switches a graphic; a class of the game's own may do anything). Then what decides the
+    // lists (the structure, and the values ListInputs and GroupInputs read) cannot change
+    // during a walk. While the structure and the ListInputs stand, the last walk's lists hold
+    // the same graphics under the same roots: only the placements and looks are brought up to
+    // date, and the groups' alpha and blocking worked out again where the GroupInputs changed.
     bool quiet = false;
     bool listsKept = false;  // the system's lists hold what the last walk of this plan made
     std::vector<uint32_t> listInputs, groupInputs;
@@ -414,7 +416,11 @@ void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
     };
     // Only active canvases are roots.
     for (Canvas* c : list) add(add, c->gameObject(), -1);
-    plan.quiet = plan.layouts.empty() && plan.masks.empty() && plan.selectables.empty();
+    plan.quiet = plan.layouts.empty() && plan.masks.empty() &&
+                 std::all_of(plan.selectables.begin(), plan.selectables.end(), [](const Selectable* s) {
+                     const std::type_info& type = typeid(*s);
+                     return type == typeid(Selectable) || type == typeid(Button) || type == typeid(Slider);
+                 });
     plan.built = true;
 }
 
@@ -475,6 +481,8 @@ void CanvasSystem::Resync(Plan& plan, const std::vector<Canvas*>& list) {
         }
         RectTransform* rt = n.rt;
         if (rt && !memo.rootObject) memo.Sync(rt, parentRect);
+        for (uint32_t k = 0; k < n.selectables.count; ++k)
+            if (Selectable* sel = plan.selectables[n.selectables.begin + k]; sel->enabled()) sel->RefreshVisual();
         plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
     }
 }

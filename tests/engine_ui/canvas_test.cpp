@@ -340,3 +340,39 @@ TEST_F(CanvasTest, AQuietTreeFollowsEveryChangeBetweenWalks) {
         EXPECT_EQ(hitNames(c.at), c.want) << c.what;
     }
 }
+
+// Buttons and sliders leave a tree's walk kept from one walk to the next, and their looks still
+// follow, on every walk, what they and the groups above them allow.
+TEST_F(CanvasTest, AKeptWalkStillRefreshesTheLooksOfButtonsAndSliders) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* panel = UIBuilder::CreateRect("Panel", canvas->transform(), {600, 600});
+    auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
+    Button* button = UIBuilder::CreateButton("Play", panel->transform(), nullptr, nullptr, {300, 120});
+    button->transition = Selectable::Transition::ColorTint;
+    Slider* slider = UIBuilder::CreateSlider("Volume", panel->transform(), {400, 40});
+    slider->transition = Selectable::Transition::ColorTint;
+    Graphic* buttonLook = button->targetGraphic.get();
+    Graphic* sliderLook = slider->targetGraphic.get();
+    ASSERT_NE(buttonLook, nullptr);
+    ASSERT_NE(sliderLook, nullptr);
+    const Color normal = button->colors.normalColor, disabled = button->colors.disabledColor;
+    ui().UpdateLayout();
+    ui().UpdateLayout();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Color buttonWant, sliderWant;
+    };
+    std::vector<Case> cases = {
+        {"a button switched off", [&] { button->interactable = false; }, disabled, normal},
+        {"and on again", [&] { button->interactable = true; }, normal, normal},
+        {"a group above both switched off", [&] { group->interactable = false; }, disabled, disabled},
+        {"and on again", [&] { group->interactable = true; }, normal, normal},
+    };
+    for (auto& c : cases) {
+        c.change();
+        ui().UpdateLayout();
+        EXPECT_EQ(buttonLook->tint, c.buttonWant) << c.what;
+        EXPECT_EQ(sliderLook->tint, c.sliderWant) << c.what;
+    }
+}
