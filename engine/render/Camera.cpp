@@ -126,10 +126,7 @@ void Camera::SetCullingMatrix(const Matrix4x4& m) {
 }
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
-    Vector4 view = View() * Vector4(world, 1.0f);
-    Vector4 clip = Projection(aspect()) * view;
-    float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
-    return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -view.z);
+    return Projector::ToViewport(View(), Projection(aspect()), world);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
@@ -138,6 +135,16 @@ Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
     float x0 = rect.x * static_cast<float>(targetWidth()), y0 = rect.y * static_cast<float>(targetHeight());
     const PixelSize& px = Pixels();
     return Vector3(x0 + v.x * static_cast<float>(px.width), y0 + v.y * static_cast<float>(px.height), v.z);
+}
+
+Camera::Projector::Projector(const Camera& camera)
+    : view_(camera.View()), projection_(camera.Projection(camera.aspect())) {
+    const PixelSize& px = camera.Pixels();
+    x0_ = camera.rect.x * static_cast<float>(targetWidth());
+    y0_ = camera.rect.y * static_cast<float>(targetHeight());
+    width_ = static_cast<float>(px.width);
+    height_ = static_cast<float>(px.height);
+    pixelHeight_ = px.height;
 }
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -74,6 +75,34 @@ public:
     // Where the curved-world shaders draw a world point seen from this camera: it sinks with
     // the square of its distance ahead, scaled by the global "_Curvature".
     Vector3 BentWorldPoint(const Vector3& world) const;
+
+    // The camera's matrices and picture as they stand, for projecting many points while the
+    // camera stays where it is (a frame's labels): the same answers as the camera's own
+    // projections, without asking again whether it moved.
+    class Projector {
+    public:
+        explicit Projector(const Camera& camera);
+        Vector3 WorldToViewportPoint(const Vector3& world) const { return ToViewport(view_, projection_, world); }
+        Vector3 WorldToScreenPoint(const Vector3& world) const {
+            return ViewportToScreenPoint(WorldToViewportPoint(world));
+        }
+        Vector3 ViewportToScreenPoint(const Vector3& v) const {
+            return Vector3(x0_ + v.x * width_, y0_ + v.y * height_, v.z);
+        }
+        int pixelHeight() const { return pixelHeight_; }
+
+    private:
+        friend class Camera;
+        static Vector3 ToViewport(const Matrix4x4& view, const Matrix4x4& projection, const Vector3& world) {
+            const Vector4 v = view * Vector4(world, 1.0f);
+            const Vector4 clip = projection * v;
+            const float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+            return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -v.z);
+        }
+        Matrix4x4 view_, projection_;
+        float x0_, y0_, width_, height_;
+        int pixelHeight_;
+    };
 
     // Size of what the cameras draw into; 0 means the screen (Screen::width/height). The
     // renderer sets it while drawing into a picture of another size.

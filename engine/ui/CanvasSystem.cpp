@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
@@ -40,6 +41,7 @@ struct CanvasSystem::Element {
     float alpha;
     bool blocks;
     ClipRect clip;
+    uint32_t context;  // where alpha and blocks came from in the walk's plan
 };
 
 struct CanvasSystem::Root {
@@ -179,10 +181,111 @@ struct CanvasSystem::Plan {
     // What the last walk gave each node's rectangle (see RectTransform::placementVersion).
     struct Memo {
         bool synced = false, rectKnown = false;
+        bool rootObject = false;  // the last walk made it a root (then its placement is not synced)
         uint64_t syncVersion = 0, rectVersion = 0;
         Rect syncParent, rectParent, rect;
+
+        static bool Same(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+        // A placement that stands still under a parent rectangle that did not change has
+        // nothing to sync and the same rectangle.
+        void Sync(RectTransform* rt, const Rect& parentRect) {
+            if (synced && syncVersion == rt->placementVersion() && Same(syncParent, parentRect) && rt->transformHeld())
+                return;
+            rt->SyncTransform(parentRect);
+            synced = true;
+            syncVersion = rt->placementVersion();
+            syncParent = parentRect;
+        }
+        Rect RectOf(const RectTransform* rt, const Rect& parentRect) {
+            if (rectKnown && rectVersion == rt->placementVersion() && Same(rectParent, parentRect)) return rect;
+            rect = rt->RectWithin(parentRect);
+            rectKnown = true;
+            rectVersion = rt->placementVersion();
+            rectParent = parentRect;
+            return rect;
+        }
     };
     std::vector<Memo> memos;
+
+    // The context of a node with groups (or a mask): its parent's, under its groups.
+    uint32_t GroupContext(const Node& n, uint32_t parentContext) {
+        Context own = contexts[parentContext];
+        for (uint32_t k = 0; k < n.groups.count; ++k) {
+            const CanvasGroup* g = groups[n.groups.begin + k];
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups) {
+                own.alpha = g->alpha;
+                own.blocks = g->blocksRaycasts;
+            } else {
+                own.alpha *= g->alpha;
+                own.blocks = own.blocks && g->blocksRaycasts;
+            }
+        }
+        contexts.push_back(own);
+        return static_cast<uint32_t>(contexts.size() - 1);
+    }
+
+    // A plan without layouts or masks, whose selectables are plain ones, buttons or sliders, is
+    // quiet: its walk calls nothing but the canvases' screen fitting, the rectangles' syncing
+    // and those selectables' looks, which move, resize, tint and swap sprites only (a toggle
+    // switches a graphic; a class of the game's own may do anything). Then what decides the
+    // lists (the structure, and the values ListInputs and GroupInputs read) cannot change
+    // during a walk. While the structure and the ListInputs stand, the last walk's lists hold
+    // the same graphics under the same roots: only the placements and looks are brought up to
+    // date, and the groups' alpha and blocking worked out again where the GroupInputs changed.
+    bool quiet = false;
+    bool listsKept = false;  // the system's lists hold what the last walk of this plan made
+    std::vector<uint32_t> listInputs, groupInputs;
+
+    static uint32_t Bits(int v) { return static_cast<uint32_t>(v); }
+    static uint32_t Bits(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    }
+    template <class Fn>
+    void ListInputs(Fn&& fn) const {
+        for (const Canvas* c : canvases) {
+            fn(uint32_t{c->enabled()});
+            fn(uint32_t{c->overrideSorting});
+            fn(Bits(c->sortingOrder));
+        }
+        for (const Graphic* g : graphics) fn(uint32_t{g->enabled()});
+    }
+    template <class Fn>
+    void GroupInputs(Fn&& fn) const {
+        for (const CanvasGroup* g : groups) {
+            fn(uint32_t{g->enabled()});
+            fn(uint32_t{g->ignoreParentGroups});
+            fn(Bits(g->alpha));
+            fn(uint32_t{g->blocksRaycasts});
+        }
+    }
+    template <class Inputs>
+    static void Keep(std::vector<uint32_t>& kept, Inputs&& inputs) {
+        kept.clear();
+        inputs([&](uint32_t v) { kept.push_back(v); });
+    }
+    template <class Inputs>
+    static bool Hold(const std::vector<uint32_t>& kept, Inputs&& inputs) {
+        size_t k = 0;
+        bool same = true;
+        inputs([&](uint32_t v) {
+            same = same && k < kept.size() && kept[k] == v;
+            ++k;
+        });
+        return same && k == kept.size();
+    }
+    void KeepInputs() {
+        Keep(listInputs, [this](auto&& fn) { ListInputs(fn); });
+        Keep(groupInputs, [this](auto&& fn) { GroupInputs(fn); });
+    }
+    bool ListInputsHold() const {
+        return Hold(listInputs, [this](auto&& fn) { ListInputs(fn); });
+    }
+    bool GroupInputsHold() const {
+        return Hold(groupInputs, [this](auto&& fn) { GroupInputs(fn); });
+    }
 
     void Clear() {
         built = false;
@@ -196,6 +299,10 @@ struct CanvasSystem::Plan {
         selectables.clear();
         graphics.clear();
         memos.clear();
+        quiet = false;
+        listsKept = false;
+        listInputs.clear();
+        groupInputs.clear();
     }
 };
 
@@ -309,6 +416,11 @@ void CanvasSystem::BuildPlan(Plan& plan, const std::vector<Canvas*>& list) {
     };
     // Only active canvases are roots.
     for (Canvas* c : list) add(add, c->gameObject(), -1);
+    plan.quiet = plan.layouts.empty() && plan.masks.empty() &&
+                 std::all_of(plan.selectables.begin(), plan.selectables.end(), [](const Selectable* s) {
+                     const std::type_info& type = typeid(*s);
+                     return type == typeid(Selectable) || type == typeid(Button) || type == typeid(Slider);
+                 });
     plan.built = true;
 }
 
@@ -335,8 +447,68 @@ void CanvasSystem::Collect(std::vector<Root>& roots) {
     if (!PlanHolds(*plan, list)) BuildPlan(*plan, list);
     const bool wasBusy = planBusy_;
     planBusy_ = true;
-    Replay(*plan, list, roots);
+    // Only the system's own lists are kept from one walk to the next.
+    const bool kept = plan == plan_.get() && &roots == &roots_;
+    if (kept && plan->listsKept && plan->ListInputsHold()) {
+        Resync(*plan, list);
+        if (!plan->GroupInputsHold()) {
+            Regroup(*plan, roots);
+            Plan::Keep(plan->groupInputs, [plan](auto&& fn) { plan->GroupInputs(fn); });
+        }
+    } else {
+        Replay(*plan, list, roots);
+        plan->listsKept = kept && plan->quiet;
+        if (plan->listsKept) plan->KeepInputs();
+    }
     planBusy_ = wasBusy;
+}
+
+// The walk of a quiet plan whose lists stand: the same calls in the same order as Replay makes.
+void CanvasSystem::Resync(Plan& plan, const std::vector<Canvas*>& list) {
+    const int w = Screen::width, h = Screen::height;
+    const size_t count = plan.nodes.size();
+    size_t nextRoot = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Plan::Node& n = plan.nodes[i];
+        Plan::Memo& memo = plan.memos[i];
+        Rect parentRect;
+        if (n.parent < 0) {
+            Canvas* c = list[nextRoot++];
+            c->ApplyScreen(w, h);
+            parentRect = c->rectTransform()->parentRect();
+        } else {
+            parentRect = plan.rects[static_cast<size_t>(n.parent)];
+        }
+        RectTransform* rt = n.rt;
+        if (rt && !memo.rootObject) memo.Sync(rt, parentRect);
+        for (uint32_t k = 0; k < n.selectables.count; ++k)
+            if (Selectable* sel = plan.selectables[n.selectables.begin + k]; sel->enabled()) sel->RefreshVisual();
+        plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
+    }
+}
+
+// The groups' alpha and blocking of a quiet plan's lists, worked out again as Replay does.
+void CanvasSystem::Regroup(Plan& plan, std::vector<Root>& roots) {
+    const size_t count = plan.nodes.size();
+    plan.contexts.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const Plan::Node& n = plan.nodes[i];
+        uint32_t context;
+        if (n.parent < 0) {
+            context = static_cast<uint32_t>(plan.contexts.size());
+            plan.contexts.push_back(Context{});
+        } else {
+            context = plan.contextOf[static_cast<size_t>(n.parent)];
+        }
+        if (n.groups.count > 0) context = plan.GroupContext(n, context);
+        plan.contextOf[i] = context;
+    }
+    for (Root& root : roots)
+        for (Element& e : root.elements) {
+            const Context& ctx = plan.contexts[e.context];
+            e.alpha = ctx.alpha;
+            e.blocks = ctx.blocks;
+        }
 }
 
 // Nested canvases that sort on their own become roots of their own, inheriting the groups and
@@ -357,7 +529,6 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
         }
         return used++;
     };
-    auto sameRect = [](const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     size_t seq = 0;
     const int w = Screen::width, h = Screen::height;
     const size_t count = plan.nodes.size();
@@ -402,37 +573,13 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
                         break;
                     }
             for (uint32_t k = 0; k < n.masks.count; ++k) mask = mask || plan.masks[n.masks.begin + k]->enabled();
-            if (n.groups.count > 0 || mask) {
-                Context own = plan.contexts[context];
-                for (uint32_t k = 0; k < n.groups.count; ++k) {
-                    CanvasGroup* g = plan.groups[n.groups.begin + k];
-                    if (!g->enabled()) continue;
-                    if (g->ignoreParentGroups) {
-                        own.alpha = g->alpha;
-                        own.blocks = g->blocksRaycasts;
-                    } else {
-                        own.alpha *= g->alpha;
-                        own.blocks = own.blocks && g->blocksRaycasts;
-                    }
-                }
-                context = static_cast<uint32_t>(plan.contexts.size());
-                plan.contexts.push_back(own);
-            }
+            if (n.groups.count > 0 || mask) context = plan.GroupContext(n, context);
             for (uint32_t k = 0; k < n.layouts.count && !layout; ++k)
                 if (LayoutGroup* l = plan.layouts[n.layouts.begin + k]; l->enabled()) layout = l;
         }
-        // A placement that stands still under a parent rectangle that did not change has
-        // nothing to sync and the same rectangle.
         Plan::Memo& memo = plan.memos[i];
-        if (rt && !isRootObject) {
-            if (!memo.synced || memo.syncVersion != rt->placementVersion() || !sameRect(memo.syncParent, parentRect) ||
-                !rt->transformHeld()) {
-                rt->SyncTransform(parentRect);
-                memo.synced = true;
-                memo.syncVersion = rt->placementVersion();
-                memo.syncParent = parentRect;
-            }
-        }
+        memo.rootObject = isRootObject;
+        if (rt && !isRootObject) memo.Sync(rt, parentRect);
         if (layout) layout->Rebuild();
         const ClipRect ownClip = plan.contexts[context].clip;
         if (mask && rt) {
@@ -457,20 +604,11 @@ void CanvasSystem::Replay(Plan& plan, const std::vector<Canvas*>& list, std::vec
             std::vector<Element>& elements = roots[rootIndex].elements;
             for (uint32_t k = 0; k < n.graphics.count; ++k)
                 if (Graphic* g = plan.graphics[n.graphics.begin + k]; g->enabled())
-                    elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip});
+                    elements.push_back(Element{g, ctx.alpha, ctx.blocks, ownClip, context});
         }
         plan.contextOf[i] = context;
         plan.rootOf[i] = static_cast<uint32_t>(rootIndex);
-        if (!rt) plan.rects[i] = Rect{};
-        else if (memo.rectKnown && memo.rectVersion == rt->placementVersion() && sameRect(memo.rectParent, parentRect))
-            plan.rects[i] = memo.rect;
-        else {
-            plan.rects[i] = rt->RectWithin(parentRect);
-            memo.rectKnown = true;
-            memo.rectVersion = rt->placementVersion();
-            memo.rectParent = parentRect;
-            memo.rect = plan.rects[i];
-        }
+        plan.rects[i] = rt ? memo.RectOf(rt, parentRect) : Rect{};
     }
     roots.resize(used, Root{nullptr, 0, 0, {}});
     // By order, then in walk order: an insertion sort keeps equal orders as they came, and the

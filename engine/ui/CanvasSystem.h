@@ -78,6 +78,8 @@ private:
     static bool PlanHolds(const Plan& plan, const std::vector<Canvas*>& list);
     static void BuildPlan(Plan& plan, const std::vector<Canvas*>& list);
     static void Replay(Plan& plan, const std::vector<Canvas*>& list, std::vector<Root>& roots);
+    static void Resync(Plan& plan, const std::vector<Canvas*>& list);
+    static void Regroup(Plan& plan, std::vector<Root>& roots);
     std::unique_ptr<Plan> plan_;
     bool planBusy_ = false;
     std::vector<Canvas*> rootList_;  // the root canvases of the walk under way

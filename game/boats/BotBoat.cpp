@@ -351,9 +351,15 @@ void BotBoat::PlaceLabel() {
     const Vector3 centre = LabelCentre(*cam, distance, halfHeight);
     t->SetLocalScale(Vector3(2.0f * halfHeight / std::max(label->lineHeight(), 0.01f)));
     t->SetPosition(centre);
-    Vector3 viewport(0.0f);  // the centre's, projected once for both tests
-    label->SetVisible(LabelOnScreen(*cam, centre, halfHeight, viewport) &&
-                      !LabelCovered(*cam, cam->ViewportToScreenPoint(viewport), distance));
+    bool shown = false;
+    if (State() == GameState::Gameplay && !cheapMode && !finishedTrack) {
+        // Nothing moves the camera while the label is tested: its matrices are taken once.
+        const eng::Camera::Projector view(*cam);
+        Vector3 viewport(0.0f);  // the centre's, projected once for both tests
+        shown = LabelOnScreen(*cam, view, centre, halfHeight, viewport) &&
+                !LabelCovered(*cam, view, view.ViewportToScreenPoint(viewport), distance);
+    }
+    label->SetVisible(shown);
 }
 
 // Where the label's middle goes: just over the hull, at one height on screen. The text is
@@ -374,11 +380,12 @@ Vector3 BotBoat::LabelCentre(const eng::Camera& cam, float distance, float& half
 }
 
 // Where two labels would run into each other ("2nd3rd"), the bot nearer the camera keeps its own.
-bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen, float myDistance) const {
+bool BotBoat::LabelCovered(const eng::Camera& cam, const eng::Camera::Projector& view, const Vector3& centreOnScreen,
+                           float myDistance) const {
     GameLogic* logic = The::gameLogic.get();
     if (!logic) return false;
     const Vector3& mine = centreOnScreen;
-    const float lineHeight = kLabelScreenHeight * static_cast<float>(cam.pixelHeight());
+    const float lineHeight = kLabelScreenHeight * static_cast<float>(view.pixelHeight());
     for (const eng::Ref<Pawn>& ref : logic->pawns) {
         Pawn* pawn = ref.get();
         // Exactly a bot or exactly the player in nearly every case: the type tests are cheaper
@@ -392,7 +399,7 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen
         const float theirDistance = eng::Distance(other->transform()->position(), cam.transform()->position());
         if (theirDistance >= myDistance) continue;
         float otherHalf = 0.0f;
-        const Vector3 theirs = cam.WorldToScreenPoint(other->LabelCentre(cam, theirDistance, otherHalf));
+        const Vector3 theirs = view.WorldToScreenPoint(other->LabelCentre(cam, theirDistance, otherHalf));
         if (theirs.z <= cam.nearClipPlane) continue;
         if (std::fabs(theirs.x - mine.x) < 2.4f * lineHeight && std::fabs(theirs.y - mine.y) < 1.1f * lineHeight)
             return true;
@@ -400,10 +407,9 @@ bool BotBoat::LabelCovered(const eng::Camera& cam, const Vector3& centreOnScreen
     return false;
 }
 
-bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float halfHeight,
-                            Vector3& viewport) const {
-    if (State() != GameState::Gameplay || cheapMode || finishedTrack) return false;
-    const Vector3 vp = cam.WorldToViewportPoint(centre);
+bool BotBoat::LabelOnScreen(const eng::Camera& cam, const eng::Camera::Projector& view, const Vector3& centre,
+                            float halfHeight, Vector3& viewport) const {
+    const Vector3 vp = view.WorldToViewportPoint(centre);
     viewport = vp;
     // a label cut by the picture's edge reads as a stray letter
     constexpr float kEdge = 0.06f;
@@ -414,7 +420,7 @@ bool BotBoat::LabelOnScreen(const eng::Camera& cam, const Vector3& centre, float
                 // The bar's lower-left corner as GetWorldCorners gives it (screen pixels).
                 const eng::Rect r = rt->rect();
                 const Vector3 barBottom = rt->transform()->TransformPoint(Vector3(r.xMin(), r.yMin(), 0.0f));
-                const Vector3 top = cam.WorldToScreenPoint(centre + cam.transform()->up() * halfHeight);
+                const Vector3 top = view.WorldToScreenPoint(centre + cam.transform()->up() * halfHeight);
                 if (top.y >= barBottom.y) return false;
             }
     return true;

@@ -2,12 +2,12 @@
 #include <deque>
 #include <string>
 
+#include "engine/render/Camera.h"
 #include "engine/sequence/Routine.h"
 #include "game/boats/Pawn.h"
 
 namespace eng {
 class WorldText;
-class Camera;
 }  // namespace eng
 
 // A computer-driven racer: always on the throttle, wandering between the sides of the track,
@@ -72,12 +72,14 @@ private:
     void HeadingTween(float to);
     void ShowLabel(bool show);
     void PlaceLabel();
-    // `viewport` gets the centre's viewport point once it is worked out.
-    bool LabelOnScreen(const eng::Camera& cam, const eng::Vector3& centre, float halfHeight,
-                       eng::Vector3& viewport) const;
+    // While the race is on and the boat in it. `viewport` gets the centre's viewport point once
+    // it is worked out.
+    bool LabelOnScreen(const eng::Camera& cam, const eng::Camera::Projector& view, const eng::Vector3& centre,
+                       float halfHeight, eng::Vector3& viewport) const;
     // `distance`: the boat's from the camera, which the caller has in hand already.
     eng::Vector3 LabelCentre(const eng::Camera& cam, float distance, float& halfHeight) const;
-    bool LabelCovered(const eng::Camera& cam, const eng::Vector3& centreOnScreen, float myDistance) const;
+    bool LabelCovered(const eng::Camera& cam, const eng::Camera::Projector& view, const eng::Vector3& centreOnScreen,
+                      float myDistance) const;
     eng::Routine Wander(float first, float interval);
     eng::RoutineHandle wander_;
 };

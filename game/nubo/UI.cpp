@@ -28,12 +28,13 @@ eng::Vector2 UI::WorldToCanvas(eng::RectTransform* rect, const eng::Vector3& tar
         told = true;
         return rect->anchoredPosition();
     }
-    eng::Vector2 h = rect->rect().size() * 0.5f;
     eng::Vector3 v = cam->WorldToViewportPoint(target);
     eng::Rect c = canvasRect->rect();
     float W = c.width, H = c.height;
     eng::Vector2 p(v.x * W - W * 0.5f, v.y * H - H * 0.5f);
     if (clampInView) {
+        // Only the clamp needs the element's own size.
+        const eng::Vector2 h = rect->rect().size() * 0.5f;
         // Mathf::Clamp: an element wider than the canvas ends at the lower bound.
         p.x = eng::Mathf::Clamp(p.x, h.x - W / 2, W / 2 - h.x);
         p.y = eng::Mathf::Clamp(p.y, h.y - H / 2, H / 2 - h.y);

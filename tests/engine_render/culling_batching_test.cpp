@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Engine.h"
@@ -326,6 +328,35 @@ TEST(CameraClone, KeepsItsSettingsButNotTheCullingMatrixOfTheOriginal) {
     EXPECT_FALSE(c->hasCustomCullingMatrix()) << "the original's matrix is set for the original's view";
     EXPECT_EQ(c->cullingMatrix(), c->projectionMatrix() * c->worldToCameraMatrix());
     EXPECT_TRUE(cam->hasCustomCullingMatrix());
+}
+
+// A projector answers as its camera does, to the bit, for the pose, settings and picture it was
+// made with, whatever the camera's viewport rect and the target's size.
+TEST(CameraProjector, AnswersAsItsCameraDoesToTheBit) {
+    Engine engine;
+    Screen::SetSize(540, 960);
+    Camera::SetTargetSize(333, 777);
+    GameObject* go = engine.CreateObject("cam");
+    auto* cam = go->AddComponent<Camera>();
+    go->transform()->SetPosition(Vector3(1, 2, 3));
+    go->transform()->SetRotation(Euler(22, -6, -2));
+    cam->rect = Vector4(0.1f, 0.2f, 0.5f, 0.7f);
+    auto same = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const Vector3 points[] = {{1, 2, 13}, {4, -3, 40}, {1, 2, -5}, {1, 2, 3}, {-30, 8, 9}};
+    for (int pose = 0; pose < 2; ++pose) {
+        const Camera::Projector view(*cam);
+        for (const Vector3& p : points) {
+            EXPECT_TRUE(same(view.WorldToViewportPoint(p), cam->WorldToViewportPoint(p))) << pose;
+            EXPECT_TRUE(same(view.WorldToScreenPoint(p), cam->WorldToScreenPoint(p))) << pose;
+        }
+        const Vector3 v(0.25f, 0.75f, 3.0f);
+        EXPECT_TRUE(same(view.ViewportToScreenPoint(v), cam->ViewportToScreenPoint(v))) << pose;
+        EXPECT_EQ(view.pixelHeight(), cam->pixelHeight()) << pose;
+        // A projector made after the camera moved and zoomed follows it.
+        go->transform()->SetPosition(Vector3(-4, 1, 0));
+        cam->fieldOfView = 40.0f;
+        Camera::SetTargetSize(0, 0);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,4 +270,109 @@ TEST_F(CanvasTest, RaycastAfterLayoutAsksForThePointOnceLaidOut) {
     auto old = ui().RaycastAll(before);
     EXPECT_TRUE(std::none_of(old.begin(), old.end(),
                              [&](const UIRaycastHit& h) { return h.gameObject == badge->gameObject(); }));
+}
+
+// A tree without buttons, layouts or masks keeps its lists from one walk to the next while
+// nothing that decides them changes: every kind of change made between two walks must show in
+// the second.
+TEST_F(CanvasTest, AQuietTreeFollowsEveryChangeBetweenWalks) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* panel = UIBuilder::CreateRect("Panel", canvas->transform(), {400, 400});
+    auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
+    Image* back = UIBuilder::CreateImage("Back", panel->transform(), nullptr, {100, 100});
+    Image* front = UIBuilder::CreateImage("Front", panel->transform(), nullptr, {100, 100});
+    Canvas* nested = UIBuilder::CreateCanvas("Nested", -5, panel->transform());
+    UIBuilder::CreateImage("N", nested->transform(), nullptr, {50, 50});
+    Canvas* over = UIBuilder::CreateCanvas("Over", 5);
+    UIBuilder::CreateImage("Top", over->transform(), nullptr, {50, 50});
+    using Names = std::vector<std::string>;
+    auto hitNames = [&](Vector2 at) {
+        Names out;
+        for (auto& h : ui().RaycastAll(at)) out.push_back(h.gameObject->name);
+        return out;
+    };
+    const Vector2 centre{540, 960}, side{570, 960};
+    ASSERT_EQ(hitNames(centre), (Names{"Top", "N", "Front", "Back"}));
+    ASSERT_EQ(hitNames(side), (Names{"Front", "Back"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vector2 at;
+        Names want;
+    };
+    std::vector<Case> cases = {
+        {"a rectangle resized",
+         [&] {
+             front->rectTransform()->SetSizeDelta({20, 20});
+         },
+         side,
+         {"Back"}},
+        {"an element moved on its Transform",
+         [&] {
+             front->transform()->SetLocalPosition({30, 0, 0});
+         },
+         side,
+         {"Front", "Back"}},
+        {"a graphic switched off", [&] { back->SetEnabled(false); }, side, {"Front"}},
+        {"switched on again, and siblings reordered",
+         [&] {
+             back->SetEnabled(true);
+             back->transform()->SetSiblingIndex(1);
+         },
+         side,
+         {"Back", "Front"}},
+        {"an element hidden", [&] { front->gameObject()->SetActive(false); }, side, {"Back"}},
+        {"a group lets the pointer through", [&] { group->blocksRaycasts = false; }, centre, {"Top"}},
+        {"blocking again, the top canvas sorted below",
+         [&] {
+             group->blocksRaycasts = true;
+             over->sortingOrder = -1;
+         },
+         centre,
+         {"N", "Back", "Top"}},
+        {"a nested canvas sorting on its own", [&] { nested->overrideSorting = true; }, centre, {"Back", "Top", "N"}},
+        {"the screen halved", [&] { Screen::SetSize(540, 960); }, centre * 0.5f, {"Back", "Top", "N"}},
+        {"and nothing left where the centre was", [] {}, centre, {}},
+    };
+    for (auto& c : cases) {
+        c.change();
+        EXPECT_EQ(hitNames(c.at), c.want) << c.what;
+    }
+}
+
+// Buttons and sliders leave a tree's walk kept from one walk to the next, and their looks still
+// follow, on every walk, what they and the groups above them allow.
+TEST_F(CanvasTest, AKeptWalkStillRefreshesTheLooksOfButtonsAndSliders) {
+    Canvas* canvas = UIBuilder::CreateCanvas("Canvas");
+    RectTransform* panel = UIBuilder::CreateRect("Panel", canvas->transform(), {600, 600});
+    auto* group = panel->gameObject()->AddComponent<CanvasGroup>();
+    Button* button = UIBuilder::CreateButton("Play", panel->transform(), nullptr, nullptr, {300, 120});
+    button->transition = Selectable::Transition::ColorTint;
+    Slider* slider = UIBuilder::CreateSlider("Volume", panel->transform(), {400, 40});
+    slider->transition = Selectable::Transition::ColorTint;
+    Graphic* buttonLook = button->targetGraphic.get();
+    Graphic* sliderLook = slider->targetGraphic.get();
+    ASSERT_NE(buttonLook, nullptr);
+    ASSERT_NE(sliderLook, nullptr);
+    const Color normal = button->colors.normalColor, disabled = button->colors.disabledColor;
+    ui().UpdateLayout();
+    ui().UpdateLayout();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Color buttonWant, sliderWant;
+    };
+    std::vector<Case> cases = {
+        {"a button switched off", [&] { button->interactable = false; }, disabled, normal},
+        {"and on again", [&] { button->interactable = true; }, normal, normal},
+        {"a group above both switched off", [&] { group->interactable = false; }, disabled, disabled},
+        {"and on again", [&] { group->interactable = true; }, normal, normal},
+    };
+    for (auto& c : cases) {
+        c.change();
+        ui().UpdateLayout();
+        EXPECT_EQ(buttonLook->tint, c.buttonWant) << c.what;
+        EXPECT_EQ(sliderLook->tint, c.sliderWant) << c.what;
+    }
 }
