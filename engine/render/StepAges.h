@@ -27,9 +27,10 @@ public:
     // kMaxSteps (or never: an infinite or NaN lifetime).
     uint32_t StepsToReach(float lifetime) {
         if (!(lifetime <= dt_ * static_cast<float>(kMaxSteps - 8))) return kTooFar;
-        // Close to lifetime / dt, then walked to the exact first step.
-        uint32_t k = static_cast<uint32_t>(lifetime / dt_);
-        if (k < 1) k = 1;
+        // Close to lifetime / dt, then walked to the exact first step. A lifetime of zero or less
+        // is reached on the first step (and must not reach the conversion: it is undefined there).
+        const float steps = lifetime / dt_;
+        uint32_t k = steps >= 1.0f ? static_cast<uint32_t>(steps) : 1u;
         Reach(k + 1);
         if (sums_[k] >= lifetime) {
             while (k > 1 && sums_[k - 1] >= lifetime) --k;

@@ -382,8 +382,8 @@ TEST(StepAges, ReachesEachLifetimeOnTheStepThatAddingOneAtATimeDoes) {
     for (float dt : dts) {
         StepAges ages;
         ages.Reset(dt);
-        // Exactly on a sum, a hair either side of it, zero, and lives of many lengths.
-        std::vector<float> lifetimes = {0.0f, dt, 0.35f, 0.6f, 1.0f, 5.0f, 100.0f, 600.0f};
+        // Exactly on a sum, a hair either side of it, zero or less, and lives of many lengths.
+        std::vector<float> lifetimes = {0.0f, -0.5f, dt, 0.35f, 0.6f, 1.0f, 5.0f, 100.0f, 600.0f};
         float sum = 0.0f;
         for (int k = 0; k < 37; ++k) sum += dt;
         lifetimes.insert(lifetimes.end(), {sum, std::nextafter(sum, 0.0f), std::nextafter(sum, 1.0f)});
