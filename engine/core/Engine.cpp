@@ -29,6 +29,7 @@ Engine::~Engine() {
     Application::SetPlaying(false);
     UnloadScene();
     templates_.clear();
+    for (auto& list : hooked_) list.clear();
     systems_.clear();
     Application::SetPlaying(wasPlaying);
     g_current = previous_;
@@ -226,7 +227,7 @@ void Engine::EnableComponent(Component* c) {
             }
     }
     if (!c->started_) pendingStart_.push_back(c);
-    for (auto& s : systems_) s->OnComponentEnabled(c);
+    for (EngineSystem* s : hooked_[kComponentEnabled]) s->OnComponentEnabled(c);
     c->OnEnable();
 }
 
@@ -244,7 +245,7 @@ void Engine::DisableComponent(Component* c, bool objectDeactivated) {
             }
         ++runningHoles_;
     }
-    for (auto& s : systems_) s->OnComponentDisabled(c, objectDeactivated);
+    for (EngineSystem* s : hooked_[kComponentDisabled]) s->OnComponentDisabled(c, objectDeactivated);
     c->OnDisable();
 }
 
@@ -337,7 +338,7 @@ void Engine::DestroyNow(Object* o) {
         GameObject* go = c->gameObject_;
         DisableComponent(c, false);
         if (c->awoken_) c->OnDestroy();
-        for (auto& s : systems_) s->OnComponentDestroyed(c);
+        for (EngineSystem* s : hooked_[kComponentDestroyed]) s->OnComponentDestroyed(c);
         std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
         c->MarkDead();
         auto& v = go->components_;
@@ -364,7 +365,7 @@ void Engine::DestroyNow(Object* o) {
             if (c->awoken_) c->OnDestroy();
     for (GameObject* g : all)
         for (auto& c : g->components_) {
-            for (auto& s : systems_) s->OnComponentDestroyed(c.get());
+            for (EngineSystem* s : hooked_[kComponentDestroyed]) s->OnComponentDestroyed(c.get());
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
         }
     if (Transform* p = go->transform_->parent_) {
@@ -437,7 +438,7 @@ void Engine::UnloadScene() {
     CompactObjects(true);
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
     CompactRunning(true);
-    for (auto& s : systems_) s->OnSceneUnloaded();
+    for (EngineSystem* s : hooked_[kSceneUnloaded]) s->OnSceneUnloaded();
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {
@@ -466,7 +467,7 @@ void Engine::Frame(float realDeltaSeconds) {
     ++clock_.frameCount;
 
     ++iterating_;
-    for (auto& s : systems_) s->BeginFrame();
+    for (EngineSystem* s : hooked_[kBeginFrame]) s->BeginFrame();
     RunPendingStarts();
 
     accumulator_ += clock_.deltaTime;
@@ -477,7 +478,7 @@ void Engine::Frame(float realDeltaSeconds) {
         size_t n = fixed.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = fixed[i]; c && c->started_) c->FixedUpdate();
-        for (auto& s : systems_) s->FixedStep(fixedDeltaTime);
+        for (EngineSystem* s : hooked_[kFixedStep]) s->FixedStep(fixedDeltaTime);
         clock_.inFixed = false;
         clock_.fixedTime += fixedDeltaTime;
         accumulator_ -= fixedDeltaTime;
@@ -494,15 +495,15 @@ void Engine::Frame(float realDeltaSeconds) {
         for (size_t i = 0; i < n; ++i)
             if (Component* c = update[i]; c && c->started_) c->Update();
     }
-    for (auto& s : systems_) s->AfterUpdate();
+    for (EngineSystem* s : hooked_[kAfterUpdate]) s->AfterUpdate();
     {
         std::vector<Component*>& late = callbackLists_[2];
         size_t n = late.size();
         for (size_t i = 0; i < n; ++i)
             if (Component* c = late[i]; c && c->started_) c->LateUpdate();
     }
-    for (auto& s : systems_) s->Render();
-    for (auto& s : systems_) s->EndOfFrame();
+    for (EngineSystem* s : hooked_[kRender]) s->Render();
+    for (EngineSystem* s : hooked_[kEndOfFrame]) s->EndOfFrame();
     --iterating_;
 
     ApplyDestroys(false);

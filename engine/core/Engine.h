@@ -112,6 +112,13 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = s.get();
         systemIndex_[std::type_index(typeid(T))] = raw;
+        const bool inherits[kSystemHooks] = {Inherited(&T::BeginFrame),          Inherited(&T::FixedStep),
+                                             Inherited(&T::AfterUpdate),         Inherited(&T::Render),
+                                             Inherited(&T::EndOfFrame),          Inherited(&T::OnComponentEnabled),
+                                             Inherited(&T::OnComponentDisabled), Inherited(&T::OnComponentDestroyed),
+                                             Inherited(&T::OnSceneUnloaded)};
+        for (size_t h = 0; h < kSystemHooks; ++h)
+            if (!inherits[h]) hooked_[h].push_back(raw);
         systems_.push_back(std::move(s));
         ++systemsVersion_;
         return raw;
@@ -188,6 +195,32 @@ private:
     std::string pendingScene_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // For each hook, the systems whose class overrides it, in the order they were added: most
+    // systems have one or two of them, and the frame asks each hook at least once.
+    enum SystemHook : size_t {
+        kBeginFrame,
+        kFixedStep,
+        kAfterUpdate,
+        kRender,
+        kEndOfFrame,
+        kComponentEnabled,
+        kComponentDisabled,
+        kComponentDestroyed,
+        kSceneUnloaded,
+        kSystemHooks
+    };
+    // Which class declares a hook, read from the type of its member pointer: one of EngineSystem
+    // itself was not overridden. Any other member of that name (an override, or a function that
+    // hides the hook) counts as overriding, so such a system is still asked.
+    template <class... A>
+    static constexpr bool Inherited(void (EngineSystem::*)(A...)) {
+        return true;
+    }
+    template <class P>
+    static constexpr bool Inherited(P) {
+        return false;
+    }
+    std::vector<EngineSystem*> hooked_[kSystemHooks];
     std::map<std::type_index, EngineSystem*> systemIndex_;
     uint64_t systemsVersion_ = 0;
     const uint64_t id_;  // unique among all engines of the process, even at a reused address

@@ -480,6 +480,58 @@ TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
 }
 
 namespace {
+// Systems that override their hooks directly, only through a base, or only some of them.
+struct Hooks : EngineSystem {
+    std::string id;
+    void BeginFrame() override { g_events.push_back(id + ".BeginFrame"); }
+    void AfterUpdate() override { g_events.push_back(id + ".AfterUpdate"); }
+    void EndOfFrame() override { g_events.push_back(id + ".EndOfFrame"); }
+    void OnComponentEnabled(Component* c) override { g_events.push_back(id + ".Enabled." + c->TypeName()); }
+    void OnComponentDisabled(Component* c, bool) override { g_events.push_back(id + ".Disabled." + c->TypeName()); }
+    void OnComponentDestroyed(Component* c) override { g_events.push_back(id + ".Destroyed." + c->TypeName()); }
+    void OnSceneUnloaded() override { g_events.push_back(id + ".Unloaded"); }
+};
+struct InheritedHooks : Hooks {};
+struct StepAndRender : EngineSystem {
+    void FixedStep(float) override { g_events.push_back("step.FixedStep"); }
+    void Render() override { g_events.push_back("step.Render"); }
+};
+struct NoHooks : EngineSystem {};
+}  // namespace
+
+// Every hook reaches each system that overrides it, however it was declared, in the order the
+// systems were added, between the components' callbacks as before.
+TEST_F(LifecycleTest, SystemHooksReachEveryOverrideInTheOrderAdded) {
+    engine.RegisterScene("s", [](Engine&) {});
+    engine.AddSystem<Hooks>()->id = "a";
+    engine.AddSystem<NoHooks>();
+    engine.AddSystem<StepAndRender>();
+    engine.AddSystem<InheritedHooks>()->id = "b";
+    GameObject* tpl = recorderTemplate(engine, "r");
+    GameObject* go = engine.Instantiate(tpl);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Enabled.Transform", "b.Enabled.Transform", "r.Awake",
+                                                  "a.Enabled.Recorder", "b.Enabled.Recorder", "r.OnEnable"}));
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.BeginFrame", "b.BeginFrame", "r.Start", "r.FixedUpdate",
+                                                  "step.FixedStep", "r.Update", "a.AfterUpdate", "b.AfterUpdate",
+                                                  "r.LateUpdate", "step.Render", "a.EndOfFrame", "b.EndOfFrame"}));
+    g_events.clear();
+    go->SetActive(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Disabled.Transform", "b.Disabled.Transform", "a.Disabled.Recorder",
+                                                  "b.Disabled.Recorder", "r.OnDisable"}));
+    g_events.clear();
+    engine.LoadSceneNow("s");  // the copy, then the template (which never woke)
+    const std::vector<std::string> destroyed{"a.Destroyed.Transform", "b.Destroyed.Transform", "a.Destroyed.Recorder",
+                                             "b.Destroyed.Recorder"};
+    std::vector<std::string> expected{"r.OnDestroy"};
+    expected.insert(expected.end(), destroyed.begin(), destroyed.end());
+    expected.insert(expected.end(), destroyed.begin(), destroyed.end());
+    expected.insert(expected.end(), {"a.Unloaded", "b.Unloaded"});
+    EXPECT_EQ(g_events, expected);
+}
+
+namespace {
 // Frame callbacks reach a class through every way of declaring them.
 struct Quiet : Component {
     ENG_COMPONENT(Quiet)
