@@ -11,15 +11,14 @@
 
 namespace eng {
 namespace {
-Engine* g_current = nullptr;
 uint64_t g_engines = 0;
 }  // namespace
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
 void InstallDefaultSystems(Engine& engine);
 
-Engine::Engine() : id_(++g_engines), previous_(g_current) {
-    g_current = this;
+Engine::Engine() : id_(++g_engines), previous_(current_) {
+    current_ = this;
     InstallDefaultSystems(*this);
 }
 
@@ -32,10 +31,8 @@ Engine::~Engine() {
     for (auto& list : hooked_) list.clear();
     systems_.clear();
     Application::SetPlaying(wasPlaying);
-    g_current = previous_;
+    current_ = previous_;
 }
-
-Engine* Engine::Current() { return g_current; }
 
 // ---------------------------------------------------------------- objects
 

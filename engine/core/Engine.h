@@ -28,7 +28,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* Current();
+    // Asked by every facade, many times a frame: read inline.
+    static Engine* Current() { return current_; }
 
     // --- objects
     GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
@@ -230,6 +231,7 @@ private:
     double accumulator_ = 0;
     int fixedStepsLastFrame_ = 0;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };
 
 // Facades over the current engine.
