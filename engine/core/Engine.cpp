@@ -169,7 +169,9 @@ void Engine::Destroy(Object* object, float delay) {
         if (c->destroyQueued_) return;
         if (delay <= 0.0f) c->destroyQueued_ = true;
     }
-    destroys_.push_back({RefBase(object), clock_.time + std::max(0.0f, delay)});
+    const double at = clock_.time + std::max(0.0f, delay);
+    destroys_.push_back({RefBase(object), at});
+    firstDestroyAt_ = std::min(firstDestroyAt_, at);
 }
 
 GameObject* Engine::Find(const std::string& name) const {
@@ -397,15 +399,18 @@ void Engine::CompactObjects(bool always) {
 
 void Engine::ApplyDestroys(bool all) {
     if (destroys_.empty()) return;
-    // Most frames only wait on delayed destroys: leave the list alone until one is due.
-    if (!all && std::none_of(destroys_.begin(), destroys_.end(),
-                             [&](const PendingDestroy& d) { return d.at <= clock_.time + 1e-9; }))
-        return;
+    // Most frames only wait on delayed destroys: leave the list alone until the first is due.
+    if (!all && !(firstDestroyAt_ <= clock_.time + 1e-9)) return;
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
+    firstDestroyAt_ = std::numeric_limits<double>::infinity();
     for (auto& d : destroys_) {
-        if (all || d.at <= clock_.time + 1e-9) due.push_back(d);
-        else later.push_back(d);
+        if (all || d.at <= clock_.time + 1e-9) {
+            due.push_back(d);
+        } else {
+            later.push_back(d);
+            firstDestroyAt_ = std::min(firstDestroyAt_, d.at);
+        }
     }
     destroys_.swap(later);
     for (auto& d : due) DestroyNow(d.target.object());
@@ -426,6 +431,7 @@ void Engine::LoadScene(const std::string& name) {
 
 void Engine::UnloadScene() {
     destroys_.clear();
+    firstDestroyAt_ = std::numeric_limits<double>::infinity();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (g && !g->transform_->parent_ && !g->dontDestroyOnLoad) roots.push_back(g.get());
@@ -464,8 +470,12 @@ void Engine::Frame(float realDeltaSeconds) {
     ++clock_.frameCount;
 
     ++iterating_;
+    // Most calls find nothing waiting: checked here, without the call.
+    auto runPendingStarts = [this] {
+        if (!pendingStart_.empty() || !afterStarts_.empty()) RunPendingStarts();
+    };
     for (EngineSystem* s : hooked_[kBeginFrame]) s->BeginFrame();
-    RunPendingStarts();
+    runPendingStarts();
 
     accumulator_ += clock_.deltaTime;
     int steps = 0;
@@ -480,12 +490,12 @@ void Engine::Frame(float realDeltaSeconds) {
         clock_.fixedTime += fixedDeltaTime;
         accumulator_ -= fixedDeltaTime;
         ++steps;
-        RunPendingStarts();
+        runPendingStarts();
     }
     if (steps == maxFixedStepsPerFrame && accumulator_ >= fixedDeltaTime) accumulator_ = 0;  // give up catching up
     fixedStepsLastFrame_ = steps;
 
-    RunPendingStarts();
+    runPendingStarts();
     {
         std::vector<Component*>& update = callbackLists_[1];
         size_t n = update.size();

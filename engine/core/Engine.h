@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -190,6 +191,7 @@ private:
         double at;
     };
     std::vector<PendingDestroy> destroys_;
+    double firstDestroyAt_ = std::numeric_limits<double>::infinity();  // the earliest `at` in destroys_
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;

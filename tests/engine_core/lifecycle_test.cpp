@@ -126,6 +126,50 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
     EXPECT_FALSE(ref);
 }
 
+namespace {
+// Asks for a delayed destroy of another object when it is destroyed itself.
+struct DestroysAnotherLater : Component {
+    ENG_COMPONENT(DestroysAnotherLater)
+public:
+    GameObject* other = nullptr;
+    float delay = 0.0f;
+    void OnDestroy() override { Destroy(other, delay); }
+};
+}  // namespace
+
+// Each delayed destroy happens on the first frame that reaches its time, whatever the order the
+// destroys were asked in: a shorter delay asked later, one asked while others are applied.
+TEST_F(LifecycleTest, DelayedDestroysEachHappenWhenTheirTimeComes) {
+    GameObject* slow = engine.CreateObject("slow");
+    GameObject* fast = engine.CreateObject("fast");
+    GameObject* chained = engine.CreateObject("chained");
+    GameObject* chainer = engine.CreateObject("chainer");
+    auto* c = chainer->AddComponent<DestroysAnotherLater>();
+    c->other = chained;
+    c->delay = 0.22f;
+    std::vector<Ref<GameObject>> refs{slow, fast, chainer, chained};
+    engine.Destroy(slow, 0.95f);
+    engine.Frame(0.1f);              // t = 0.1
+    engine.Destroy(fast, 0.15f);     // due at 0.25, before the one asked first
+    engine.Destroy(chainer, 0.25f);  // due at 0.35; asks for `chained` at 0.62
+    const std::vector<std::vector<bool>> aliveAfterFrame = {
+        {true, true, true, true},      // 0.2
+        {true, false, true, true},     // 0.3
+        {true, false, false, true},    // 0.4
+        {true, false, false, true},    // 0.5
+        {true, false, false, true},    // 0.6
+        {true, false, false, false},   // 0.7
+        {true, false, false, false},   // 0.8
+        {true, false, false, false},   // 0.9
+        {false, false, false, false},  // 1.0
+    };
+    for (size_t f = 0; f < aliveAfterFrame.size(); ++f) {
+        engine.Frame(0.1f);
+        for (size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(refs[i]), aliveAfterFrame[f][i]) << "object " << i << " after frame " << f;
+    }
+}
+
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
     GameObject* go = engine.CreateObject("x");
     Recorder* r = addRecorder(go, "r");
