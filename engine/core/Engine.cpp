@@ -12,6 +12,21 @@
 namespace eng {
 namespace {
 uint64_t g_engines = 0;
+
+// Calls `call` on each component of a callback list that was in it when the walk began and is
+// still running and started. A listed component that has not started yet always waits in the
+// pending-start list, so with that list empty the start check is left out.
+template <class Call>
+void WalkCallbacks(const std::vector<Component*>& list, bool allStarted, Call call) {
+    const size_t n = list.size();  // components enabled on the way wait for the next walk
+    if (allStarted) {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]) call(c);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]; c && c->started()) call(c);
+    }
+}
 }  // namespace
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
@@ -481,10 +496,7 @@ void Engine::Frame(float realDeltaSeconds) {
     int steps = 0;
     while (accumulator_ + 1e-7 >= fixedDeltaTime && steps < maxFixedStepsPerFrame) {
         clock_.inFixed = true;
-        std::vector<Component*>& fixed = callbackLists_[0];
-        size_t n = fixed.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = fixed[i]; c && c->started_) c->FixedUpdate();
+        WalkCallbacks(callbackLists_[0], pendingStart_.empty(), [](Component* c) { c->FixedUpdate(); });
         for (EngineSystem* s : hooked_[kFixedStep]) s->FixedStep(fixedDeltaTime);
         clock_.inFixed = false;
         clock_.fixedTime += fixedDeltaTime;
@@ -496,19 +508,9 @@ void Engine::Frame(float realDeltaSeconds) {
     fixedStepsLastFrame_ = steps;
 
     runPendingStarts();
-    {
-        std::vector<Component*>& update = callbackLists_[1];
-        size_t n = update.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = update[i]; c && c->started_) c->Update();
-    }
+    WalkCallbacks(callbackLists_[1], pendingStart_.empty(), [](Component* c) { c->Update(); });
     for (EngineSystem* s : hooked_[kAfterUpdate]) s->AfterUpdate();
-    {
-        std::vector<Component*>& late = callbackLists_[2];
-        size_t n = late.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = late[i]; c && c->started_) c->LateUpdate();
-    }
+    WalkCallbacks(callbackLists_[2], pendingStart_.empty(), [](Component* c) { c->LateUpdate(); });
     for (EngineSystem* s : hooked_[kRender]) s->Render();
     for (EngineSystem* s : hooked_[kEndOfFrame]) s->EndOfFrame();
     --iterating_;

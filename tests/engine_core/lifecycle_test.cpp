@@ -60,6 +60,31 @@ TEST_F(LifecycleTest, ActiveCloneWakesAtOnceAndStartsBeforeFirstUpdate) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
+// Components switched on where no Start can run before the next walk (after the pending
+// starts, during Update) get no frame callback before their Start.
+TEST_F(LifecycleTest, ComponentsSwitchedOnBetweenWalksStartBeforeTheirFirstCallback) {
+    GameObject* early = engine.Instantiate(recorderTemplate(engine, "early", false));
+    GameObject* late = engine.Instantiate(recorderTemplate(engine, "late", false));
+    struct SwitchesOnInUpdate : Component {
+        ENG_COMPONENT(SwitchesOnInUpdate)
+    public:
+        GameObject* target = nullptr;
+        void Update() override {
+            if (target) target->SetActive(true);
+            target = nullptr;
+        }
+    };
+    engine.CreateObject("switch")->AddComponent<SwitchesOnInUpdate>()->target = late;
+    engine.AfterPendingStarts([early] { early->SetActive(true); });
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"early.Awake", "early.OnEnable", "early.Start", "late.Awake",
+                                                  "late.OnEnable", "early.Update", "early.LateUpdate"}));
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late.Start", "early.FixedUpdate", "late.FixedUpdate", "early.Update",
+                                                  "late.Update", "early.LateUpdate", "late.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, InactiveCloneDefersAwakeUntilActivated) {
     GameObject* tpl = recorderTemplate(engine, "b", false);
     GameObject* clone = engine.Instantiate(tpl);
