@@ -11,15 +11,29 @@
 
 namespace eng {
 namespace {
-Engine* g_current = nullptr;
 uint64_t g_engines = 0;
+
+// Calls `call` on each component of a callback list that was in it when the walk began and is
+// still running and started. A listed component that has not started yet always waits in the
+// pending-start list, so with that list empty the start check is left out.
+template <class Call>
+void WalkCallbacks(const std::vector<Component*>& list, bool allStarted, Call call) {
+    const size_t n = list.size();  // components enabled on the way wait for the next walk
+    if (allStarted) {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]) call(c);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = list[i]; c && c->started()) call(c);
+    }
+}
 }  // namespace
 
 // Defined above every module, in engine/runtime/DefaultSystems.cpp: core includes none of them.
 void InstallDefaultSystems(Engine& engine);
 
-Engine::Engine() : id_(++g_engines), previous_(g_current) {
-    g_current = this;
+Engine::Engine() : id_(++g_engines), previous_(current_) {
+    current_ = this;
     InstallDefaultSystems(*this);
 }
 
@@ -29,12 +43,11 @@ Engine::~Engine() {
     Application::SetPlaying(false);
     UnloadScene();
     templates_.clear();
+    for (auto& list : hooked_) list.clear();
     systems_.clear();
     Application::SetPlaying(wasPlaying);
-    g_current = previous_;
+    current_ = previous_;
 }
-
-Engine* Engine::Current() { return g_current; }
 
 // ---------------------------------------------------------------- objects
 
@@ -171,7 +184,9 @@ void Engine::Destroy(Object* object, float delay) {
         if (c->destroyQueued_) return;
         if (delay <= 0.0f) c->destroyQueued_ = true;
     }
-    destroys_.push_back({RefBase(object), clock_.time + std::max(0.0f, delay)});
+    const double at = clock_.time + std::max(0.0f, delay);
+    destroys_.push_back({RefBase(object), at});
+    firstDestroyAt_ = std::min(firstDestroyAt_, at);
 }
 
 GameObject* Engine::Find(const std::string& name) const {
@@ -226,7 +241,7 @@ void Engine::EnableComponent(Component* c) {
             }
     }
     if (!c->started_) pendingStart_.push_back(c);
-    for (auto& s : systems_) s->OnComponentEnabled(c);
+    for (EngineSystem* s : hooked_[kComponentEnabled]) s->OnComponentEnabled(c);
     c->OnEnable();
 }
 
@@ -244,7 +259,7 @@ void Engine::DisableComponent(Component* c, bool objectDeactivated) {
             }
         ++runningHoles_;
     }
-    for (auto& s : systems_) s->OnComponentDisabled(c, objectDeactivated);
+    for (EngineSystem* s : hooked_[kComponentDisabled]) s->OnComponentDisabled(c, objectDeactivated);
     c->OnDisable();
 }
 
@@ -337,7 +352,7 @@ void Engine::DestroyNow(Object* o) {
         GameObject* go = c->gameObject_;
         DisableComponent(c, false);
         if (c->awoken_) c->OnDestroy();
-        for (auto& s : systems_) s->OnComponentDestroyed(c);
+        for (EngineSystem* s : hooked_[kComponentDestroyed]) s->OnComponentDestroyed(c);
         std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Component*>(nullptr));
         c->MarkDead();
         auto& v = go->components_;
@@ -364,7 +379,7 @@ void Engine::DestroyNow(Object* o) {
             if (c->awoken_) c->OnDestroy();
     for (GameObject* g : all)
         for (auto& c : g->components_) {
-            for (auto& s : systems_) s->OnComponentDestroyed(c.get());
+            for (EngineSystem* s : hooked_[kComponentDestroyed]) s->OnComponentDestroyed(c.get());
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
         }
     if (Transform* p = go->transform_->parent_) {
@@ -399,15 +414,18 @@ void Engine::CompactObjects(bool always) {
 
 void Engine::ApplyDestroys(bool all) {
     if (destroys_.empty()) return;
-    // Most frames only wait on delayed destroys: leave the list alone until one is due.
-    if (!all && std::none_of(destroys_.begin(), destroys_.end(),
-                             [&](const PendingDestroy& d) { return d.at <= clock_.time + 1e-9; }))
-        return;
+    // Most frames only wait on delayed destroys: leave the list alone until the first is due.
+    if (!all && !(firstDestroyAt_ <= clock_.time + 1e-9)) return;
     std::vector<PendingDestroy> due;
     std::vector<PendingDestroy> later;
+    firstDestroyAt_ = std::numeric_limits<double>::infinity();
     for (auto& d : destroys_) {
-        if (all || d.at <= clock_.time + 1e-9) due.push_back(d);
-        else later.push_back(d);
+        if (all || d.at <= clock_.time + 1e-9) {
+            due.push_back(d);
+        } else {
+            later.push_back(d);
+            firstDestroyAt_ = std::min(firstDestroyAt_, d.at);
+        }
     }
     destroys_.swap(later);
     for (auto& d : due) DestroyNow(d.target.object());
@@ -428,6 +446,7 @@ void Engine::LoadScene(const std::string& name) {
 
 void Engine::UnloadScene() {
     destroys_.clear();
+    firstDestroyAt_ = std::numeric_limits<double>::infinity();
     std::vector<GameObject*> roots;
     for (auto& g : objects_)
         if (g && !g->transform_->parent_ && !g->dontDestroyOnLoad) roots.push_back(g.get());
@@ -437,7 +456,7 @@ void Engine::UnloadScene() {
     CompactObjects(true);
     pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
     CompactRunning(true);
-    for (auto& s : systems_) s->OnSceneUnloaded();
+    for (EngineSystem* s : hooked_[kSceneUnloaded]) s->OnSceneUnloaded();
 }
 
 bool Engine::LoadSceneNow(const std::string& name) {
@@ -466,43 +485,34 @@ void Engine::Frame(float realDeltaSeconds) {
     ++clock_.frameCount;
 
     ++iterating_;
-    for (auto& s : systems_) s->BeginFrame();
-    RunPendingStarts();
+    // Most calls find nothing waiting: checked here, without the call.
+    auto runPendingStarts = [this] {
+        if (!pendingStart_.empty() || !afterStarts_.empty()) RunPendingStarts();
+    };
+    for (EngineSystem* s : hooked_[kBeginFrame]) s->BeginFrame();
+    runPendingStarts();
 
     accumulator_ += clock_.deltaTime;
     int steps = 0;
     while (accumulator_ + 1e-7 >= fixedDeltaTime && steps < maxFixedStepsPerFrame) {
         clock_.inFixed = true;
-        std::vector<Component*>& fixed = callbackLists_[0];
-        size_t n = fixed.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = fixed[i]; c && c->started_) c->FixedUpdate();
-        for (auto& s : systems_) s->FixedStep(fixedDeltaTime);
+        WalkCallbacks(callbackLists_[0], pendingStart_.empty(), [](Component* c) { c->FixedUpdate(); });
+        for (EngineSystem* s : hooked_[kFixedStep]) s->FixedStep(fixedDeltaTime);
         clock_.inFixed = false;
         clock_.fixedTime += fixedDeltaTime;
         accumulator_ -= fixedDeltaTime;
         ++steps;
-        RunPendingStarts();
+        runPendingStarts();
     }
     if (steps == maxFixedStepsPerFrame && accumulator_ >= fixedDeltaTime) accumulator_ = 0;  // give up catching up
     fixedStepsLastFrame_ = steps;
 
-    RunPendingStarts();
-    {
-        std::vector<Component*>& update = callbackLists_[1];
-        size_t n = update.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = update[i]; c && c->started_) c->Update();
-    }
-    for (auto& s : systems_) s->AfterUpdate();
-    {
-        std::vector<Component*>& late = callbackLists_[2];
-        size_t n = late.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = late[i]; c && c->started_) c->LateUpdate();
-    }
-    for (auto& s : systems_) s->Render();
-    for (auto& s : systems_) s->EndOfFrame();
+    runPendingStarts();
+    WalkCallbacks(callbackLists_[1], pendingStart_.empty(), [](Component* c) { c->Update(); });
+    for (EngineSystem* s : hooked_[kAfterUpdate]) s->AfterUpdate();
+    WalkCallbacks(callbackLists_[2], pendingStart_.empty(), [](Component* c) { c->LateUpdate(); });
+    for (EngineSystem* s : hooked_[kRender]) s->Render();
+    for (EngineSystem* s : hooked_[kEndOfFrame]) s->EndOfFrame();
     --iterating_;
 
     ApplyDestroys(false);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* Current();
+    // Asked by every facade, many times a frame: read inline.
+    static Engine* Current() { return current_; }
 
     // --- objects
     GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
@@ -112,6 +114,13 @@ public:
         auto s = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = s.get();
         systemIndex_[std::type_index(typeid(T))] = raw;
+        const bool inherits[kSystemHooks] = {Inherited(&T::BeginFrame),          Inherited(&T::FixedStep),
+                                             Inherited(&T::AfterUpdate),         Inherited(&T::Render),
+                                             Inherited(&T::EndOfFrame),          Inherited(&T::OnComponentEnabled),
+                                             Inherited(&T::OnComponentDisabled), Inherited(&T::OnComponentDestroyed),
+                                             Inherited(&T::OnSceneUnloaded)};
+        for (size_t h = 0; h < kSystemHooks; ++h)
+            if (!inherits[h]) hooked_[h].push_back(raw);
         systems_.push_back(std::move(s));
         ++systemsVersion_;
         return raw;
@@ -182,12 +191,39 @@ private:
         double at;
     };
     std::vector<PendingDestroy> destroys_;
+    double firstDestroyAt_ = std::numeric_limits<double>::infinity();  // the earliest `at` in destroys_
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;
     std::string pendingScene_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // For each hook, the systems whose class overrides it, in the order they were added: most
+    // systems have one or two of them, and the frame asks each hook at least once.
+    enum SystemHook : size_t {
+        kBeginFrame,
+        kFixedStep,
+        kAfterUpdate,
+        kRender,
+        kEndOfFrame,
+        kComponentEnabled,
+        kComponentDisabled,
+        kComponentDestroyed,
+        kSceneUnloaded,
+        kSystemHooks
+    };
+    // Which class declares a hook, read from the type of its member pointer: one of EngineSystem
+    // itself was not overridden. Any other member of that name (an override, or a function that
+    // hides the hook) counts as overriding, so such a system is still asked.
+    template <class... A>
+    static constexpr bool Inherited(void (EngineSystem::*)(A...)) {
+        return true;
+    }
+    template <class P>
+    static constexpr bool Inherited(P) {
+        return false;
+    }
+    std::vector<EngineSystem*> hooked_[kSystemHooks];
     std::map<std::type_index, EngineSystem*> systemIndex_;
     uint64_t systemsVersion_ = 0;
     const uint64_t id_;  // unique among all engines of the process, even at a reused address
@@ -197,6 +233,7 @@ private:
     double accumulator_ = 0;
     int fixedStepsLastFrame_ = 0;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };
 
 // Facades over the current engine.

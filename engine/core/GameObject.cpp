@@ -80,6 +80,4 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_ && gameObject_->engine()) gameObject_->engine()->OnComponentEnabledChanged(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
-
 }  // namespace eng

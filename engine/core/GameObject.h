@@ -168,4 +168,8 @@ T* Component::GetComponent() const {
     return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
 }
 
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
 }  // namespace eng

@@ -167,6 +167,7 @@ void Sequencer::StopAll(Component* owner) {
 
 void Sequencer::Kill(detail::RoutineTask* t) {
     t->stopped = true;
+    killed_ = true;
     if (t->running) return;  // it is on the stack: Resume frees it when it suspends
     t->wait.predicate = nullptr;
     Routine dead = std::move(t->root);  // frees the whole chain of nested frames
@@ -188,7 +189,8 @@ void Sequencer::Resume(detail::RoutineTask* t) {
 }
 
 void Sequencer::Leave() {
-    if (--busy_ > 0) return;
+    if (--busy_ > 0 || !killed_) return;
+    killed_ = false;
     tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& t) { return t->stopped && !t->running; }),
                  tasks_.end());
 }

@@ -172,6 +172,9 @@ private:
     Engine& engine_;
     std::vector<std::unique_ptr<detail::RoutineTask>> tasks_;
     int busy_ = 0;
+    // A task was stopped since Leave last dropped them (one stopped while it runs is stopped
+    // again when it suspends, so it is dropped then).
+    bool killed_ = false;
     uint64_t pass_ = 0;
 };
 

@@ -60,6 +60,31 @@ TEST_F(LifecycleTest, ActiveCloneWakesAtOnceAndStartsBeforeFirstUpdate) {
     EXPECT_EQ(g_events, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate"}));
 }
 
+// Components switched on where no Start can run before the next walk (after the pending
+// starts, during Update) get no frame callback before their Start.
+TEST_F(LifecycleTest, ComponentsSwitchedOnBetweenWalksStartBeforeTheirFirstCallback) {
+    GameObject* early = engine.Instantiate(recorderTemplate(engine, "early", false));
+    GameObject* late = engine.Instantiate(recorderTemplate(engine, "late", false));
+    struct SwitchesOnInUpdate : Component {
+        ENG_COMPONENT(SwitchesOnInUpdate)
+    public:
+        GameObject* target = nullptr;
+        void Update() override {
+            if (target) target->SetActive(true);
+            target = nullptr;
+        }
+    };
+    engine.CreateObject("switch")->AddComponent<SwitchesOnInUpdate>()->target = late;
+    engine.AfterPendingStarts([early] { early->SetActive(true); });
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"early.Awake", "early.OnEnable", "early.Start", "late.Awake",
+                                                  "late.OnEnable", "early.Update", "early.LateUpdate"}));
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"late.Start", "early.FixedUpdate", "late.FixedUpdate", "early.Update",
+                                                  "late.Update", "early.LateUpdate", "late.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, InactiveCloneDefersAwakeUntilActivated) {
     GameObject* tpl = recorderTemplate(engine, "b", false);
     GameObject* clone = engine.Instantiate(tpl);
@@ -124,6 +149,50 @@ TEST_F(LifecycleTest, DelayedDestroyWaitsGameTime) {
     engine.Frame(0.1f);
     engine.Frame(0.01f);
     EXPECT_FALSE(ref);
+}
+
+namespace {
+// Asks for a delayed destroy of another object when it is destroyed itself.
+struct DestroysAnotherLater : Component {
+    ENG_COMPONENT(DestroysAnotherLater)
+public:
+    GameObject* other = nullptr;
+    float delay = 0.0f;
+    void OnDestroy() override { Destroy(other, delay); }
+};
+}  // namespace
+
+// Each delayed destroy happens on the first frame that reaches its time, whatever the order the
+// destroys were asked in: a shorter delay asked later, one asked while others are applied.
+TEST_F(LifecycleTest, DelayedDestroysEachHappenWhenTheirTimeComes) {
+    GameObject* slow = engine.CreateObject("slow");
+    GameObject* fast = engine.CreateObject("fast");
+    GameObject* chained = engine.CreateObject("chained");
+    GameObject* chainer = engine.CreateObject("chainer");
+    auto* c = chainer->AddComponent<DestroysAnotherLater>();
+    c->other = chained;
+    c->delay = 0.22f;
+    std::vector<Ref<GameObject>> refs{slow, fast, chainer, chained};
+    engine.Destroy(slow, 0.95f);
+    engine.Frame(0.1f);              // t = 0.1
+    engine.Destroy(fast, 0.15f);     // due at 0.25, before the one asked first
+    engine.Destroy(chainer, 0.25f);  // due at 0.35; asks for `chained` at 0.62
+    const std::vector<std::vector<bool>> aliveAfterFrame = {
+        {true, true, true, true},      // 0.2
+        {true, false, true, true},     // 0.3
+        {true, false, false, true},    // 0.4
+        {true, false, false, true},    // 0.5
+        {true, false, false, true},    // 0.6
+        {true, false, false, false},   // 0.7
+        {true, false, false, false},   // 0.8
+        {true, false, false, false},   // 0.9
+        {false, false, false, false},  // 1.0
+    };
+    for (size_t f = 0; f < aliveAfterFrame.size(); ++f) {
+        engine.Frame(0.1f);
+        for (size_t i = 0; i < refs.size(); ++i)
+            EXPECT_EQ(static_cast<bool>(refs[i]), aliveAfterFrame[f][i]) << "object " << i << " after frame " << f;
+    }
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
@@ -477,6 +546,58 @@ TEST(EngineSystems, LookupIsPerEngineAndFollowsAdditions) {
         Engine again;  // may well sit at the address of the first
         EXPECT_EQ(again.GetSystem<Counter>(), nullptr);
     }
+}
+
+namespace {
+// Systems that override their hooks directly, only through a base, or only some of them.
+struct Hooks : EngineSystem {
+    std::string id;
+    void BeginFrame() override { g_events.push_back(id + ".BeginFrame"); }
+    void AfterUpdate() override { g_events.push_back(id + ".AfterUpdate"); }
+    void EndOfFrame() override { g_events.push_back(id + ".EndOfFrame"); }
+    void OnComponentEnabled(Component* c) override { g_events.push_back(id + ".Enabled." + c->TypeName()); }
+    void OnComponentDisabled(Component* c, bool) override { g_events.push_back(id + ".Disabled." + c->TypeName()); }
+    void OnComponentDestroyed(Component* c) override { g_events.push_back(id + ".Destroyed." + c->TypeName()); }
+    void OnSceneUnloaded() override { g_events.push_back(id + ".Unloaded"); }
+};
+struct InheritedHooks : Hooks {};
+struct StepAndRender : EngineSystem {
+    void FixedStep(float) override { g_events.push_back("step.FixedStep"); }
+    void Render() override { g_events.push_back("step.Render"); }
+};
+struct NoHooks : EngineSystem {};
+}  // namespace
+
+// Every hook reaches each system that overrides it, however it was declared, in the order the
+// systems were added, between the components' callbacks as before.
+TEST_F(LifecycleTest, SystemHooksReachEveryOverrideInTheOrderAdded) {
+    engine.RegisterScene("s", [](Engine&) {});
+    engine.AddSystem<Hooks>()->id = "a";
+    engine.AddSystem<NoHooks>();
+    engine.AddSystem<StepAndRender>();
+    engine.AddSystem<InheritedHooks>()->id = "b";
+    GameObject* tpl = recorderTemplate(engine, "r");
+    GameObject* go = engine.Instantiate(tpl);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Enabled.Transform", "b.Enabled.Transform", "r.Awake",
+                                                  "a.Enabled.Recorder", "b.Enabled.Recorder", "r.OnEnable"}));
+    g_events.clear();
+    engine.Frame(0.02f);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.BeginFrame", "b.BeginFrame", "r.Start", "r.FixedUpdate",
+                                                  "step.FixedStep", "r.Update", "a.AfterUpdate", "b.AfterUpdate",
+                                                  "r.LateUpdate", "step.Render", "a.EndOfFrame", "b.EndOfFrame"}));
+    g_events.clear();
+    go->SetActive(false);
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.Disabled.Transform", "b.Disabled.Transform", "a.Disabled.Recorder",
+                                                  "b.Disabled.Recorder", "r.OnDisable"}));
+    g_events.clear();
+    engine.LoadSceneNow("s");  // the copy, then the template (which never woke)
+    const std::vector<std::string> destroyed{"a.Destroyed.Transform", "b.Destroyed.Transform", "a.Destroyed.Recorder",
+                                             "b.Destroyed.Recorder"};
+    std::vector<std::string> expected{"r.OnDestroy"};
+    expected.insert(expected.end(), destroyed.begin(), destroyed.end());
+    expected.insert(expected.end(), destroyed.begin(), destroyed.end());
+    expected.insert(expected.end(), {"a.Unloaded", "b.Unloaded"});
+    EXPECT_EQ(g_events, expected);
 }
 
 namespace {
