@@ -176,13 +176,19 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
     font->ascent_ = asc * font->emScale_;
     font->descent_ = desc * font->emScale_;
     font->lineGap_ = gap * font->emScale_;
+    return font;
+}
 
+void Font::PlaceGlyphsInAtlas() const {
+    prepared_ = true;
+    const auto info = std::static_pointer_cast<stbtt_fontinfo>(info_);
+    const auto& fileData = data_;
     std::vector<int> cps;
     for (int c : WantedCodepoints())
         if (c == ' ' || stbtt_FindGlyphIndex(info.get(), c) != 0) cps.push_back(c);
 
     // Only the places of the glyphs are worked out now; the atlas is rasterised when something
-    // first reads its pixels, so a run that draws no text never pays for it.
+    // first reads its pixels, so a run that lays text out but draws none never pays for it.
     static const int sizes[][2] = {{1024, 1024}, {2048, 1024}, {2048, 2048}};
     std::vector<stbrp_rect> rects(cps.size());
     stbtt_pack_range range{};
@@ -206,21 +212,21 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
         if (ok) break;
     }
     if (!ok) {
-        Log::Error("Font glyphs do not fit the atlas: " + path);
-        return nullptr;
+        Log::Error("Font glyphs do not fit the atlas: " + path_);
+        return;
     }
     std::vector<stbtt_packedchar> packed(cps.size(), stbtt_packedchar{});
     MeasurePacked(info.get(), scale, range, boxes, rects.data(), packed.data());
     for (size_t k = 0; k < cps.size(); ++k)
-        font->glyphs_[static_cast<uint32_t>(cps[k])] = MakeGlyph<Glyph>(packed[k], w, h, boxes[k].glyph);
+        glyphs_[static_cast<uint32_t>(cps[k])] = MakeGlyph<Glyph>(packed[k], w, h, boxes[k].glyph);
 
     auto tex = std::make_shared<Texture>();
-    tex->name = "FontAtlas:" + name;
+    tex->name = "FontAtlas:" + name_;
     tex->width = w;
     tex->height = h;
     tex->linearFilter = true;
     tex->mipmaps = true;
-    std::weak_ptr<Font> weakFont = font;
+    std::weak_ptr<const Font> weakFont = weak_from_this();
     tex->painter = [fileData, info, cps, rects, range, weakFont](Texture& t) mutable {
         std::vector<unsigned char> alpha(static_cast<size_t>(t.width) * t.height, 0);
         std::vector<stbtt_packedchar> drawn(cps.size(), stbtt_packedchar{});
@@ -254,11 +260,11 @@ std::shared_ptr<Font> Font::Load(const std::string& path, const std::string& nam
             if (differs) Log::Error("Font atlas glyphs moved while drawing: " + f->path_);
         }
     };
-    font->atlas_ = tex;
-    return font;
+    atlas_ = tex;
 }
 
 const Font::Glyph* Font::Find(uint32_t cp) const {
+    Prepare();
     if (cp == 0xA0) cp = ' ';
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return &it->second;

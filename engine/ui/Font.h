@@ -54,8 +54,9 @@ struct TextLayout {
 
 // A font rasterised once, at a large size, into an alpha atlas (white RGB, coverage in alpha,
 // mip-mapped) so that text scales down cleanly. Latin-1 plus common punctuation. The glyphs'
-// places and metrics are known at load; the atlas's pixels are drawn on first read.
-class Font {
+// places and metrics are worked out when a glyph or the atlas is first asked for (a run that
+// lays out no text never reads the outlines); the atlas's pixels are drawn on first read.
+class Font : public std::enable_shared_from_this<Font> {
 public:
     static constexpr float kBakeSize = 80.0f;  // em size of the atlas glyphs in pixels
 
@@ -64,13 +65,19 @@ public:
 
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
-    const TexturePtr& atlas() const { return atlas_; }
+    const TexturePtr& atlas() const {
+        Prepare();
+        return atlas_;
+    }
 
     // Vertical metrics at an em size, in pixels.
     float Ascent(float size) const { return ascent_ * size; }
     float Descent(float size) const { return descent_ * size; }  // negative: below the baseline
     float LineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * size; }
-    bool HasGlyph(uint32_t codepoint) const { return glyphs_.count(codepoint) != 0; }
+    bool HasGlyph(uint32_t codepoint) const {
+        Prepare();
+        return glyphs_.count(codepoint) != 0;
+    }
     // Advance width of one glyph at `size` (missing glyphs use '?').
     float Advance(uint32_t codepoint, float size) const;
 
@@ -87,6 +94,10 @@ private:
         float advance = 0;         // per unit em
         int index = 0;             // glyph index in the font (kerning)
     };
+    void Prepare() const {
+        if (!prepared_) PlaceGlyphsInAtlas();
+    }
+    void PlaceGlyphsInAtlas() const;
     const Glyph* Find(uint32_t cp) const;
     float Kerning(const Glyph* a, const Glyph* b) const;
 
@@ -106,8 +117,10 @@ private:
     std::shared_ptr<void> info_;                              // stbtt_fontinfo
     float emScale_ = 0;                                       // font units -> unit em
     float ascent_ = 0, descent_ = 0, lineGap_ = 0;            // per unit em
-    std::unordered_map<uint32_t, Glyph> glyphs_;
-    TexturePtr atlas_;
+    // Filled by PlaceGlyphsInAtlas on first need.
+    mutable bool prepared_ = false;
+    mutable std::unordered_map<uint32_t, Glyph> glyphs_;
+    mutable TexturePtr atlas_;
 };
 using FontPtr = std::shared_ptr<Font>;
 

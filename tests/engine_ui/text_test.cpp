@@ -79,6 +79,57 @@ TEST_F(TextTest, GlyphsMeasuredBeforeTheAtlasIsDrawnMatchTheDrawing) {
     }
 }
 
+// A fresh font places its glyphs when first asked for one or for the atlas: whichever comes
+// first, the same layout, the same atlas size and the same glyph set follow.
+TEST_F(TextTest, AFontPlacesItsGlyphsTheSameWhateverIsAskedFirst) {
+    const std::string text = "Place 2nd \u00E9\u20AC ?";
+    FontPtr shared = Fonts::Get(Fonts::Face::LeagueSpartanBlack);
+    ASSERT_NE(shared, nullptr);
+    auto reference = [&] {
+        FontPtr f = Font::Load(shared->path(), shared->name());
+        EXPECT_NE(f->atlas(), nullptr);
+        return f;
+    }();
+    ASSERT_NE(reference, nullptr);
+    const TextLayout expected = reference->Layout(text, 40);
+    ASSERT_GT(expected.quads.size(), 8u);
+
+    // Each first question's own answer is checked against the font that was asked for its atlas.
+    struct First {
+        const char* what;
+        float (*ask)(const Font&);
+    };
+    const First firsts[] = {
+        {"layout", [](const Font& f) { return f.Layout("W", 40).size.x; }},
+        {"measure", [](const Font& f) { return f.Measure("W", 40).x; }},
+        {"advance", [](const Font& f) { return f.Advance('W', 40); }},
+        {"has glyph", [](const Font& f) { return f.HasGlyph(0x20AC) ? 1.0f : 0.0f; }},
+    };
+    for (const First& first : firsts) {
+        SCOPED_TRACE(first.what);
+        FontPtr f = Font::Load(shared->path(), shared->name());
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->LineHeight(40), reference->LineHeight(40)) << "vertical metrics come with the file";
+        EXPECT_EQ(first.ask(*f), first.ask(*reference));
+        EXPECT_GT(first.ask(*f), 0.0f);
+        EXPECT_TRUE(f->HasGlyph(0x20AC));
+        EXPECT_FALSE(f->HasGlyph(0x4E00));
+        EXPECT_EQ(f->Advance('W', 40), reference->Advance('W', 40));
+        const TextLayout got = f->Layout(text, 40);
+        ASSERT_EQ(got.quads.size(), expected.quads.size());
+        for (size_t k = 0; k < got.quads.size(); ++k) {
+            const GlyphQuad &g = got.quads[k], &e = expected.quads[k];
+            EXPECT_TRUE(g.min == e.min && g.max == e.max && g.uvMin == e.uvMin && g.uvMax == e.uvMax)
+                << "glyph U+" << std::hex << e.codepoint;
+        }
+        const TexturePtr& atlas = f->atlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->width, reference->atlas()->width);
+        EXPECT_EQ(atlas->height, reference->atlas()->height);
+        EXPECT_TRUE(atlas->pixels.empty()) << "placing the glyphs draws nothing";
+    }
+}
+
 // Each glyph's place in the atlas is as large as the glyph's own bitmap box at the atlas size,
 // as the font library measures it.
 TEST_F(TextTest, AtlasBoxesAreTheGlyphsBitmapBoxes) {
