@@ -129,15 +129,10 @@ public:
     // the same engine and no system was added since.
     template <class T>
     T* GetSystem() const {
-        struct Slot {
-            uint64_t engine = 0, version = 0;
-            T* system = nullptr;
-        };
-        static Slot slot;
-        if (slot.engine == id_ && slot.version == systemsVersion_) return slot.system;
-        auto it = systemIndex_.find(std::type_index(typeid(T)));
-        slot = Slot{id_, systemsVersion_, it == systemIndex_.end() ? nullptr : static_cast<T*>(it->second)};
-        return slot.system;
+        static SystemSlot slot;
+        if (slot.engine == id_ && slot.version == systemsVersion_) [[likely]]
+            return static_cast<T*>(slot.system);
+        return static_cast<T*>(LookUpSystem(slot, typeid(T)));
     }
 
     // Callback into every running component (used by systems, e.g. OnPreCull).
@@ -155,6 +150,17 @@ public:
     void OnComponentEnabledChanged(Component* c);
 
 private:
+    struct SystemSlot {
+        uint64_t engine = 0, version = 0;
+        EngineSystem* system = nullptr;
+    };
+    // Out of line, so that a kept answer costs its callers no more than the two comparisons.
+    [[gnu::noinline]] EngineSystem* LookUpSystem(SystemSlot& slot, const std::type_info& type) const {
+        auto it = systemIndex_.find(std::type_index(type));
+        slot = SystemSlot{id_, systemsVersion_, it == systemIndex_.end() ? nullptr : it->second};
+        return slot.system;
+    }
+
     Component* CorrespondingComponent(const Component* original, GameObject* clone) const;
     GameObject* InstantiateImpl(const GameObject* original, Transform* parent, bool worldPositionStays,
                                 const Vector3* position, const Quaternion* rotation);

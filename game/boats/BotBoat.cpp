@@ -43,6 +43,24 @@ eng::Transform* CameraTransform() {
     return nullptr;
 }
 
+// Where the label stands now, without bringing its whole pose up to date: the boat has moved
+// since the label was placed, and its place is the one thing read before it is placed again.
+// The sums are those of the world matrix's last column (its translation column is the local
+// position plus zero), so the point has the same bits. A pose that is not finite takes the
+// transform's own way.
+Vector3 LabelPosition(const eng::Transform& t) {
+    const Vector3& p = t.localPosition();
+    const eng::Quaternion& q = t.localRotation();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.x) ||
+        !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return t.position();
+    const Vector3 l = p + Vector3(0.0f);
+    const eng::Transform* parent = t.parent();
+    if (!parent) return l;
+    const eng::Matrix4x4& m = parent->localToWorldMatrix();
+    return Vector3(m[0] * l.x + m[1] * l.y + m[2] * l.z + m[3] * 1.0f);
+}
+
 }  // namespace
 
 const std::string& BotBoat::PlaceText(int place) {
@@ -300,7 +318,7 @@ void BotBoat::Update() {
     eng::WorldText* label = positionText.get();
     if (!cheapMode && label && !finishedTrack)
         if (eng::Transform* cam = CameraTransform()) {
-            float d = eng::Distance(label->transform()->position(), cam->position());
+            float d = eng::Distance(LabelPosition(*label->transform()), cam->position());
             float alpha = Clamp01(4.0f - d / 20.0f);  // clear up to 60 units, gone from 80
             label->SetAlpha(alpha);
             if (eng::WorldText* o = positionTextOutline.get()) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/math/Mathf.h"
 #include "engine/math/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldText.h"
@@ -401,6 +402,42 @@ TEST_F(Bots, OfTwoLabelsThatWouldRunTogetherTheNearerBotKeepsItsOwn) {
     EXPECT_TRUE(nearBot->labelShown());
     EXPECT_TRUE(farBot->labelShown());
 }
+
+// The label fades out between 60 and 80 units from the camera, measured from where the label
+// stands once its boat has moved (before the boat places it again): the same bits as its pose
+// read from its transform.
+struct FadeCase {
+    const char* what;
+    float distance;  // along the camera's view
+    eng::Vector3 turn;
+};
+[[maybe_unused]] inline void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.what; }
+
+class BotLabelFade : public Bots, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(BotLabelFade, FromWhereTheLabelStands) {
+    const FadeCase& c = GetParam();
+    Load();
+    BotBoat* bot = NewBot(0.0f, 40.0f);
+    DrawnStep();
+    Start();
+    Alone(bot);
+    eng::Camera* cam = eng::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    DrawnStep();  // the label is placed over the boat
+    eng::Transform* boat = bot->transform();
+    boat->SetPositionAndRotation(cam->ViewportToWorldPoint({0.5f, 0.5f, c.distance}), eng::Euler(c.turn));
+    const float d = eng::Distance(bot->positionText->transform()->position(), cam->transform()->position());
+    const float expected = eng::Mathf::Clamp01(4.0f - d / 20.0f);
+    bot->Update();
+    EXPECT_EQ(bot->positionText->alpha(), expected) << c.what << " at " << d;
+    EXPECT_EQ(bot->positionTextOutline->alpha(), expected) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(Table, BotLabelFade,
+                         ::testing::Values(FadeCase{"near, upright", 20.0f, {0.0f, 0.0f, 0.0f}},
+                                           FadeCase{"fading, turned and rolled", 66.0f, {12.0f, 37.0f, -25.0f}},
+                                           FadeCase{"fading, upside down", 71.0f, {180.0f, 10.0f, 0.0f}},
+                                           FadeCase{"gone", 95.0f, {0.0f, -90.0f, 5.0f}}));
 
 TEST(BotPlaceText, Ordinals) {
     const std::pair<int, const char*> cases[] = {{0, "0th"},   {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},
