@@ -457,6 +457,7 @@ private:
     void SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings);
     void SyncFollowers(BodyRec* b, bool settings);
     void SyncStatics();
+    void SyncStatic(ColliderRec* c, bool settingsChanged, uint64_t version);  // one that changed
     void IntegrateForces(float dt);
     void WriteBack();
     void SweepFastBody(BodyRec* b);
