@@ -55,7 +55,11 @@ void WorldImpl::SyncBodies(bool colliderSettings) {
         const Transform* t = b->rb->transform();
         uint64_t v = t->worldVersion();
         if ((b->kinematic && b->hasMoveTarget) || v != b->trVersion || t->parent() != b->parent) SyncBodyPose(b, v);
-        if (colliderSettings || !ChildrenAtRest(b, t, v)) SyncChildren(b, v, colliderSettings);
+        // A body at rest whose colliders keep their settings has nothing for SyncChildren.
+        if (!ChildrenAtRest(b, t, v) ||
+            (colliderSettings && std::any_of(b->children.begin(), b->children.end(),
+                                             [this](const ColliderRec* c) { return SettingsEdited(c); })))
+            SyncChildren(b, v, colliderSettings);
         if (!b->followers.empty()) SyncFollowers(b, colliderSettings);
     }
 }
