@@ -55,7 +55,11 @@ void WorldImpl::SyncBodies(bool colliderSettings) {
         const Transform* t = b->rb->transform();
         uint64_t v = t->worldVersion();
         if ((b->kinematic && b->hasMoveTarget) || v != b->trVersion || t->parent() != b->parent) SyncBodyPose(b, v);
-        if (colliderSettings || !ChildrenAtRest(b, t, v)) SyncChildren(b, v, colliderSettings);
+        // A body at rest whose colliders keep their settings has nothing for SyncChildren.
+        if (!ChildrenAtRest(b, t, v) ||
+            (colliderSettings && std::any_of(b->children.begin(), b->children.end(),
+                                             [this](const ColliderRec* c) { return SettingsEdited(c); })))
+            SyncChildren(b, v, colliderSettings);
         if (!b->followers.empty()) SyncFollowers(b, colliderSettings);
     }
 }
@@ -171,53 +175,60 @@ void WorldImpl::SyncFollowers(BodyRec* b, bool settings) {
 }
 
 void WorldImpl::SyncStatics() {
-    // By index: a collider that turns into or out of a trigger is put back in its own place.
-    for (size_t i = 0; i < statics_.size(); ++i) {
+    // By index: a collider that turns into or out of a trigger is put back in its own place. Almost
+    // every static is unchanged; only a changed one leaves the loop's registers for SyncStatic.
+    for (size_t i = 0, n = statics_.size(); i < n; ++i) {
         ColliderRec* c = statics_[i];
         bool settingsChanged = SettingsEdited(c);
-        Transform* t = c->col->transform();
+        const Transform* t = c->col->transform();
         uint64_t v = t->worldVersion();
-        bool moved = v != c->version || t->parent() != c->parent;
-        if (!settingsChanged && !moved) continue;
-        ShapeSettings s = settingsChanged ? ReadSettings(c) : c->applied;
-        if (moved && c->col->attachedRigidbody()) {
-            structDirty_ = true;  // moved under a rigid body
-            continue;
-        }
-        if (settingsChanged && s.trigger != c->applied.trigger) {
-            Detach(c);
-            Attach(c, Placement::Static, nullptr);
-            continue;
-        }
-        Vector3 ls = t->lossyScale();
-        if (settingsChanged || !c->object) {
-            c->applied = s;
-            bool built = BuildShape(c, ls);
-            if (!built && c->object) {
-                world_->removeCollisionObject(c->object.get());
-                c->object.reset();
-            } else if (built && !c->object) {
-                CreateObject(c);
-            } else if (built) {
-                c->object->setFriction(s.friction);
-                c->object->setRestitution(s.bounciness);
-                PlaceObject(c);
-                RefreshProxy(c->object.get());
-            }
-            c->version = v;
-            c->parent = t->parent();
-            continue;
-        }
-        if (!SameVector(ls, c->appliedScale)) {
-            if (c->kind == ShapeKind::Mesh) {
-                static_cast<btScaledBvhTriangleMeshShape*>(c->shape.get())->setLocalScaling(MeshScaling(ls));
-                c->appliedScale = ls;
-            } else if (BuildShape(c, ls)) {
-                RefreshProxy(c->object.get());
-            }
-        }
-        PlaceObject(c);
+        if (!settingsChanged && v == c->version && t->parent() == c->parent) continue;
+        SyncStatic(c, settingsChanged, v);
+        n = statics_.size();
     }
+}
+
+void WorldImpl::SyncStatic(ColliderRec* c, bool settingsChanged, uint64_t v) {
+    Transform* t = c->col->transform();
+    bool moved = v != c->version || t->parent() != c->parent;
+    ShapeSettings s = settingsChanged ? ReadSettings(c) : c->applied;
+    if (moved && c->col->attachedRigidbody()) {
+        structDirty_ = true;  // moved under a rigid body
+        return;
+    }
+    if (settingsChanged && s.trigger != c->applied.trigger) {
+        Detach(c);
+        Attach(c, Placement::Static, nullptr);
+        return;
+    }
+    Vector3 ls = t->lossyScale();
+    if (settingsChanged || !c->object) {
+        c->applied = s;
+        bool built = BuildShape(c, ls);
+        if (!built && c->object) {
+            world_->removeCollisionObject(c->object.get());
+            c->object.reset();
+        } else if (built && !c->object) {
+            CreateObject(c);
+        } else if (built) {
+            c->object->setFriction(s.friction);
+            c->object->setRestitution(s.bounciness);
+            PlaceObject(c);
+            RefreshProxy(c->object.get());
+        }
+        c->version = v;
+        c->parent = t->parent();
+        return;
+    }
+    if (!SameVector(ls, c->appliedScale)) {
+        if (c->kind == ShapeKind::Mesh) {
+            static_cast<btScaledBvhTriangleMeshShape*>(c->shape.get())->setLocalScaling(MeshScaling(ls));
+            c->appliedScale = ls;
+        } else if (BuildShape(c, ls)) {
+            RefreshProxy(c->object.get());
+        }
+    }
+    PlaceObject(c);
 }
 
 // Only what casts promise to see: objects switched on or off and bodies (with their colliders)

@@ -362,6 +362,11 @@ TEST_F(QueryTest, CastsSeeMovedBodiesAtOnceAndEditedCollidersFromTheStep) {
     box->size = {1, 5, 1};
     Steps(engine, 1);
     EXPECT_NEAR(RayDownY({0, 10, 0}), 6.5f, 1e-4f) << "seen after the step";
+    // After steps that found the body at rest, a collider on a child object still takes an edit.
+    lid->GetComponent<BoxCollider>()->size = {1, 3, 1};
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 5.5f, 1e-4f) << "the child's edit waits for the step";
+    Steps(engine, 1);
+    EXPECT_NEAR(RayDownY({3, 10, 0}), 6.5f, 1e-4f) << "a child collider's edit, seen after the step";
 }
 
 // Every authored setting a ray can see, edited on a static collider and on a body's collider,

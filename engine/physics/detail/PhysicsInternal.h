@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -252,9 +253,9 @@ struct ShapeSettings {
     float friction = 0.0f;
     float bounciness = 0.0f;
 };
-inline bool SameVector(const Vector3& a, const Vector3& b) {  // bitwise
-    return SameFloat(a.x, b.x) && SameFloat(a.y, b.y) && SameFloat(a.z, b.z);
-}
+// Bitwise, as one block: a word and a half rather than three float compares.
+static_assert(sizeof(Vector3) == 3 * sizeof(float));
+inline bool SameVector(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 
 struct ColliderRec {
     WorldImpl* world = nullptr;
@@ -456,6 +457,7 @@ private:
     void SyncChildren(BodyRec* b, uint64_t bodyVersion, bool settings);
     void SyncFollowers(BodyRec* b, bool settings);
     void SyncStatics();
+    void SyncStatic(ColliderRec* c, bool settingsChanged, uint64_t version);  // one that changed
     void IntegrateForces(float dt);
     void WriteBack();
     void SweepFastBody(BodyRec* b);
