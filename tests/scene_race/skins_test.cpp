@@ -56,22 +56,12 @@ TEST_F(SkinCatalogue, HoldsTenDistinctBoatsWithTheDefaultFirstAndFree) {
 // A run that never draws leaves the skins' models and their wrecks' looks unbuilt; the wrecks keep
 // their bodies and the same boxes as in a run that draws.
 TEST_F(SkinCatalogue, LooksAreLeftUnbuiltOnlyWhereNothingDraws) {
-    struct Case {
-        const char* name;
-        bool renderer, drawsFrames, built;
-    };
-    const Case cases[] = {{"no renderer", false, false, true},
-                          {"a renderer that draws", true, true, true},
-                          {"a renderer that never draws", true, false, false}};
     std::vector<float> firstBoxes;
-    for (const Case& c : cases) {
+    for (const testsupport::DrawCase& c : testsupport::kDrawCases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.renderer)
-            prepare = [&c](eng::Engine& e) {
-                e.AddSystem<eng::RenderSystem>(e, std::make_unique<eng::NullRenderBackend>(c.drawsFrames));
-            };
+        PrepareDrawing(c);
         LoadScene();
         const auto& skins = The::gameLogic->shipSkins;
         ASSERT_GE(skins.size(), 10u);

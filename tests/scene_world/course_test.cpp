@@ -138,22 +138,12 @@ TEST_F(WorldScene, TheTutorialCourseCarriesTwoWaves) {
 // and the finish arch unbuilt, but lays the same course from the same random numbers as one that
 // draws, with every collider in place.
 TEST_F(WorldScene, SceneryLooksAreLeftUnbuiltOnlyWhereNothingDraws) {
-    struct Case {
-        const char* name;
-        bool renderer, drawsFrames, built;
-    };
-    const Case cases[] = {{"no renderer", false, false, true},
-                          {"a renderer that draws", true, true, true},
-                          {"a renderer that never draws", true, false, false}};
     std::vector<float> firstCourse;
-    for (const Case& c : cases) {
+    for (const testsupport::DrawCase& c : testsupport::kDrawCases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        if (c.renderer)
-            prepare = [&c](eng::Engine& e) {
-                e.AddSystem<eng::RenderSystem>(e, std::make_unique<eng::NullRenderBackend>(c.drawsFrames));
-            };
+        PrepareDrawing(c);
         Load(3);
         for (auto& level : world->normalLevels) {
             SCOPED_TRACE(level->name);

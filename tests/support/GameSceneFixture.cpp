@@ -5,6 +5,8 @@
 #include "content/GameScene.h"
 #include "engine/log/Log.h"
 #include "engine/math/Random.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSystem.h"
 #include "game/core/The.h"
 #include "game/platform/NativeMessageQueue.h"
 #include "game/progression/MissionObjectUI.h"
@@ -25,6 +27,15 @@ void GameSceneFixture::TearDown() {
     eng::Log::SetEcho(true);
     eng::Log::StopCapture();
     data.reset();
+}
+
+void GameSceneFixture::PrepareDrawing(const DrawCase& drawing) {
+    prepare = nullptr;
+    if (!drawing.renderer) return;
+    const bool draws = drawing.drawsFrames;
+    prepare = [draws](eng::Engine& e) {
+        e.AddSystem<eng::RenderSystem>(e, std::make_unique<eng::NullRenderBackend>(draws));
+    };
 }
 
 void GameSceneFixture::LoadScene(const std::string& scene) {

@@ -10,6 +10,16 @@
 
 namespace testsupport {
 
+// How a run stands to drawing: no renderer at all (tools and most tests), a renderer that draws
+// frames, or one that never draws (a headless race). Looks are built in the first two only.
+struct DrawCase {
+    const char* name;
+    bool renderer, drawsFrames, built;
+};
+inline constexpr DrawCase kDrawCases[] = {{"no renderer", false, false, true},
+                                          {"a renderer that draws", true, true, true},
+                                          {"a renderer that never draws", true, false, false}};
+
 // Runs the real game scene headless: a fresh data folder, a fixed seed, and an engine whose
 // clock only moves when the test says so.
 class GameSceneFixture : public ::testing::Test {
@@ -19,6 +29,8 @@ protected:
 
     // Builds "GameScene" (or `scene`) now. Call after preparing the data folder.
     void LoadScene(const std::string& scene = "GameScene");
+    // The next scene build gets the renderer of `drawing` (a null backend), or none.
+    void PrepareDrawing(const DrawCase& drawing);
     // Marks the day's missions reached, so that a race end goes straight to its result screen
     // instead of the missions screen first.
     void MissionsAllDone();
