@@ -52,6 +52,17 @@ protected:
         for (BotBoat* b : SpawnedBots())
             if (b != bot) b->gameObject()->SetActive(false);
     }
+
+    // The scene with one bot of our own on the water and no other, after a drawn first step: in a
+    // started race when `racing`, else under the main menu.
+    BotBoat* LoneBot(bool racing) {
+        Load();
+        BotBoat* bot = NewBot(0.0f, 40.0f);
+        DrawnStep();
+        if (racing) Start();
+        Alone(bot);
+        return bot;
+    }
 };
 
 struct SpeedCase {
@@ -329,11 +340,7 @@ class BotLabel : public Bots, public ::testing::WithParamInterface<LabelCase> {}
 
 TEST_P(BotLabel, OnlyOverTheRace) {
     const LabelCase& c = GetParam();
-    Load();
-    BotBoat* bot = NewBot(0.0f, 40.0f);
-    DrawnStep();
-    if (c.racing) Start();
-    Alone(bot);
+    BotBoat* bot = LoneBot(c.racing);
     eng::Camera* cam = eng::Camera::main();
     ASSERT_NE(cam, nullptr);
     bot->body->SetPosition(cam->ViewportToWorldPoint(c.viewport));
@@ -417,11 +424,7 @@ class BotLabelFade : public Bots, public ::testing::WithParamInterface<FadeCase>
 
 TEST_P(BotLabelFade, FromWhereTheLabelStands) {
     const FadeCase& c = GetParam();
-    Load();
-    BotBoat* bot = NewBot(0.0f, 40.0f);
-    DrawnStep();
-    Start();
-    Alone(bot);
+    BotBoat* bot = LoneBot(true);
     eng::Camera* cam = eng::Camera::main();
     ASSERT_NE(cam, nullptr);
     DrawnStep();  // the label is placed over the boat
