@@ -20,6 +20,17 @@ protected:
     Engine engine;
 };
 
+// A record as a cast that met nothing hands it back: every field at its empty value.
+void ExpectEmptyRecord(const RaycastHit& hit) {
+    EXPECT_EQ(hit.collider.rawTarget(), nullptr);
+    EXPECT_EQ(hit.rigidbody.rawTarget(), nullptr);
+    EXPECT_EQ(hit.transform.rawTarget(), nullptr);
+    EXPECT_EQ(hit.point, vec3::zero);
+    EXPECT_EQ(hit.normal, vec3::zero);
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_EQ(hit.triangleIndex, -1);
+}
+
 // Boxes stacked below the ray on layers 3 (top), 5 and 8 (bottom).
 TEST_F(QueryTest, RaysHitOnlyLayersInTheMaskAndTheNearestFirst) {
     StaticBox(engine, "top", {0, 6, 0}, {2, 1, 2}, 3);
@@ -173,13 +184,7 @@ TEST_F(QueryTest, RaysCastTogetherClearTheRecordsOfRaysThatMiss) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(found[i]);
-        EXPECT_EQ(hits[i].collider.rawTarget(), nullptr);
-        EXPECT_EQ(hits[i].rigidbody.rawTarget(), nullptr);
-        EXPECT_EQ(hits[i].transform.rawTarget(), nullptr);
-        EXPECT_EQ(hits[i].point, vec3::zero);
-        EXPECT_EQ(hits[i].normal, vec3::zero);
-        EXPECT_EQ(hits[i].distance, 0.0f);
-        EXPECT_EQ(hits[i].triangleIndex, -1);
+        ExpectEmptyRecord(hits[i]);
     }
 }
 
@@ -201,12 +206,7 @@ TEST(QueryRecords, RaysThatCastNothingClearTheRecordsTheyAreHanded) {
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);
             EXPECT_FALSE(found[i]);
-            EXPECT_EQ(hits[i].collider.rawTarget(), nullptr);
-            EXPECT_EQ(hits[i].transform.rawTarget(), nullptr);
-            EXPECT_EQ(hits[i].point, vec3::zero);
-            EXPECT_EQ(hits[i].normal, vec3::zero);
-            EXPECT_EQ(hits[i].distance, 0.0f);
-            EXPECT_EQ(hits[i].triangleIndex, -1);
+            ExpectEmptyRecord(hits[i]);
         }
     };
     RaycastHit hits[2];
@@ -278,11 +278,7 @@ TEST(QueryRecords, SingleCastsReplaceEveryFieldOfTheRecordTheyAreHanded) {
             EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
             EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
         } else {
-            EXPECT_EQ(hit.collider.rawTarget(), nullptr);
-            EXPECT_EQ(hit.transform.rawTarget(), nullptr);
-            EXPECT_EQ(hit.point, vec3::zero);
-            EXPECT_EQ(hit.normal, vec3::zero);
-            EXPECT_EQ(hit.distance, 0.0f);
+            ExpectEmptyRecord(hit);
         }
     }
 }

@@ -11,13 +11,16 @@ struct FlightCase {
 };
 TESTSUPPORT_PRINT_CASE_NAME(FlightCase)
 
-class LandingTrace : public RaceFixture, public ::testing::WithParamInterface<FlightCase> {
+// The race scene, loaded.
+class LoadedRace : public RaceFixture {
 protected:
     void SetUp() override {
         RaceFixture::SetUp();
         Load();
     }
 };
+
+class LandingTrace : public LoadedRace, public ::testing::WithParamInterface<FlightCase> {};
 
 // However the looks down are grouped (all at once, up to the water, a few at a time from the
 // start), the trace sees the same surfaces and comes to the same landing.
@@ -69,13 +72,7 @@ struct ChangeCase {
 };
 TESTSUPPORT_PRINT_CASE_NAME(ChangeCase)
 
-class LandingRetrace : public RaceFixture, public ::testing::WithParamInterface<ChangeCase> {
-protected:
-    void SetUp() override {
-        RaceFixture::SetUp();
-        Load();
-    }
-};
+class LandingRetrace : public LoadedRace, public ::testing::WithParamInterface<ChangeCase> {};
 
 // A flight traced again keeps what its looks saw only while the world stands: a bank of ground
 // that comes into its path in between is where the second trace comes down, as a new trace's.
